@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// Values a deployment sets: where each region's service listens, how its certificate is trusted,
+// its web portal, and the address that answers ping at the far end of the tunnel. Built-in
+// defaults, overridden by "Parameter/deployment.json".
+struct RegionEndpoint {
+    QString serviceAddress;  // dotted IPv4 (domain_ip)
+    QString portalHost;      // web-portal host name (domain_name)
+    QString trustAnchorFile; // CA bundle (PEM) the service's certificate must chain to; relative to
+                             // the install root unless absolute
+    QString serverName;      // name the service's certificate must carry
+};
+
+struct DeploymentSettings {
+    static constexpr int kRegionCount = 3; // 0 China, 1 Europe, 2 South-East Asia
+    std::array<RegionEndpoint, kRegionCount> regions;
+    quint16 servicePort = 8092; // host_port
+    QString tunnelServerAddress = QStringLiteral("10.8.0.1");
+};

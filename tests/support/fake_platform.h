@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A platform that records every call and answers from what the test set up. Thread-safe, because
+// the heartbeat thread calls it while the GUI thread does.
+class FakePlatform final : public platform::Platform {
+public:
+    struct Call {
+        std::string operation;
+        std::vector<std::string> arguments;
+    };
+
+    // --- what the test sets up ---
+    bool admin = true;
+    bool acceptElevatedStarts = true;
+    bool enumerationFails = false;
+    std::vector<std::string> runningProcesses; // image names, one entry per process
+    // Started elevated programs whose image name is added to runningProcesses when the start is
+    // accepted (the base name of the program path).
+    bool startedProgramsRun = true;
+    bool endRemovesProcesses = true;
+    std::map<std::string, std::string> registry; // sub key -> default value
+    std::vector<std::string> pingOutputs;        // one per call, the last one repeats
+    bool pingFails = false;
+    bool protectionFails = false;
+
+    // --- what the test reads back ---
+    std::vector<Call> calls() const;
+    std::vector<Call> callsOf(const std::string& operation) const;
+    void clearCalls();
+    void setRunning(std::vector<std::string> names);
+
+    // --- platform::Platform ---
+    bool isAdmin() override;
+    bool startElevated(const std::string& program, const std::string& parameters,
+                       platform::WindowMode mode) override;
+    platform::Result<std::vector<std::string>> processImageNames() override;
+    platform::Result<bool> isProcessRunning(const std::string& imageName) override;
+    bool endProcessesByImageName(const std::string& imageName) override;
+    platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    platform::Result<std::string> protectSecret(const std::string& plain) override;
+    platform::Result<std::string> unprotectSecret(const std::string& protectedText) override;
+    platform::Result<std::string> runPing(const std::string& address) override;
+    platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
+    bool openUrl(const std::string& url) override;
+
+    // The marker of the fake's reversible "protection".
+    static constexpr const char* kProtectedPrefix = "fake-protected:";
+
+private:
+    void record(std::string operation, std::vector<std::string> arguments);
+
+    mutable std::recursive_mutex m_mutex;
+    std::vector<Call> m_calls;
+    size_t m_pingIndex = 0;
+};
