@@ -1,0 +1,93 @@
+#include "init_ui.h"
+
+#include "app_context.h"
+#include "my_widgets.h"
+#include "pictures.h"
+#include "vpngui.h"
+
+#include <QtGui/QIcon>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+void setButtonPicture(QPushButton* button, const char* fileName) {
+    if (button == nullptr)
+        throw std::runtime_error("a toolbar or chooser button is missing");
+    button->setIconSize(QSize(30, 30));
+    // A missing file gives an empty icon: the button simply shows no picture.
+    button->setIcon(QIcon(parameterPicture(QString::fromLatin1(fileName))));
+}
+
+QString errorText(const std::exception& error) {
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+void InitUI(AppContext& ctx) {
+    try {
+        if (ctx.ui == nullptr || ctx.MainWindow == nullptr)
+            throw std::runtime_error("the window is not built");
+        Ui_MainWindow& ui = *ctx.ui;
+
+        ctx.MainWindow->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
+
+        setButtonPicture(ui.picturepushButton, "picture.png");
+        setButtonPicture(ui.listpushButton, "list.png");
+        setButtonPicture(ui.signoutButton, "signout.png");
+        setButtonPicture(ui.refresh_pushButton, "refresh.png");
+        setButtonPicture(ui.set_pushButton, "connect.png");
+        setButtonPicture(ui.selectdirpushButton, "file.png");
+        setButtonPicture(ui.select_vpn_pushButton, "file.png");
+        setButtonPicture(ui.selectdirpushButton_2, "file.png");
+        setButtonPicture(ui.select_vpn_pushButton_2, "file.png");
+        setButtonPicture(ui.select_vnc_pushButton, "file.png");
+        setButtonPicture(ui.vnc_pushButton, "vnc.png");
+
+        if (ui.tableWidget == nullptr)
+            throw std::runtime_error("the device table is missing");
+        // Seven narrow columns and a wide remark column; the last section stretches over the rest.
+        const int width = ui.tableWidget->width();
+        for (int column = 0; column < 7; ++column)
+            ui.tableWidget->setColumnWidth(column, static_cast<int>(width / 10.0));
+        ui.tableWidget->setColumnWidth(7, static_cast<int>(width * 3 / 10.0 - 40));
+
+        PassWordEditAction(ctx);
+    } catch (const std::exception& error) {
+        ctx.log.error(QStringLiteral("InitUI %1").arg(errorText(error)));
+    }
+}
+
+void PassWordEditAction(AppContext& ctx) {
+    try {
+        if (ctx.ui == nullptr || ctx.ui->passwordEdit == nullptr)
+            throw std::runtime_error("the password field is missing");
+        QLineEdit* field = ctx.ui->passwordEdit;
+
+        if (ctx.ui->PassWActionShow == nullptr) {
+            auto* action = new QAction(field);
+            action->setObjectName(QStringLiteral("PassWActionShow"));
+            QObject::connect(action, &QAction::triggered, field, [&ctx] { PassWordEditAction(ctx); });
+            field->addAction(action, QLineEdit::TrailingPosition);
+            ctx.ui->PassWActionShow = action;
+        }
+
+        ctx.showpassword = !ctx.showpassword;
+        if (ctx.showpassword) {
+            ctx.ui->PassWActionShow->setIcon(QIcon(parameterPicture(QStringLiteral("password_show.png"))));
+            field->setEchoMode(QLineEdit::Normal);
+        } else {
+            ctx.ui->PassWActionShow->setIcon(QIcon(parameterPicture(QStringLiteral("password_hide.png"))));
+            field->setEchoMode(QLineEdit::Password);
+        }
+    } catch (const std::exception& error) {
+        ctx.log.error(QStringLiteral("ShowHidePW:%1").arg(errorText(error)));
+    }
+}

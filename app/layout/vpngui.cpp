@@ -1,0 +1,681 @@
+#include "vpngui.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QBrush>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QPalette>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+const QString kTimes = QStringLiteral("Times New Roman");
+
+// A font that sets only what is given, so that everything else is inherited from the parent.
+QFont timesFont(int pointSize = -1, int weight = -1) {
+    QFont font;
+    font.setFamily(kTimes);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    if (weight >= 0) {
+        font.setBold(weight >= QFont::Bold);
+        font.setWeight(weight);
+    }
+    return font;
+}
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+// Tool tips are rich text.
+QString tip(const char* text) {
+    return QStringLiteral("<html><head/><body><p>") + tr(text) + QStringLiteral("</p></body></html>");
+}
+
+const char* const kComboSheet21 = "background-color: rgb(255, 255, 255);\n"
+                                  "border: 1px solid darkgray;\n"
+                                  "selection-background-color: lightgray;\n"
+                                  "item {height: 21px;};";
+const char* const kComboSheet22 = "background-color: rgb(255, 255, 255);\n"
+                                  "border: 1px solid darkgray;\n"
+                                  "selection-background-color: lightgray;\n"
+                                  "item {height: 22px;};";
+
+const char* const kTabGradient =
+    "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(0, 170, 255, 255), "
+    "stop:0.142045 rgba(85, 170, 255, 255), stop:0.284091 rgba(0, 170, 255, 255), "
+    "stop:0.414773 rgba(0, 170, 255, 255), stop:0.568182 rgba(0, 85, 255, 255), "
+    "stop:0.738636 rgba(67, 111, 255, 255));";
+
+QPalette loginGroupPalette() {
+    QPalette palette;
+    const QBrush black(QColor(0, 0, 0));
+    const QBrush grey(QColor(227, 227, 227));
+    const QBrush darkBlue(QColor(42, 42, 127));
+    QBrush placeholder(QColor(0, 0, 0, 128));
+    placeholder.setStyle(Qt::NoBrush);
+
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        palette.setBrush(group, QPalette::WindowText, disabled ? darkBlue : black);
+        palette.setBrush(group, QPalette::Button, grey);
+        palette.setBrush(group, QPalette::Light, QBrush(QColor(213, 213, 255)));
+        palette.setBrush(group, QPalette::Midlight, QBrush(QColor(149, 149, 255)));
+        palette.setBrush(group, QPalette::Dark, darkBlue);
+        palette.setBrush(group, QPalette::Mid, QBrush(QColor(56, 56, 170)));
+        palette.setBrush(group, QPalette::Text, disabled ? darkBlue : black);
+        palette.setBrush(group, QPalette::BrightText, QBrush(QColor(255, 255, 255)));
+        palette.setBrush(group, QPalette::ButtonText, disabled ? darkBlue : black);
+        palette.setBrush(group, QPalette::Base, grey);
+        palette.setBrush(group, QPalette::Window, grey);
+        palette.setBrush(group, QPalette::Shadow, black);
+        palette.setBrush(group, QPalette::Highlight, QBrush(QColor(85, 170, 255)));
+        palette.setBrush(group, QPalette::AlternateBase,
+                         QBrush(disabled ? QColor(85, 85, 255) : QColor(170, 170, 255)));
+        palette.setBrush(group, QPalette::ToolTipBase, QBrush(QColor(255, 255, 220)));
+        palette.setBrush(group, QPalette::ToolTipText, black);
+        palette.setBrush(group, QPalette::PlaceholderText, placeholder);
+    }
+    return palette;
+}
+
+QPushButton* iconButton(QWidget* parent, const char* name, bool withIconSize = true) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    if (withIconSize)
+        button->setIconSize(QSize(30, 30));
+    return button;
+}
+
+QLineEdit* pathEdit(QWidget* parent, const char* name, int pointSize) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setEnabled(false);
+    edit->setFont(timesFont(pointSize));
+    edit->setStyleSheet(QStringLiteral("background-color: rgb(240, 240, 240);"));
+    return edit;
+}
+
+QComboBox* formCombo(QWidget* parent, const char* name, bool editable, QSize iconSize, const char* sheet) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setMinimumSize(QSize(0, 21));
+    combo->setStyleSheet(QString::fromLatin1(sheet));
+    combo->setEditable(editable);
+    combo->setIconSize(iconSize);
+    combo->setDuplicatesEnabled(true);
+    combo->setFrame(false);
+    return combo;
+}
+
+QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
+    auto* splitter = new QSplitter(parent);
+    splitter->setObjectName(QString::fromLatin1(name));
+    splitter->setOrientation(Qt::Horizontal);
+    return splitter;
+}
+
+} // namespace
+
+void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
+    if (MainWindow->objectName().isEmpty())
+        MainWindow->setObjectName(QStringLiteral("MainWindow"));
+    MainWindow->resize(1178, 800);
+    QSizePolicy fixedPolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fixedPolicy.setHorizontalStretch(0);
+    fixedPolicy.setVerticalStretch(0);
+    MainWindow->setSizePolicy(fixedPolicy);
+    MainWindow->setMinimumSize(QSize(1000, 620));
+    MainWindow->setMaximumSize(QSize(1200, 810));
+    MainWindow->setStyleSheet(QStringLiteral("border-color: rgb(0, 170, 255);"));
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName(QStringLiteral("centralwidget"));
+
+    tabWidget = new QTabWidget(centralwidget);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->setGeometry(QRect(0, 0, 1180, 800));
+    tabWidget->setFont(timesFont());
+    tabWidget->setStyleSheet(QString::fromLatin1(kTabGradient));
+    tabWidget->setTabPosition(QTabWidget::South);
+
+    // ---------------------------------------------------------------- login tab
+    tab = new QWidget();
+    tab->setObjectName(QStringLiteral("tab"));
+
+    groupBox = new QGroupBox(tab);
+    groupBox->setObjectName(QStringLiteral("groupBox"));
+    groupBox->setGeometry(QRect(390, 120, 401, 491));
+    groupBox->setPalette(loginGroupPalette());
+    groupBox->setFont(timesFont(10));
+    groupBox->setStyleSheet(QStringLiteral("background-color: rgb(227, 227, 227);"));
+
+    errorlabel = new QLabel(groupBox);
+    errorlabel->setObjectName(QStringLiteral("errorlabel"));
+    errorlabel->setGeometry(QRect(50, 380, 281, 31));
+    errorlabel->setFont(timesFont(9, QFont::Bold));
+    errorlabel->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+
+    loginprogressBar = new QProgressBar(groupBox);
+    loginprogressBar->setObjectName(QStringLiteral("loginprogressBar"));
+    loginprogressBar->setGeometry(QRect(50, 310, 291, 21));
+    loginprogressBar->setStyleSheet(QStringLiteral("background-color: rgb(228, 228, 228);"));
+    loginprogressBar->setMaximum(0);
+    loginprogressBar->setValue(0);
+    loginprogressBar->setTextVisible(false);
+
+    splitter_2 = horizontalSplitter(groupBox, "splitter_2");
+    splitter_2->setGeometry(QRect(0, 410, 391, 40));
+
+    othersetpushButton = new QPushButton(splitter_2);
+    othersetpushButton->setObjectName(QStringLiteral("othersetpushButton"));
+    QFont othersFont = timesFont(10, QFont::Normal);
+    othersFont.setUnderline(true);
+    othersFont.setKerning(true);
+    othersetpushButton->setFont(othersFont);
+    othersetpushButton->setAutoDefault(false);
+    othersetpushButton->setDefault(false);
+    othersetpushButton->setFlat(true);
+    splitter_2->addWidget(othersetpushButton);
+
+    urlpushButton = new QPushButton(splitter_2);
+    urlpushButton->setObjectName(QStringLiteral("urlpushButton"));
+    QFont urlFont = timesFont(10);
+    urlFont.setUnderline(true);
+    urlpushButton->setFont(urlFont);
+    urlpushButton->setCursor(QCursor(Qt::PointingHandCursor));
+    urlpushButton->setFlat(true);
+    splitter_2->addWidget(urlpushButton);
+
+    loginButton = new QPushButton(groupBox);
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    loginButton->setGeometry(QRect(50, 330, 291, 41));
+    QFont loginFont = timesFont(11, QFont::Bold);
+    loginFont.setUnderline(false);
+    loginButton->setFont(loginFont);
+    loginButton->setStyleSheet(
+        QStringLiteral("background-color: rgb(5, 126, 255);\ncolor: rgb(255, 255, 255);"));
+
+    layoutWidget = new QWidget(groupBox);
+    layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
+    layoutWidget->setGeometry(QRect(50, 40, 291, 271));
+    verticalLayout = new QVBoxLayout(layoutWidget);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_2 = new QVBoxLayout();
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(18);
+    label_5 = new QLabel(layoutWidget);
+    label_5->setObjectName(QStringLiteral("label_5"));
+    label_5->setStyleSheet(
+        QStringLiteral("color: rgb(0, 0, 127);\nfont: 75 italic 16pt \"Times New Roman\";"));
+    verticalLayout_2->addWidget(label_5);
+    verticalLayout->addLayout(verticalLayout_2);
+
+    gridLayout = new QGridLayout();
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    serverLocationComb = formCombo(layoutWidget, "serverLocationComb", false, QSize(16, 16), kComboSheet21);
+    // Three regions by index; their texts come from the text tables.
+    serverLocationComb->addItem(QString());
+    serverLocationComb->addItem(QString());
+    serverLocationComb->addItem(QString());
+    gridLayout->addWidget(serverLocationComb, 0, 0, 1, 1);
+    DomainCombox = formCombo(layoutWidget, "DomainCombox", true, QSize(16, 20), kComboSheet21);
+    gridLayout->addWidget(DomainCombox, 1, 0, 1, 1);
+    NameCombox = formCombo(layoutWidget, "NameCombox", true, QSize(16, 20), kComboSheet22);
+    gridLayout->addWidget(NameCombox, 2, 0, 1, 1);
+    passwordEdit = new QLineEdit(layoutWidget);
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setMinimumSize(QSize(0, 21));
+    passwordEdit->setFont(timesFont(9));
+    passwordEdit->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+    passwordEdit->setMaxLength(36);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setClearButtonEnabled(true);
+    gridLayout->addWidget(passwordEdit, 4, 0, 1, 1);
+    verticalLayout->addLayout(gridLayout);
+
+    RememberPassW_CheckBox = new QCheckBox(layoutWidget);
+    RememberPassW_CheckBox->setObjectName(QStringLiteral("RememberPassW_CheckBox"));
+    verticalLayout->addWidget(RememberPassW_CheckBox);
+
+    select_dir_frame = new QFrame(groupBox);
+    select_dir_frame->setObjectName(QStringLiteral("select_dir_frame"));
+    select_dir_frame->setGeometry(QRect(10, 10, 381, 401));
+    select_dir_frame->setStyleSheet(QStringLiteral("background-color: rgb(204, 204, 204);"));
+    select_dir_frame->setFrameShape(QFrame::Box);
+    select_dir_frame->setFrameShadow(QFrame::Sunken);
+
+    layoutWidget_2 = new QWidget(select_dir_frame);
+    layoutWidget_2->setObjectName(QStringLiteral("layoutWidget_2"));
+    layoutWidget_2->setGeometry(QRect(10, 40, 361, 141));
+    gridLayout_2 = new QGridLayout(layoutWidget_2);
+    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
+    gridLayout_2->setContentsMargins(0, 0, 0, 0);
+    ornith_lineEdit_2 = pathEdit(layoutWidget_2, "ornith_lineEdit_2", 10);
+    gridLayout_2->addWidget(ornith_lineEdit_2, 0, 0, 1, 1);
+    selectdirpushButton_2 = iconButton(layoutWidget_2, "selectdirpushButton_2");
+    gridLayout_2->addWidget(selectdirpushButton_2, 0, 1, 1, 1);
+    openvpn_lineEdit_2 = pathEdit(layoutWidget_2, "openvpn_lineEdit_2", 10);
+    gridLayout_2->addWidget(openvpn_lineEdit_2, 1, 0, 1, 1);
+    select_vpn_pushButton_2 = iconButton(layoutWidget_2, "select_vpn_pushButton_2");
+    gridLayout_2->addWidget(select_vpn_pushButton_2, 1, 1, 1, 1);
+
+    select_dir_pushButton = new QPushButton(select_dir_frame);
+    select_dir_pushButton->setObjectName(QStringLiteral("select_dir_pushButton"));
+    select_dir_pushButton->setGeometry(QRect(245, 340, 121, 41));
+    select_dir_pushButton->setFont(timesFont(11, QFont::Bold));
+    select_dir_pushButton->setStyleSheet(
+        QStringLiteral("background-color: rgb(5, 126, 255);\ncolor: rgb(255, 255, 255);"));
+
+    layoutWidget1 = new QWidget(groupBox);
+    layoutWidget1->setObjectName(QStringLiteral("layoutWidget1"));
+    layoutWidget1->setGeometry(QRect(50, 450, 281, 31));
+    horizontalLayout = new QHBoxLayout(layoutWidget1);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    china_radioButton = new QRadioButton(layoutWidget1);
+    china_radioButton->setObjectName(QStringLiteral("china_radioButton"));
+    QFont size10;
+    size10.setPointSize(10);
+    china_radioButton->setFont(size10);
+    horizontalLayout->addWidget(china_radioButton);
+    english_radioButton = new QRadioButton(layoutWidget1);
+    english_radioButton->setObjectName(QStringLiteral("english_radioButton"));
+    QFont size10Normal = size10;
+    size10Normal.setBold(false);
+    size10Normal.setWeight(QFont::Normal);
+    english_radioButton->setFont(size10Normal);
+    horizontalLayout->addWidget(english_radioButton);
+
+    tabWidget->addTab(tab, QString());
+
+    // ---------------------------------------------------------------- user tab
+    tab_2 = new QWidget();
+    tab_2->setObjectName(QStringLiteral("tab_2"));
+
+    tableWidget = new QTableWidget(tab_2);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->setColumnCount(8);
+    QFont headerFont = timesFont(-1, QFont::Bold);
+    for (int column = 0; column < 8; ++column) {
+        auto* header = new QTableWidgetItem();
+        header->setFont(headerFont);
+        if (column == 0)
+            header->setBackground(QBrush(QColor(0, 0, 0)));
+        tableWidget->setHorizontalHeaderItem(column, header);
+    }
+    tableWidget->setGeometry(QRect(10, 89, 1156, 671));
+    tableWidget->setFont(timesFont(10));
+    tableWidget->setStyleSheet(QStringLiteral(
+        "background-color: rgb(221, 221, 221);\nselection-background-color: rgb(85, 170, 255);"));
+    tableWidget->setFrameShape(QFrame::NoFrame);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->setAlternatingRowColors(true);
+    tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableWidget->setIconSize(QSize(30, 30));
+    tableWidget->setTextElideMode(Qt::ElideRight);
+    tableWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tableWidget->setShowGrid(false);
+    tableWidget->setWordWrap(true);
+    tableWidget->setRowCount(0);
+    tableWidget->horizontalHeader()->setDefaultSectionSize(155);
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    tableWidget->verticalHeader()->setVisible(false);
+
+    groupBox_2 = new QGroupBox(tab_2);
+    groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
+    groupBox_2->setGeometry(QRect(0, 50, 1178, 740));
+    groupBox_2->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
+
+    errorlabel_2 = new QLabel(groupBox_2);
+    errorlabel_2->setObjectName(QStringLiteral("errorlabel_2"));
+    errorlabel_2->setGeometry(QRect(570, 0, 421, 21));
+    errorlabel_2->setFont(timesFont(8));
+    errorlabel_2->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+
+    SearchlineEdit = new QLineEdit(groupBox_2);
+    SearchlineEdit->setObjectName(QStringLiteral("SearchlineEdit"));
+    SearchlineEdit->setGeometry(QRect(20, 10, 461, 21));
+    SearchlineEdit->setClearButtonEnabled(true);
+
+    SearchButton = new QPushButton(groupBox_2);
+    SearchButton->setObjectName(QStringLiteral("SearchButton"));
+    SearchButton->setGeometry(QRect(500, 10, 75, 23));
+
+    view_tableWidget = new QTableWidget(tab_2);
+    view_tableWidget->setObjectName(QStringLiteral("view_tableWidget"));
+    view_tableWidget->setGeometry(QRect(10, 70, 1156, 690));
+    view_tableWidget->setStyleSheet(
+        QStringLiteral("background-color: rgb(221, 221, 221);\nselection-color: rgb(0, 85, 255);\n"
+                       "selection-background-color: rgb(0, 85, 255);"));
+    view_tableWidget->setFrameShape(QFrame::NoFrame);
+    view_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_tableWidget->setAlternatingRowColors(true);
+    view_tableWidget->setIconSize(QSize(30, 30));
+    view_tableWidget->setShowGrid(false);
+    view_tableWidget->setRowCount(0);
+    view_tableWidget->setColumnCount(3);
+    view_tableWidget->horizontalHeader()->setVisible(false);
+    view_tableWidget->horizontalHeader()->setHighlightSections(false);
+    view_tableWidget->verticalHeader()->setVisible(false);
+    view_tableWidget->verticalHeader()->setHighlightSections(false);
+
+    userinfolabel = new QLabel(tab_2);
+    userinfolabel->setObjectName(QStringLiteral("userinfolabel"));
+    userinfolabel->setGeometry(QRect(10, 10, 831, 31));
+    userinfolabel->setFont(timesFont(10, QFont::Normal));
+    userinfolabel->setStyleSheet(
+        QStringLiteral("color: rgb(255, 255, 255);\nbackground-color: rgb(0, 170, 255);"));
+    userinfolabel->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
+
+    confirmframe = new QFrame(tab_2);
+    confirmframe->setObjectName(QStringLiteral("confirmframe"));
+    confirmframe->setGeometry(QRect(830, 50, 341, 161));
+    confirmframe->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 0);"));
+    confirmframe->setFrameShape(QFrame::StyledPanel);
+    confirmframe->setFrameShadow(QFrame::Raised);
+
+    confirmlabel = new QLabel(confirmframe);
+    confirmlabel->setObjectName(QStringLiteral("confirmlabel"));
+    confirmlabel->setGeometry(QRect(21, 16, 301, 61));
+    confirmlabel->setFont(timesFont(12, QFont::Bold));
+    confirmlabel->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
+
+    splitter_3 = horizontalSplitter(confirmframe, "splitter_3");
+    splitter_3->setGeometry(QRect(70, 100, 231, 41));
+    confirmpushButton = new QPushButton(splitter_3);
+    confirmpushButton->setObjectName(QStringLiteral("confirmpushButton"));
+    confirmpushButton->setFont(timesFont(12, QFont::Bold));
+    confirmpushButton->setStyleSheet(
+        QStringLiteral("color: rgb(255, 255, 255);\nbackground-color: rgb(255, 0, 0);"));
+    splitter_3->addWidget(confirmpushButton);
+    cancelpushButton = new QPushButton(splitter_3);
+    cancelpushButton->setObjectName(QStringLiteral("cancelpushButton"));
+    cancelpushButton->setFont(timesFont(12, QFont::Bold));
+    cancelpushButton->setStyleSheet(
+        QStringLiteral("background-color: rgb(255, 0, 0);\ncolor: rgb(255, 255, 255);"));
+    splitter_3->addWidget(cancelpushButton);
+
+    connect_frame = new QFrame(tab_2);
+    connect_frame->setObjectName(QStringLiteral("connect_frame"));
+    connect_frame->setGeometry(QRect(10, 70, 1158, 700));
+    connect_frame->setFrameShape(QFrame::StyledPanel);
+    connect_frame->setFrameShadow(QFrame::Raised);
+
+    connect_listWidget = new QListWidget(connect_frame);
+    connect_listWidget->setObjectName(QStringLiteral("connect_listWidget"));
+    connect_listWidget->setGeometry(QRect(10, 109, 1141, 580));
+    connect_listWidget->setFont(timesFont());
+    connect_listWidget->setStyleSheet(QStringLiteral(
+        "background-color: rgb(217, 217, 217);\nalternate-background-color: rgb(187, 187, 187);\n"
+        "selection-background-color: rgb(85, 170, 255);"));
+    connect_listWidget->setFrameShape(QFrame::NoFrame);
+    connect_listWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect_listWidget->setDragEnabled(false);
+    connect_listWidget->setDragDropMode(QAbstractItemView::NoDragDrop);
+    connect_listWidget->setDropIndicatorShown(false);
+    connect_listWidget->setAlternatingRowColors(true);
+    connect_listWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    connect_listWidget->setTextElideMode(Qt::ElideNone);
+    connect_listWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect_listWidget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect_listWidget->setMovement(QListView::Static);
+    connect_listWidget->setViewMode(QListView::ListMode);
+    connect_listWidget->setUniformItemSizes(false);
+
+    connect_progressBar = new QProgressBar(connect_frame);
+    connect_progressBar->setObjectName(QStringLiteral("connect_progressBar"));
+    connect_progressBar->setGeometry(QRect(300, 10, 841, 25));
+    connect_progressBar->setValue(0);
+
+    splitter = horizontalSplitter(connect_frame, "splitter");
+    splitter->setGeometry(QRect(10, 6, 271, 30));
+    QFont kaiFont;
+    kaiFont.setFamily(QStringLiteral("楷体"));
+    kaiFont.setPointSize(12);
+    kaiFont.setBold(true);
+    kaiFont.setWeight(QFont::Bold);
+    connect_pushButton = new QPushButton(splitter);
+    connect_pushButton->setObjectName(QStringLiteral("connect_pushButton"));
+    connect_pushButton->setFont(kaiFont);
+    connect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
+    splitter->addWidget(connect_pushButton);
+    disconnect_pushButton = new QPushButton(splitter);
+    disconnect_pushButton->setObjectName(QStringLiteral("disconnect_pushButton"));
+    disconnect_pushButton->setFont(kaiFont);
+    disconnect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
+    splitter->addWidget(disconnect_pushButton);
+
+    layoutWidget2 = new QWidget(connect_frame);
+    layoutWidget2->setObjectName(QStringLiteral("layoutWidget2"));
+    layoutWidget2->setGeometry(QRect(11, 43, 1131, 61));
+    gridLayout_3 = new QGridLayout(layoutWidget2);
+    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
+    gridLayout_3->setContentsMargins(0, 0, 0, 0);
+
+    splitter_5 = horizontalSplitter(layoutWidget2, "splitter_5");
+    splitter_5->setFont(timesFont());
+    openvpn_lineEdit = pathEdit(splitter_5, "openvpn_lineEdit", 9);
+    splitter_5->addWidget(openvpn_lineEdit);
+    select_vpn_pushButton = iconButton(splitter_5, "select_vpn_pushButton");
+    splitter_5->addWidget(select_vpn_pushButton);
+    gridLayout_3->addWidget(splitter_5, 0, 0, 1, 1);
+
+    splitter_6 = horizontalSplitter(layoutWidget2, "splitter_6");
+    splitter_6->setFont(timesFont());
+    vnc_lineEdit = pathEdit(splitter_6, "vnc_lineEdit", 9);
+    splitter_6->addWidget(vnc_lineEdit);
+    select_vnc_pushButton = iconButton(splitter_6, "select_vnc_pushButton");
+    splitter_6->addWidget(select_vnc_pushButton);
+    gridLayout_3->addWidget(splitter_6, 0, 1, 1, 1);
+
+    splitter_4 = horizontalSplitter(layoutWidget2, "splitter_4");
+    splitter_4->setFont(timesFont());
+    ornith_lineEdit = pathEdit(splitter_4, "ornith_lineEdit", 9);
+    splitter_4->addWidget(ornith_lineEdit);
+    selectdirpushButton = iconButton(splitter_4, "selectdirpushButton");
+    splitter_4->addWidget(selectdirpushButton);
+    gridLayout_3->addWidget(splitter_4, 1, 0, 1, 1);
+
+    splitter_7 = horizontalSplitter(tab_2, "splitter_7");
+    splitter_7->setGeometry(QRect(867, 10, 301, 36));
+    splitter_7->setFrameShape(QFrame::NoFrame);
+    set_pushButton = iconButton(splitter_7, "set_pushButton", false);
+    splitter_7->addWidget(set_pushButton);
+    refresh_pushButton = iconButton(splitter_7, "refresh_pushButton");
+    splitter_7->addWidget(refresh_pushButton);
+    picturepushButton = iconButton(splitter_7, "picturepushButton");
+    splitter_7->addWidget(picturepushButton);
+    listpushButton = iconButton(splitter_7, "listpushButton");
+    splitter_7->addWidget(listpushButton);
+    vnc_pushButton = iconButton(splitter_7, "vnc_pushButton", false);
+    splitter_7->addWidget(vnc_pushButton);
+    signoutButton = iconButton(splitter_7, "signoutButton");
+    signoutButton->setFont(timesFont(10, QFont::Bold));
+    signoutButton->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
+    splitter_7->addWidget(signoutButton);
+
+    tabWidget->addTab(tab_2, QString());
+
+    MainWindow->setCentralWidget(centralwidget);
+
+    // Stacking, bottom to top: the path panel covers the form but leaves the language buttons
+    // reachable; the connection panel lies above everything else on the user tab.
+    layoutWidget1->raise();
+    errorlabel->raise();
+    loginprogressBar->raise();
+    splitter_2->raise();
+    loginButton->raise();
+    layoutWidget->raise();
+    select_dir_frame->raise();
+
+    splitter_7->raise();
+    groupBox_2->raise();
+    tableWidget->raise();
+    view_tableWidget->raise();
+    userinfolabel->raise();
+    confirmframe->raise();
+    connect_frame->raise();
+
+    retranslateUi(MainWindow);
+
+    tabWidget->setCurrentIndex(0);
+
+    QWidget* const chain[] = {serverLocationComb,
+                              DomainCombox,
+                              NameCombox,
+                              passwordEdit,
+                              RememberPassW_CheckBox,
+                              loginButton,
+                              select_dir_pushButton,
+                              tabWidget,
+                              tableWidget,
+                              view_tableWidget,
+                              picturepushButton,
+                              urlpushButton,
+                              othersetpushButton,
+                              signoutButton,
+                              ornith_lineEdit_2,
+                              selectdirpushButton_2,
+                              openvpn_lineEdit_2,
+                              select_vpn_pushButton_2,
+                              listpushButton,
+                              china_radioButton,
+                              english_radioButton,
+                              confirmpushButton,
+                              cancelpushButton,
+                              connect_listWidget,
+                              connect_pushButton,
+                              disconnect_pushButton,
+                              openvpn_lineEdit,
+                              select_vpn_pushButton,
+                              vnc_lineEdit,
+                              select_vnc_pushButton,
+                              ornith_lineEdit,
+                              selectdirpushButton,
+                              set_pushButton,
+                              refresh_pushButton,
+                              vnc_pushButton};
+    for (size_t i = 1; i < sizeof(chain) / sizeof(chain[0]); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+namespace {
+
+// Both text tables side by side, one line per entry, so that they cannot drift apart. Applying a
+// table sets all 55 entries and leaves everything the user typed or picked alone.
+void applyTextTable(Ui_MainWindow& ui, QMainWindow* MainWindow, bool chinese) {
+    const auto text = [chinese](const char* zh, const char* en) {
+        return tr(chinese ? zh : en);
+    };
+    const auto tooltip = [chinese](const char* zh, const char* en) {
+        return tip(chinese ? zh : en);
+    };
+
+    MainWindow->setWindowTitle(text("Pellucor Viewer v1.4.0", "Pellucor Viewer v1.4.0"));
+    ui.othersetpushButton->setText(text("其它设置", "Others"));
+    ui.urlpushButton->setText(text("没有账号？去注册>>", "Register>>"));
+    ui.loginButton->setText(text("登 录", "Login"));
+    ui.label_5->setText(text("<html><head/><body><p align=\"center\"><span style=\" "
+                             "font-size:16pt;\">PellucorViewer</span></p></body></html>",
+                             "<html><head/><body><p align=\"center\"><span style=\" "
+                             "font-size:16pt;\">Pellucor Viewer</span></p></body></html>"));
+    ui.DomainCombox->setToolTip(tooltip("群名", "Group Name"));
+    if (QLineEdit* edit = ui.DomainCombox->lineEdit())
+        edit->setPlaceholderText(text("群名", "Group Name"));
+    ui.NameCombox->setToolTip(tooltip("用户名", "Email/Phone Number"));
+    if (QLineEdit* edit = ui.NameCombox->lineEdit())
+        edit->setPlaceholderText(text("邮箱/手机号", "Email/Phone Number"));
+    ui.passwordEdit->setToolTip(tooltip("密码", "Password"));
+    ui.passwordEdit->setPlaceholderText(text("密码", "password"));
+    // In place: the current region stays and no index change is signalled.
+    ui.serverLocationComb->setItemText(0, text("中国服务器", "China Server"));
+    ui.serverLocationComb->setItemText(1, text("欧洲服务器", "Europe Server"));
+    ui.serverLocationComb->setItemText(2, text("东南亚服务器", "SEA Server"));
+    ui.RememberPassW_CheckBox->setText(text("记住密码", "Remember password"));
+    ui.ornith_lineEdit_2->setToolTip(tooltip("Ornith根路径", "Ornith Root Path"));
+    ui.ornith_lineEdit_2->setPlaceholderText(text("Ornith根路径", "Ornith Root Path"));
+    ui.selectdirpushButton_2->setToolTip(tooltip("选择Ornith路径", "Select Ornith Path"));
+    ui.openvpn_lineEdit_2->setToolTip(tooltip("OpenVPN根路径", "OpenVPN Root Path"));
+    ui.openvpn_lineEdit_2->setPlaceholderText(text("OpenVPN根路径", "OpenVPN Root Path"));
+    ui.select_vpn_pushButton_2->setToolTip(tooltip("选择OpenVPN路径", "Select OpenVPN Path"));
+    ui.select_dir_pushButton->setText(text("完成", "Done"));
+    ui.china_radioButton->setToolTip(tooltip("选择语种：中文", "Select language:Chinese"));
+    ui.china_radioButton->setText(text("中文", "中文"));
+    ui.english_radioButton->setToolTip(tooltip("Select language:English", "Select language:English"));
+    ui.english_radioButton->setText(text("English", "English"));
+    ui.tabWidget->setTabText(ui.tabWidget->indexOf(ui.tab), text("登陆", "Login"));
+
+    // The list sorts only when asked, never on its own.
+    ui.tableWidget->setSortingEnabled(false);
+    const char* const headers[8][2] = {{"虚拟IP", " Virtual IP"}, {"型号", "Model"},
+                                       {"连接状态", "Status"},    {"上传", "Upload"},
+                                       {"下载", "Download"},      {"透传", "Pass Through"},
+                                       {"设备名", "Device Name"}, {"备注名", "Remark name"}};
+    for (int column = 0; column < 8; ++column) {
+        QTableWidgetItem* header = ui.tableWidget->horizontalHeaderItem(column);
+        if (header == nullptr) {
+            header = new QTableWidgetItem();
+            ui.tableWidget->setHorizontalHeaderItem(column, header);
+        }
+        header->setText(text(headers[column][0], headers[column][1]));
+    }
+
+    ui.SearchlineEdit->setPlaceholderText(
+        text("虚拟IP/型号/设备名/备注名", "Virtual IP/Model/Device Name/Remark"));
+    ui.SearchButton->setText(text("搜索", "Search"));
+    ui.confirmlabel->setText(
+        text("<html><head/><body><p align=\"center\">是否确定要注销账号？</p></body></html>",
+             "<html><head/><body><p align=\"center\">Please confirm to logout?</p></body></html>"));
+    ui.confirmpushButton->setText(text("注销", "Logout"));
+    ui.cancelpushButton->setText(text("取消", "Cancel"));
+    ui.connect_pushButton->setText(text("连接", "Connect"));
+    ui.disconnect_pushButton->setText(text("断开", "Disconnect"));
+    ui.openvpn_lineEdit->setPlaceholderText(text("OpenVPN根路径", "OpenVPN Root Path"));
+    ui.select_vpn_pushButton->setToolTip(tooltip("选择OpenVPN路径", "Select OpenVPN Path"));
+    ui.vnc_lineEdit->setPlaceholderText(text("VNC Viewer根路径", "VNC Viewer Root Path"));
+    ui.select_vnc_pushButton->setToolTip(tooltip("选择VNC Viewer路径", "Select VNC Viewer Path"));
+    ui.ornith_lineEdit->setPlaceholderText(text("Ornith根路径", "Ornith Root Path"));
+    ui.selectdirpushButton->setToolTip(tooltip("选择Ornith路径", "Select Ornith Path"));
+    ui.set_pushButton->setToolTip(tooltip("设置", "Setting"));
+    ui.refresh_pushButton->setToolTip(tooltip("刷新", "Refresh"));
+    ui.picturepushButton->setToolTip(tooltip("卡片显示", "Card Display"));
+    ui.listpushButton->setToolTip(tooltip("列表显示", "List Display"));
+    ui.vnc_pushButton->setToolTip(tooltip("VNC Viewer", "VNC Viewer"));
+    ui.signoutButton->setToolTip(tooltip("退出", "Quit"));
+    ui.tabWidget->setTabText(ui.tabWidget->indexOf(ui.tab_2), text("用户", "User"));
+}
+
+} // namespace
+
+void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow) {
+    applyTextTable(*this, MainWindow, true);
+}
+
+void Ui_MainWindow::retranslateUi_english(QMainWindow* MainWindow) {
+    applyTextTable(*this, MainWindow, false);
+}
