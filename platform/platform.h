@@ -29,6 +29,23 @@ inline constexpr const char* kExecutableSuffix = "";
 // "openvpn" -> "openvpn.exe" on Windows, "openvpn" elsewhere.
 inline std::string imageName(const std::string& baseName) { return baseName + kExecutableSuffix; }
 
+// The printable form of a protected secret starts with a marker, so that a stored value can be told
+// from a plain one written before protection existed. Each backend writes its own marker and reads
+// only its own; both are known everywhere so that a file carried between systems is still
+// recognised as protected (and then fails to unprotect instead of being taken as a password).
+inline constexpr const char* kLinuxProtectedMarker = "enc:v1:"; // + base64(nonce | ciphertext | tag)
+inline constexpr const char* kWindowsProtectedMarker = "dpapi:"; // + base64(DPAPI blob)
+#ifdef _WIN32
+inline constexpr const char* kProtectedMarker = kWindowsProtectedMarker;
+#else
+inline constexpr const char* kProtectedMarker = kLinuxProtectedMarker;
+#endif
+
+// True when `text` carries one of the protection markers (whether or not it can be unprotected here).
+inline bool isProtectedText(const std::string& text) {
+    return text.rfind(kLinuxProtectedMarker, 0) == 0 || text.rfind(kWindowsProtectedMarker, 0) == 0;
+}
+
 enum class WindowMode { Hidden, ShownNormally };
 
 class Platform {
