@@ -1,0 +1,294 @@
+#include "account_store.h"
+
+#include "app_log.h"
+#include "platform.h"
+
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using jsonfile::Json;
+
+const char* const kLoginTime = "Login Time";
+const char* const kRegion = "Sever Location";
+const char* const kDomain = "Domain";
+const char* const kUserName = "User Name";
+const char* const kPassword = "Password";
+const char* const kRemember = "Remember PassWord";
+
+const Json* member(const Json& record, const char* key, QString* problem) {
+    if (!record.is_object()) {
+        if (problem)
+            *problem = QStringLiteral("the record is not an object");
+        return nullptr;
+    }
+    const auto it = record.find(key);
+    if (it == record.end()) {
+        if (problem)
+            *problem = QStringLiteral("\"%1\" is missing").arg(QLatin1String(key));
+        return nullptr;
+    }
+    return &*it;
+}
+
+void setProblem(QString* problem, const char* key, const char* expected) {
+    if (problem)
+        *problem = QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(expected));
+}
+
+std::optional<QString> textMember(const Json& record, const char* key, QString* problem) {
+    const Json* value = member(record, key, problem);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string()) {
+        setProblem(problem, key, "a text");
+        return std::nullopt;
+    }
+    return QString::fromStdString(value->get<std::string>());
+}
+
+void note(QStringList* problems, std::size_t index, const QString& problem) {
+    if (problems)
+        problems->append(QStringLiteral("record %1: %2").arg(index + 1).arg(problem));
+}
+
+// The record belongs to this region and group; a record whose members cannot be compared is noted.
+bool matchesGroup(const AccountRecord& record, std::size_t index, int region, const QString& domain,
+                  QStringList* problems) {
+    QString problem;
+    const auto r = record.region(&problem);
+    if (!r) {
+        note(problems, index, problem);
+        return false;
+    }
+    if (*r != region)
+        return false;
+    const auto d = record.domain(&problem);
+    if (!d) {
+        note(problems, index, problem);
+        return false;
+    }
+    return *d == domain;
+}
+
+// Turns a stored password back into plain text. Values written before protection existed are plain;
+// authenticated protection never accepts a plain text, so trying it first also serves a backend with
+// a marker of its own.
+void unprotectPassword(platform::Platform& platform, AppLog& log, AccountRecord& record, std::size_t index) {
+    if (!record.value.is_object())
+        return;
+    const auto it = record.value.find(kPassword);
+    if (it == record.value.end())
+        return;
+    if (!it->is_string()) {
+        log.warning(
+            QStringLiteral("UseInfo.json: the password of saved account %1 is not a text").arg(index + 1));
+        record.unreadablePassword = *it;
+        *it = std::string();
+        return;
+    }
+    const std::string stored = it->get<std::string>();
+    const auto plain = platform.unprotectSecret(stored);
+    if (plain.ok) {
+        *it = plain.value;
+    } else if (platform::isProtectedText(stored)) {
+        log.warning(QStringLiteral("UseInfo.json: the password of saved account %1 cannot be unprotected: %2")
+                        .arg(index + 1)
+                        .arg(QString::fromStdString(plain.error)));
+        record.unreadablePassword = *it;
+        *it = std::string();
+    }
+}
+
+} // namespace
+
+std::optional<int> AccountRecord::region(QString* problem) const {
+    const Json* v = member(value, kRegion, problem);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer()) {
+        const auto n = v->get<long long>();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return static_cast<int>(n);
+    } else if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e9)
+            return static_cast<int>(d);
+    } else if (v->is_string()) {
+        bool ok = false;
+        const int n = QString::fromStdString(v->get<std::string>()).trimmed().toInt(&ok);
+        if (ok)
+            return n;
+    }
+    setProblem(problem, kRegion, "an integer");
+    return std::nullopt;
+}
+
+std::optional<QString> AccountRecord::domain(QString* problem) const {
+    return textMember(value, kDomain, problem);
+}
+
+std::optional<QString> AccountRecord::userName(QString* problem) const {
+    return textMember(value, kUserName, problem);
+}
+
+std::optional<QString> AccountRecord::password(QString* problem) const {
+    return textMember(value, kPassword, problem);
+}
+
+std::optional<bool> AccountRecord::remember(QString* problem) const {
+    const Json* v = member(value, kRemember, problem);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean()) {
+        setProblem(problem, kRemember, "true or false");
+        return std::nullopt;
+    }
+    return v->get<bool>();
+}
+
+AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QString& domain,
+                                const QString& userName, const QString& password, bool remember) {
+    AccountRecord record;
+    record.value[kLoginTime] = loginTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    record.value[kRegion] = region;
+    record.value[kDomain] = domain.toStdString();
+    record.value[kUserName] = userName.toStdString();
+    record.value[kPassword] = password.toStdString();
+    record.value[kRemember] = remember;
+    return record;
+}
+
+QString accountsFilePath() {
+    return jsonfile::parameterFilePath(QStringLiteral("UseInfo.json"));
+}
+
+AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QString& path) {
+    AccountsRead result;
+    auto read = jsonfile::readFile(path);
+    if (!read.ok) {
+        result.error = read.error;
+        return result;
+    }
+    if (!read.document.is_array()) {
+        result.error = QStringLiteral("the accounts are not a JSON array");
+        return result;
+    }
+    result.records.reserve(read.document.size());
+    for (auto& element : read.document) {
+        AccountRecord record;
+        record.value = std::move(element);
+        unprotectPassword(platform, log, record, result.records.size());
+        result.records.push_back(std::move(record));
+    }
+    result.ok = true;
+    return result;
+}
+
+bool writeAccounts(platform::Platform& platform, const std::vector<AccountRecord>& records,
+                   const QString& path, QString* error) {
+    Json document = Json::array();
+    for (const AccountRecord& record : records) {
+        Json stored = record.value;
+        if (stored.is_object()) {
+            const auto it = stored.find(kPassword);
+            if (it != stored.end()) {
+                if (record.unreadablePassword) {
+                    *it = *record.unreadablePassword;
+                } else if (it->is_string()) {
+                    const auto protectedText = platform.protectSecret(it->get<std::string>());
+                    if (!protectedText.ok) {
+                        // Never fall back to the plain password.
+                        if (error)
+                            *error = QString::fromStdString(protectedText.error);
+                        return false;
+                    }
+                    *it = protectedText.value;
+                }
+            }
+        }
+        document.push_back(std::move(stored));
+    }
+    return jsonfile::writeFileAtomically(path, document, error);
+}
+
+void adjustAccounts(std::vector<AccountRecord>& records, const AccountRecord& newest, QStringList* problems) {
+    const auto region = newest.region();
+    const auto domain = newest.domain();
+    const auto userName = newest.userName();
+    std::vector<AccountRecord> kept;
+    kept.reserve(kMaxAccounts);
+    kept.push_back(newest);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QString problem;
+        const auto r = records[i].region(&problem);
+        const auto d = r ? records[i].domain(&problem) : std::nullopt;
+        const auto u = d ? records[i].userName(&problem) : std::nullopt;
+        if (!u)
+            note(problems, i, problem);
+        const bool same = u && r == region && d == domain && u == userName;
+        if (!same && kept.size() < kMaxAccounts)
+            kept.push_back(std::move(records[i]));
+    }
+    records = std::move(kept);
+}
+
+QStringList groupsOfRegion(const std::vector<AccountRecord>& records, int region, QStringList* problems) {
+    QStringList groups;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QString problem;
+        const auto r = records[i].region(&problem);
+        if (!r) {
+            note(problems, i, problem);
+            continue;
+        }
+        if (*r != region)
+            continue;
+        const auto d = records[i].domain(&problem);
+        if (!d) {
+            note(problems, i, problem);
+            continue;
+        }
+        if (!groups.contains(*d))
+            groups.append(*d);
+    }
+    return groups;
+}
+
+QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, const QString& domain,
+                         QStringList* problems) {
+    QStringList users;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!matchesGroup(records[i], i, region, domain, problems))
+            continue;
+        QString problem;
+        const auto u = records[i].userName(&problem);
+        if (!u) {
+            note(problems, i, problem);
+            continue;
+        }
+        if (!users.contains(*u))
+            users.append(*u);
+    }
+    return users;
+}
+
+const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& domain,
+                                 const QString& userName, QStringList* problems) {
+    const AccountRecord* found = nullptr;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!matchesGroup(records[i], i, region, domain, problems))
+            continue;
+        QString problem;
+        const auto u = records[i].userName(&problem);
+        if (!u) {
+            note(problems, i, problem);
+            continue;
+        }
+        if (*u == userName)
+            found = &records[i];
+    }
+    return found;
+}

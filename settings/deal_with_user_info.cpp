@@ -1,0 +1,242 @@
+#include "deal_with_user_info.h"
+
+#include "app_log.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <exception>
+
+namespace {
+
+const QString kMissingWidget = QStringLiteral("a widget of the login form is missing");
+
+bool holdsItem(const QComboBox* combo, const QString& text) {
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text)
+            return true;
+    }
+    return false;
+}
+
+void addUnlessPresent(QComboBox* combo, const QStringList& texts) {
+    for (const QString& text : texts) {
+        if (!holdsItem(combo, text))
+            combo->addItem(text);
+    }
+}
+
+// Emptying a combo must also empty its edit field, which removing the items alone may leave as it was.
+void emptyCombo(QComboBox* combo) {
+    combo->clear();
+    if (combo->isEditable())
+        combo->clearEditText();
+}
+
+QString describe(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+DealWithUserInfo::DealWithUserInfo(platform::Platform& platform, AppLog& log)
+    : m_platform(platform), m_log(log) {}
+
+bool DealWithUserInfo::GetUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                   QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                   QCheckBox* RememberPassW_CheckBox) {
+    const QString warning = QStringLiteral("open userinfo.json error： %1");
+    try {
+        AccountsRead read = readAccounts(m_platform, m_log);
+        if (!read.ok) {
+            m_log.warning(warning.arg(read.error));
+            return false;
+        }
+        info_list = std::move(read.records);
+        if (info_list.empty()) {
+            m_log.warning(warning.arg(QStringLiteral("no saved account in the file")));
+            return false;
+        }
+        last_user = info_list.front();
+    } catch (const std::exception& e) {
+        m_log.warning(warning.arg(describe(e)));
+        return false;
+    }
+    UpdateUserInfoToUI(serverLocationComb, DomainCombox, NameCombox, passwordEdit, RememberPassW_CheckBox);
+    return true;
+}
+
+void DealWithUserInfo::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                          QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                          QCheckBox* RememberPassW_CheckBox) {
+    const QString error = QStringLiteral("UpdateUserInfoToUI error :%1");
+    try {
+        if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+            m_log.error(error.arg(kMissingWidget));
+            return;
+        }
+        if (!last_user) {
+            m_log.error(error.arg(QStringLiteral("no saved account was read")));
+            return;
+        }
+        // A damaged member is reported and the rest of the account still fills the form.
+        QString problem;
+        const auto remember = last_user->remember(&problem);
+        if (!remember)
+            m_log.error(error.arg(problem));
+        if (remember.value_or(false)) {
+            RememberPassW_CheckBox->setChecked(true);
+            passwordEdit->setText(last_user->password().value_or(QString()));
+        } else {
+            RememberPassW_CheckBox->setChecked(false);
+        }
+        const auto region = last_user->region(&problem);
+        if (!region)
+            m_log.error(error.arg(problem));
+        else if (*region < 0 || *region >= serverLocationComb->count())
+            m_log.error(error.arg(QStringLiteral("no region %1").arg(*region)));
+        else
+            serverLocationComb->setCurrentIndex(*region);
+        SeverComboxItemChanged(serverLocationComb->currentIndex(), DomainCombox, NameCombox, passwordEdit,
+                               RememberPassW_CheckBox);
+    } catch (const std::exception& e) {
+        m_log.error(error.arg(describe(e)));
+    }
+}
+
+void DealWithUserInfo::SeverComboxItemChanged(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
+                                              QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+    const QString error = QStringLiteral("SeverComboxItemChanged  :%1");
+    try {
+        if (!DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+            m_log.error(error.arg(kMissingWidget));
+            return;
+        }
+        // Each change below re-enters the cascade through the combos' signals; the direct call at the
+        // end runs last, so the form ends as one pass from this step would leave it.
+        emptyCombo(DomainCombox);
+        emptyCombo(NameCombox);
+        passwordEdit->clear();
+        QStringList problems;
+        addUnlessPresent(DomainCombox, groupsOfRegion(info_list, region, &problems));
+        if (!problems.isEmpty())
+            m_log.error(error.arg(problems.join(QStringLiteral("; "))));
+        if (DomainCombox->count() > 0)
+            DomainCombox->setCurrentIndex(0);
+        DomainComboxItemChanged(region, DomainCombox->currentText(), NameCombox, passwordEdit,
+                                RememberPassW_CheckBox);
+    } catch (const std::exception& e) {
+        m_log.error(error.arg(describe(e)));
+    }
+}
+
+void DealWithUserInfo::DomainComboxItemChanged(int region, const QString& domain, QComboBox* NameCombox,
+                                               QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+    const QString error = QStringLiteral("DomainComboxItemChanged :%1");
+    try {
+        if (!NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+            m_log.error(error.arg(kMissingWidget));
+            return;
+        }
+        emptyCombo(NameCombox);
+        passwordEdit->clear();
+        QStringList problems;
+        addUnlessPresent(NameCombox, usersOfGroup(info_list, region, domain, &problems));
+        if (!problems.isEmpty())
+            m_log.error(error.arg(problems.join(QStringLiteral("; "))));
+        if (NameCombox->count() > 0)
+            NameCombox->setCurrentIndex(0);
+        NameComboxItemChannged(region, domain, NameCombox->currentText(), passwordEdit,
+                               RememberPassW_CheckBox);
+    } catch (const std::exception& e) {
+        m_log.error(error.arg(describe(e)));
+    }
+}
+
+void DealWithUserInfo::NameComboxItemChannged(int region, const QString& domain, const QString& userName,
+                                              QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+    const QString error = QStringLiteral("NameComboxItemChannged :%1");
+    try {
+        if (!passwordEdit || !RememberPassW_CheckBox) {
+            m_log.error(error.arg(kMissingWidget));
+            return;
+        }
+        passwordEdit->clear();
+        QStringList problems;
+        const AccountRecord* account = findAccount(info_list, region, domain, userName, &problems);
+        bool remembered = false;
+        if (account) {
+            QString problem;
+            const auto remember = account->remember(&problem);
+            if (!remember)
+                problems.append(problem);
+            remembered = remember.value_or(false);
+        }
+        if (!problems.isEmpty())
+            m_log.error(error.arg(problems.join(QStringLiteral("; "))));
+        if (remembered) {
+            RememberPassW_CheckBox->setChecked(true);
+            passwordEdit->setText(account->password().value_or(QString()));
+        } else {
+            RememberPassW_CheckBox->setChecked(false);
+        }
+    } catch (const std::exception& e) {
+        m_log.error(error.arg(describe(e)));
+    }
+}
+
+bool DealWithUserInfo::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                    QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                    QCheckBox* RememberPassW_CheckBox) {
+    // Without a record built from this form there is nothing to save; saving the previous one
+    // would put the wrong account first.
+    if (!GetUserInfoFromUI(serverLocationComb, DomainCombox, NameCombox, passwordEdit,
+                           RememberPassW_CheckBox))
+        return false;
+    InfoAdjustment();
+    try {
+        if (writeAccounts(m_platform, info_list))
+            return true;
+    } catch (const std::exception&) {
+    }
+    // The reason may quote the file's content; only the fact is logged.
+    m_log.error(QStringLiteral("write_log error"));
+    return false;
+}
+
+bool DealWithUserInfo::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                         QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                         QCheckBox* RememberPassW_CheckBox) {
+    const QString error = QStringLiteral("GetUserInfoFromUI error:%1");
+    try {
+        if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+            m_log.error(error.arg(kMissingWidget));
+            return false;
+        }
+        // The texts are kept exactly as typed: blanks around a name make it another account.
+        last_user = makeAccountRecord(clock(), serverLocationComb->currentIndex(),
+                                      DomainCombox->currentText(), NameCombox->currentText(),
+                                      passwordEdit->text(), RememberPassW_CheckBox->isChecked());
+        return true;
+    } catch (const std::exception& e) {
+        m_log.error(error.arg(describe(e)));
+        return false;
+    }
+}
+
+bool DealWithUserInfo::InfoAdjustment() {
+    try {
+        if (!last_user) {
+            m_log.debug(QStringLiteral("InfoAdjustment no account to put first"));
+            return false;
+        }
+        QStringList problems;
+        adjustAccounts(info_list, *last_user, &problems);
+        if (!problems.isEmpty())
+            m_log.debug(QStringLiteral("InfoAdjustment %1").arg(problems.join(QStringLiteral("; "))));
+        return true;
+    } catch (const std::exception& e) {
+        m_log.debug(QStringLiteral("InfoAdjustment %1").arg(describe(e)));
+        return false;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "account_store.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppLog;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+namespace platform {
+class Platform;
+}
+
+// The remembered accounts and the login form fed from them: region -> group -> user -> password.
+// The entry point owns one (AppContext::userInfo points to it). Every operation runs on the GUI
+// thread and catches its own failures.
+class DealWithUserInfo final {
+public:
+    DealWithUserInfo(platform::Platform& platform, AppLog& log);
+
+    // The accounts as last read from "UseInfo.json" and adjusted by the saves since, newest first,
+    // with plain passwords.
+    std::vector<AccountRecord> info_list;
+    // The first account of the last successful read, or the account built by the last save.
+    std::optional<AccountRecord> last_user;
+    // The time a save stamps on its record.
+    std::function<QDateTime()> clock = [] {
+        return QDateTime::currentDateTime();
+    };
+
+    // Reads the file and fills the form; false (form untouched) when there is no account to show.
+    bool GetUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                     QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    // Puts last_user into the form and runs the cascade from the region.
+    void UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                            QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+
+    // The cascade. Each step empties what lies below it, lists what the saved accounts hold for the
+    // choice above, selects the first entry and runs the next step.
+    void SeverComboxItemChanged(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
+                                QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    void DomainComboxItemChanged(int region, const QString& domain, QComboBox* NameCombox,
+                                 QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    void NameComboxItemChannged(int region, const QString& domain, const QString& userName,
+                                QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+
+    // Saves the form as the newest account (after a login obtained its credentials).
+    bool SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    // Builds last_user from the form, texts untrimmed.
+    bool GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                           QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    // Puts last_user at the head of info_list (at most seven accounts, no two alike).
+    bool InfoAdjustment();
+
+private:
+    platform::Platform& m_platform;
+    AppLog& m_log;
+};

@@ -1,0 +1,61 @@
+#include "function_class.h"
+
+#include "app_log.h"
+#include "platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+const char* const FunctionClass::g_OrnithName = "Brastel Ornith.exe";
+
+namespace {
+bool holds(const QString& folder, const QString& relativePath) {
+    // Joining a file name to an empty folder would name a file in the working directory instead.
+    if (folder.isEmpty())
+        return false;
+    return QFileInfo::exists(QDir(folder).filePath(relativePath));
+}
+} // namespace
+
+QString FunctionClass::managerName() {
+    return QString::fromStdString(platform::imageName("RORuzadiz"));
+}
+
+QString FunctionClass::vncViewerName() {
+    return QString::fromStdString(platform::imageName("vncviewer"));
+}
+
+QString FunctionClass::openVpnRelative() {
+    return QStringLiteral("bin/") + QString::fromStdString(platform::imageName("openvpn"));
+}
+
+bool FunctionClass::CheckManagerPath(const QString& folder) {
+    return holds(folder, managerName());
+}
+
+bool FunctionClass::CheckVNCPath(const QString& folder) {
+    return holds(folder, vncViewerName());
+}
+
+bool FunctionClass::CheckOpenVPNPath(const QString& folder) {
+    return holds(folder, openVpnRelative());
+}
+
+QString FunctionClass::GetManagerPathFormWinReg(platform::Platform& platform, AppLog& log) {
+    const auto value = platform.classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
+    if (!value.ok) {
+        log.error(QStringLiteral("GetManagerPathFormWinReg: %1 ").arg(QString::fromStdString(value.error)));
+        return QString();
+    }
+    // The value is the command line that opens the suite's documents, e.g.
+    // "C:\Program Files\Brastel\Brastel Ornith.exe" "%1": the folder ends one character (the
+    // separator) before the program's name.
+    const QString command = QString::fromStdString(value.value);
+    const int at = command.indexOf(QString::fromUtf8(g_OrnithName));
+    QString candidate = at < 0 ? command : command.left(std::max(at - 1, 0));
+    // A command line whose program path is quoted starts with the quotation mark, which is no part
+    // of the folder.
+    if (candidate.startsWith(QLatin1Char('"')))
+        candidate.remove(0, 1);
+    return CheckManagerPath(candidate) ? candidate : QString();
+}

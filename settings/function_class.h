@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class AppLog;
+namespace platform {
+class Platform;
+}
+
+// Where the three outside tools are found. Widget-free.
+class FunctionClass final {
+public:
+    // The executable names as this platform spells them ("RORuzadiz.exe" on Windows).
+    static QString managerName();          // g_ManagerName
+    static QString vncViewerName();        // "vncviewer.exe"
+    static QString openVpnRelative();      // "bin/openvpn.exe"
+    static const char* const g_OrnithName; // the suite's main program, as its document association names it
+
+    // The folder holds the manager tool / the VNC viewer / "bin/" + the OpenVPN client.
+    // An empty folder names no folder and holds nothing.
+    static bool CheckManagerPath(const QString& folder);
+    static bool CheckVNCPath(const QString& folder);
+    static bool CheckOpenVPNPath(const QString& folder);
+
+    // The suite folder according to the suite's document association in the registry, if the manager
+    // tool is there; otherwise empty text.
+    static QString GetManagerPathFormWinReg(platform::Platform& platform, AppLog& log);
+};

@@ -1,0 +1,57 @@
+#include "path_choosers.h"
+
+#include "app_context.h"
+#include "path_settings.h"
+#include "vpngui.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+namespace {
+
+void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, const FolderDialog& dialog) {
+    const QString title = pick(folderChooserTexts(which).title, ctx.language_flag);
+    QString chosen;
+    if (dialog)
+        chosen = dialog(ctx.ui ? ctx.ui->centralwidget : nullptr, title, QStringLiteral("C:/"));
+    const FolderChoice choice = applyFolderChoice(ctx, which, chosen);
+    if (lineEdit)
+        lineEdit->setText(choice.lineEditText);
+}
+
+} // namespace
+
+QString systemFolderDialog(QWidget* parent, const QString& title, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(parent, title, startFolder);
+}
+
+bool get_ornith_path(AppContext& ctx) {
+    if (loadPathSettings(ctx) != PathLoadResult::Ready)
+        return false;
+    if (ctx.ui) {
+        ctx.ui->ornith_lineEdit->setText(ctx.ornith_path);
+        ctx.ui->openvpn_lineEdit->setText(ctx.openvpn_path);
+        ctx.ui->vnc_lineEdit->setText(ctx.vnc_path);
+    }
+    return true;
+}
+
+void selectdir(AppContext& ctx, const FolderDialog& dialog) {
+    chooseFolder(ctx, FolderChooser::Ornith, ctx.ui ? ctx.ui->ornith_lineEdit : nullptr, dialog);
+}
+
+void selectdir_2(AppContext& ctx, const FolderDialog& dialog) {
+    chooseFolder(ctx, FolderChooser::Ornith2, ctx.ui ? ctx.ui->ornith_lineEdit_2 : nullptr, dialog);
+}
+
+void select_vpn_dir(AppContext& ctx, const FolderDialog& dialog) {
+    chooseFolder(ctx, FolderChooser::Vpn, ctx.ui ? ctx.ui->openvpn_lineEdit : nullptr, dialog);
+}
+
+void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog) {
+    chooseFolder(ctx, FolderChooser::Vpn2, ctx.ui ? ctx.ui->openvpn_lineEdit_2 : nullptr, dialog);
+}
+
+void select_vnc_dir(AppContext& ctx, const FolderDialog& dialog) {
+    chooseFolder(ctx, FolderChooser::Vnc, ctx.ui ? ctx.ui->vnc_lineEdit : nullptr, dialog);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct AppContext;
+class QWidget;
+
+// The folder dialog, replaceable so that tests can answer it: given the parent, the title and the
+// start folder, it returns the chosen folder or empty text when cancelled.
+using FolderDialog =
+    std::function<QString(QWidget* parent, const QString& title, const QString& startFolder)>;
+
+// The platform's modal dialog for choosing an existing folder.
+QString systemFolderDialog(QWidget* parent, const QString& title, const QString& startFolder);
+
+// The start-up load of the tool folders and the language: true when the OpenVPN root is usable and
+// the connection panel's three path fields were filled.
+bool get_ornith_path(AppContext& ctx);
+
+// Handlers of the five folder buttons.
+void selectdir(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void selectdir_2(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void select_vpn_dir(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void select_vnc_dir(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);

@@ -1,0 +1,167 @@
+#include "path_settings.h"
+
+#include "app_context.h"
+#include "function_class.h"
+#include "json_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace {
+
+using jsonfile::Json;
+
+const QString kPathFile = QStringLiteral("path.json");
+
+QString workingDirectoryJoined(const char* folder) {
+    // The defaults use the platform's separator; folders chosen in a dialog use forward slashes.
+    return QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/') + QLatin1String(folder));
+}
+
+// Reads the first element of "path.json" into the context, in key order; a value set before a
+// failure stays set.
+bool readPathFile(AppContext& ctx, const QString& path) {
+    const auto read = jsonfile::readFile(path);
+    if (!read.ok)
+        return false;
+    const Json& document = read.document;
+    if (!document.is_array() || document.empty() || !document.front().is_object())
+        return false;
+    const Json& first = document.front();
+    const auto text = [&first](const char* key, QString& target) {
+        const auto it = first.find(key);
+        if (it == first.end() || !it->is_string())
+            return false;
+        target = QString::fromStdString(it->get<std::string>());
+        return true;
+    };
+    if (!text("Ornith Path", ctx.ornith_path) || !text("VPN Path", ctx.openvpn_path) ||
+        !text("VNC Path", ctx.vnc_path))
+        return false;
+    const auto language = first.find("language");
+    if (language == first.end()) {
+        ctx.language_flag = true;
+    } else if (language->is_boolean()) {
+        ctx.language_flag = language->get<bool>();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PathLoadResult loadPathSettings(AppContext& ctx) {
+    try {
+        const QString path = jsonfile::parameterFilePath(kPathFile);
+        if (QFileInfo::exists(path)) {
+            if (!readPathFile(ctx, path)) {
+                ctx.log.error(QStringLiteral("get path.json error"));
+                return PathLoadResult::Failed;
+            }
+            if (!FunctionClass::CheckManagerPath(ctx.ornith_path))
+                ctx.ornith_path = FunctionClass::GetManagerPathFormWinReg(ctx.platform, ctx.log);
+            if (!FunctionClass::CheckVNCPath(ctx.vnc_path))
+                ctx.vnc_path = workingDirectoryJoined("vnc");
+            if (!FunctionClass::CheckOpenVPNPath(ctx.openvpn_path))
+                ctx.openvpn_path = workingDirectoryJoined("vpn");
+        } else {
+            ctx.ornith_path = FunctionClass::GetManagerPathFormWinReg(ctx.platform, ctx.log);
+            ctx.vnc_path = workingDirectoryJoined("vnc");
+            ctx.openvpn_path = workingDirectoryJoined("vpn");
+        }
+        write_path(ctx);
+        return FunctionClass::CheckOpenVPNPath(ctx.openvpn_path) ? PathLoadResult::Ready
+                                                                 : PathLoadResult::OpenVpnMissing;
+    } catch (const std::exception&) {
+        ctx.log.error(QStringLiteral("get path.json error"));
+        return PathLoadResult::Failed;
+    }
+}
+
+bool write_path(AppContext& ctx) {
+    try {
+        Json settings = Json::object();
+        settings["Ornith Path"] = ctx.ornith_path.toStdString();
+        settings["VPN Path"] = ctx.openvpn_path.toStdString();
+        settings["VNC Path"] = ctx.vnc_path.toStdString();
+        settings["language"] = ctx.language_flag;
+        if (jsonfile::writeFileAtomically(jsonfile::parameterFilePath(kPathFile), Json::array({settings})))
+            return true;
+    } catch (const std::exception&) {
+    }
+    ctx.log.error(QStringLiteral("write_path error"));
+    return false;
+}
+
+const FolderChooserTexts& folderChooserTexts(FolderChooser which) {
+    static const MessagePair title{"选择文件夹", "Choose Folder"};
+    static const MessagePair ornithBad{"Ornith 路径错误", "Ornith Root Path Error"};
+    static const MessagePair vpnBad{"VPN 路径错误", "VPN Root Path Error"};
+    static const MessagePair vpnMissing{"请选择 VPN 路径", "Please Select VPN Root Path"};
+    static const FolderChooserTexts ornith{
+        title, ornithBad, {"请设置 Ornith 路径", "Please Select Ornith Root Path"}};
+    static const FolderChooserTexts ornith2{
+        title, ornithBad, {"请选择 Ornith 路径", "Please Select Ornith Root Path"}};
+    // The connection panel's OpenVPN chooser has always carried a trailing blank in its English title.
+    static const FolderChooserTexts vpn{{"选择文件夹", "Choose Folder "}, vpnBad, vpnMissing};
+    static const FolderChooserTexts vpn2{title, vpnBad, vpnMissing};
+    static const FolderChooserTexts vnc{{"选择文件夹", "Select path"},
+                                        {"VNC 路径错误", "VNC Root Path Error"},
+                                        {"选择 VNC 路径", "Please Select VNC Root Path"}};
+    switch (which) {
+    case FolderChooser::Ornith:
+        return ornith;
+    case FolderChooser::Ornith2:
+        return ornith2;
+    case FolderChooser::Vpn:
+        return vpn;
+    case FolderChooser::Vpn2:
+        return vpn2;
+    case FolderChooser::Vnc:
+        break;
+    }
+    return vnc;
+}
+
+FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QString& chosenFolder) {
+    const FolderChooserTexts& texts = folderChooserTexts(which);
+    FolderChoice choice;
+    try {
+        if (chosenFolder.isEmpty() || !QFileInfo(chosenFolder).isDir()) {
+            choice.lineEditText = pick(texts.badFolder, ctx.language_flag);
+            return choice;
+        }
+        bool (*check)(const QString&) = nullptr;
+        QString* target = nullptr;
+        switch (which) {
+        case FolderChooser::Ornith:
+        case FolderChooser::Ornith2:
+            check = &FunctionClass::CheckManagerPath;
+            target = &ctx.ornith_path;
+            break;
+        case FolderChooser::Vpn:
+        case FolderChooser::Vpn2:
+            check = &FunctionClass::CheckOpenVPNPath;
+            target = &ctx.openvpn_path;
+            break;
+        case FolderChooser::Vnc:
+            check = &FunctionClass::CheckVNCPath;
+            target = &ctx.vnc_path;
+            break;
+        }
+        if (!check(chosenFolder)) {
+            choice.lineEditText = pick(texts.toolMissing, ctx.language_flag);
+            return choice;
+        }
+        *target = QDir::fromNativeSeparators(chosenFolder);
+        write_path(ctx);
+        choice.stored = true;
+        choice.lineEditText = *target;
+    } catch (const std::exception&) {
+        choice.stored = false;
+        choice.lineEditText = pick(texts.badFolder, ctx.language_flag);
+    }
+    return choice;
+}

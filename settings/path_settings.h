@@ -1,0 +1,42 @@
+#pragma once
+
+#include "messages.h"
+
+#include <QString>
+
+struct AppContext;
+
+// The tool folders and the language preference kept in "path.json". Widget-free: the widget side
+// (path_choosers.h) shows what these functions decide.
+
+enum class PathLoadResult {
+    Failed,         // "path.json" could not be used; nothing was saved
+    OpenVpnMissing, // saved, but the OpenVPN root holds no client
+    Ready,          // saved, and the OpenVPN root is usable
+};
+
+// The start-up load: reads "path.json" (or forms the defaults), repairs folders that do not hold
+// their tool, and saves the result.
+PathLoadResult loadPathSettings(AppContext& ctx);
+
+// Saves the three folders and the language flag to "path.json". Logs "write_path error" on failure;
+// the values stay in force either way.
+bool write_path(AppContext& ctx);
+
+// The five folder choosers of the connection panel and the path panel.
+enum class FolderChooser { Ornith, Ornith2, Vpn, Vpn2, Vnc };
+
+struct FolderChooserTexts {
+    MessagePair title;
+    MessagePair badFolder;
+    MessagePair toolMissing;
+};
+const FolderChooserTexts& folderChooserTexts(FolderChooser which);
+
+struct FolderChoice {
+    bool stored = false;  // the folder is now in force and saved
+    QString lineEditText; // what the chooser's line edit shows: the folder or a message
+};
+
+// Takes the folder a dialog returned (empty when cancelled) for the given chooser.
+FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QString& chosenFolder);

@@ -1,0 +1,58 @@
+#include "settings_wiring.h"
+
+#include "app_context.h"
+#include "deal_with_user_info.h"
+#include "my_widgets.h"
+#include "vpngui.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+void SeverComboxItemChanged(AppContext& ctx) {
+    if (!ctx.userInfo || !ctx.ui)
+        return;
+    const Ui_MainWindow& ui = *ctx.ui;
+    ctx.userInfo->SeverComboxItemChanged(ui.serverLocationComb->currentIndex(), ui.DomainCombox,
+                                         ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
+}
+
+void DomainComboxItemChanged(AppContext& ctx) {
+    if (!ctx.userInfo || !ctx.ui)
+        return;
+    const Ui_MainWindow& ui = *ctx.ui;
+    ctx.userInfo->DomainComboxItemChanged(ui.serverLocationComb->currentIndex(),
+                                          ui.DomainCombox->currentText(), ui.NameCombox, ui.passwordEdit,
+                                          ui.RememberPassW_CheckBox);
+}
+
+void NameComboxItemChannged(AppContext& ctx) {
+    if (!ctx.userInfo || !ctx.ui)
+        return;
+    const Ui_MainWindow& ui = *ctx.ui;
+    ctx.userInfo->NameComboxItemChannged(ui.serverLocationComb->currentIndex(),
+                                         ui.DomainCombox->currentText(), ui.NameCombox->currentText(),
+                                         ui.passwordEdit, ui.RememberPassW_CheckBox);
+}
+
+void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
+    Ui_MainWindow* ui = ctx.ui;
+    if (!ui)
+        return;
+    // The handlers live as long as the window: they go with it.
+    QObject* owner = ctx.MainWindow ? static_cast<QObject*>(ctx.MainWindow) : ui->centralwidget;
+    const auto chooser = [&ctx, owner, dialog](QPushButton* button,
+                                               void (*handler)(AppContext&, const FolderDialog&)) {
+        QObject::connect(button, &QPushButton::clicked, owner,
+                         [&ctx, dialog, handler] { handler(ctx, dialog); });
+    };
+    chooser(ui->selectdirpushButton, &selectdir);
+    chooser(ui->selectdirpushButton_2, &selectdir_2);
+    chooser(ui->select_vpn_pushButton, &select_vpn_dir);
+    chooser(ui->select_vpn_pushButton_2, &select_vpn_dir_2);
+    chooser(ui->select_vnc_pushButton, &select_vnc_dir);
+
+    const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
+    QObject::connect(ui->serverLocationComb, indexChanged, owner, [&ctx] { SeverComboxItemChanged(ctx); });
+    QObject::connect(ui->DomainCombox, indexChanged, owner, [&ctx] { DomainComboxItemChanged(ctx); });
+    QObject::connect(ui->NameCombox, indexChanged, owner, [&ctx] { NameComboxItemChannged(ctx); });
+}

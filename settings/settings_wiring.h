@@ -1,0 +1,15 @@
+#pragma once
+
+#include "path_choosers.h"
+
+struct AppContext;
+
+// The main module's handlers of the three login-form combos: each starts the saved-accounts cascade
+// at its own step with what the form holds now.
+void SeverComboxItemChanged(AppContext& ctx);
+void DomainComboxItemChanged(AppContext& ctx);
+void NameComboxItemChannged(AppContext& ctx);
+
+// Connects the five folder buttons and the three combos of the login form to their handlers. The
+// folder dialog is the system's unless a test hands in its own.
+void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog = systemFolderDialog);
