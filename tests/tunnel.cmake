@@ -1,0 +1,13 @@
+# Tests of the VPN tunnel: process control, log check, ping parsing, heartbeat, connection progress.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+set(TUNNEL_TEST_DATA "${CMAKE_CURRENT_SOURCE_DIR}/data/tunnel")
+
+function(add_tunnel_test name source)
+    add_unit_test(NAME ${name} SOURCES ${source} LIBS pellucor_tunnel pellucor_test_support Qt5::Test ${ARGN}
+                  LABELS tunnel)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/unit)
+    target_compile_definitions(${name} PRIVATE TUNNEL_TEST_DATA="${TUNNEL_TEST_DATA}")
+endfunction()
+
+add_tunnel_test(test_openvpn_control unit/test_openvpn_control.cpp)
+add_tunnel_test(test_openvpn_log unit/test_openvpn_log.cpp)

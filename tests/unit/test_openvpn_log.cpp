@@ -1,0 +1,139 @@
+// Reading OpenVPN's log and judging from it whether the tunnel came up, on the logs the real
+// OpenVPN 2.6 client writes.
+
+#include "openvpn_log.h"
+#include "test_tunnel_fixture.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray successLog() {
+    return tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-success.log"));
+}
+QByteArray tlsFailureLog() {
+    return tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-tls-failure.log"));
+}
+
+// The success log as it stands while the tunnel is up: everything before OpenVPN was ended.
+QByteArray successLogWhileUp() {
+    const QByteArray all = successLog();
+    const QByteArray last = "Protocol options: protocol-flags cc-exit tls-ekm dyn-tls-crypt\n";
+    return all.left(all.indexOf(last) + last.size());
+}
+
+} // namespace
+
+class TestOpenVpnLog : public QObject {
+    Q_OBJECT
+private slots:
+    void splitsLinesLikeATextReader_data();
+    void splitsLinesLikeATextReader();
+    void judgesTheLinesOfOneRun_data();
+    void judgesTheLinesOfOneRun();
+    void checkReadsOnlyWhatThisRunAppended_data();
+    void checkReadsOnlyWhatThisRunAppended();
+    void checkFallsBackToTheLegacyCodePage();
+    void checkWithoutLogFailsAndLogsBothReads();
+};
+
+void TestOpenVpnLog::splitsLinesLikeATextReader_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QString() << QStringList{};
+    QTest::newRow("LF") << QStringLiteral("a\nb\n")
+                        << QStringList{QStringLiteral("a\n"), QStringLiteral("b\n")};
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n")
+                           << QStringList{QStringLiteral("a\n"), QStringLiteral("b\n")};
+    QTest::newRow("lone CR") << QStringLiteral("a\rb")
+                             << QStringList{QStringLiteral("a\n"), QStringLiteral("b")};
+    QTest::newRow("half-written last line")
+        << QStringLiteral("a\nInitializ") << QStringList{QStringLiteral("a\n"), QStringLiteral("Initializ")};
+    QTest::newRow("empty lines kept")
+        << QStringLiteral("\n\nx")
+        << QStringList{QStringLiteral("\n"), QStringLiteral("\n"), QStringLiteral("x")};
+}
+
+void TestOpenVpnLog::splitsLinesLikeATextReader() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(splitLogLines(text), lines);
+}
+
+void TestOpenVpnLog::judgesTheLinesOfOneRun_data() {
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<bool>("up");
+    QTest::newRow("OpenVPN 2.6 up: three lines follow the success line") << successLogWhileUp() << true;
+    QTest::newRow("OpenVPN 2.6 up, then ended") << successLog() << true;
+    QTest::newRow("OpenVPN 2.6 TLS handshake failed") << tlsFailureLog() << false;
+    QTest::newRow("only the success line") << QByteArray("Initialization Sequence Completed\n") << false;
+    QTest::newRow("success line then another")
+        << QByteArray("Initialization Sequence Completed\nData Channel: x\n") << true;
+    QTest::newRow("success line last")
+        << QByteArray("OpenVPN 2.6.14\n2026-12-14 Initialization Sequence Completed") << true;
+    QTest::newRow("nothing yet") << QByteArray() << false;
+    QTest::newRow("letter case differs") << QByteArray("a\ninitialization sequence completed\n") << false;
+}
+
+void TestOpenVpnLog::judgesTheLinesOfOneRun() {
+    QFETCH(QByteArray, log);
+    QFETCH(bool, up);
+    QCOMPARE(logReportsConnected(splitLogLines(QString::fromUtf8(log))), up);
+}
+
+void TestOpenVpnLog::checkReadsOnlyWhatThisRunAppended_data() {
+    QTest::addColumn<QByteArray>("before");   // the log as the start found it
+    QTest::addColumn<QByteArray>("appended"); // what this run wrote
+    QTest::addColumn<bool>("up");
+    QTest::newRow("first run up") << QByteArray() << successLogWhileUp() << true;
+    QTest::newRow("earlier success, this run fails") << successLog() << tlsFailureLog() << false;
+    QTest::newRow("earlier success, this run wrote nothing yet") << successLog() << QByteArray() << false;
+    QTest::newRow("earlier success, this run wrote one line")
+        << successLog() << QByteArray("2026-12-14 05:56:53 Initialization Sequence Completed\n") << false;
+    QTest::newRow("earlier failure, this run up") << tlsFailureLog() << successLogWhileUp() << true;
+}
+
+void TestOpenVpnLog::checkReadsOnlyWhatThisRunAppended() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, appended);
+    QFETCH(bool, up);
+    TunnelFixture f;
+    f.write(QStringLiteral("openvpn.log"), before + appended);
+    QCOMPARE(checkvpnlog_isconnect(f.ctx, before.size()), up);
+    QCOMPARE(f.appLogRecords(), QStringList{});
+}
+
+void TestOpenVpnLog::checkFallsBackToTheLegacyCodePage() {
+    TunnelFixture f;
+    // OpenVPN on a Windows system writes paths in the ANSI code page: "José" in code page 1252.
+    QByteArray log = successLogWhileUp();
+    log.replace("VERIFY KU OK", "Reading C:/Users/Jos\xe9/OpenVPN/config/client.ovpn");
+    f.write(QStringLiteral("openvpn.log"), log);
+
+    QVERIFY(checkvpnlog_isconnect(f.ctx, 0));
+    QCOMPARE(f.platform.callsOf("decodeLegacyCodePage").size(), size_t(1));
+    const QStringList records = f.appLogRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records[0].startsWith(QStringLiteral("WARNING - checkvpnlog_isconnect open openvpn.log utf-8 ")),
+             qPrintable(records[0]));
+
+    // The same bytes without a success line are judged down after the same fallback.
+    log.replace("Initialization Sequence Completed", "Restart pause, 5 second(s)");
+    f.write(QStringLiteral("openvpn.log"), log);
+    QVERIFY(!checkvpnlog_isconnect(f.ctx, 0));
+}
+
+void TestOpenVpnLog::checkWithoutLogFailsAndLogsBothReads() {
+    TunnelFixture f;
+    QVERIFY(!checkvpnlog_isconnect(f.ctx, 0));
+    const QStringList records = f.appLogRecords();
+    QCOMPARE(records.size(), 2);
+    QVERIFY2(records[0].startsWith(QStringLiteral("WARNING - checkvpnlog_isconnect open openvpn.log utf-8 ")),
+             qPrintable(records[0]));
+    QVERIFY2(records[1].startsWith(QStringLiteral("ERROR - checkvpnlog_isconnect open openvpn.log ANSI ")),
+             qPrintable(records[1]));
+    QVERIFY(records[1].contains(f.ctx.log_file));
+}
+
+QTEST_GUILESS_MAIN(TestOpenVpnLog)
+#include "test_openvpn_log.moc"

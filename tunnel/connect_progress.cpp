@@ -1,0 +1,154 @@
+#include "connect_progress.h"
+
+#include "app_context.h"
+#include "messages.h"
+#include "openvpn.h"
+#include "openvpn_log.h"
+#include "ping_thread.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QVariant>
+
+#include <exception>
+
+namespace {
+
+constexpr MessagePair kConnecting{"连接中.......", "Connecting, please wait......"};
+constexpr MessagePair kPathIncorrect{"VPN 路径错误", "VPN path is incorrect"};
+constexpr MessagePair kNoCertificate{"请退出并获得证书", "Please sign out and get certificate"};
+constexpr MessagePair kCheckPathAndFile{"请检查VPN路径和文件", "Please check the path and VPN file"};
+constexpr MessagePair kConnectionFailed{"连接失败", "Connection Failed"};
+constexpr MessagePair kDisconnecting{"断开连接中......", "Disconnecting, please wait......"};
+constexpr MessagePair kDisconnected{"断开连接成功 ", "Successful Disconnection "};
+constexpr MessagePair kDisconnectFailed{"断开连接失败", "Disconnection Failed"};
+
+constexpr const char* kLogSizeAtStart = "openvpnLogSizeAtStart";
+
+// The bar climbs one step per tick from here.
+constexpr int kBarAtStart = 50;
+
+QString tunnelImage() {
+    return systemImageName("openvpn");
+}
+
+} // namespace
+
+qint64 logSizeAtStart(const AppContext& ctx) {
+    return ctx.timer ? ctx.timer->property(kLogSizeAtStart).toLongLong() : 0;
+}
+
+bool checkvpnlog_isconnect(AppContext& ctx) {
+    return checkvpnlog_isconnect(ctx, logSizeAtStart(ctx));
+}
+
+void connect_vpn(AppContext& ctx, ConnectionView& view) {
+    ctx.start_time = 0;
+    view.showMessage(QString());
+    view.setBarVisible(true);
+    view.showMessage(pick(kConnecting, ctx.language_flag));
+    view.setBarValue(10);
+
+    const QString root = ctx.openvpn_path;
+    const OpenVPN::StartCommand paths = OpenVPN::startCommand(ctx.installRoot, root);
+    bool executableThere = false;
+    try {
+        executableThere = QFileInfo::exists(paths.executable);
+    } catch (const std::exception&) {
+        ctx.log.error(QStringLiteral("VPN path is error"));
+    }
+    if (!executableThere) {
+        view.showMessage(pick(kPathIncorrect, ctx.language_flag));
+        view.setBarVisible(false);
+        return;
+    }
+
+    view.setBarValue(20);
+    if (!QFileInfo::exists(paths.configPath)) {
+        view.showMessage(pick(kNoCertificate, ctx.language_flag));
+        view.setBarVisible(false);
+        return;
+    }
+
+    view.setBarValue(kBarAtStart);
+    bool started = false;
+    qint64 sizeAtStart = 0;
+    try {
+        started = OpenVPN::DoConnect(ctx, root, &sizeAtStart);
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("OpenVPN.DoConnect -- %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (!started) {
+        view.showMessage(pick(kCheckPathAndFile, ctx.language_flag));
+        return;
+    }
+    if (ctx.timer) {
+        ctx.timer->setProperty(kLogSizeAtStart, sizeAtStart);
+        ctx.timer->start(ctx.timings.progressTick);
+    }
+}
+
+void inquire_process(AppContext& ctx, ConnectionView& view) {
+    try {
+        ++ctx.start_time;
+        if (ctx.start_time + kBarAtStart < 100)
+            view.setBarValue(kBarAtStart + ctx.start_time);
+        if (ctx.start_time > ctx.timings.progressTickLimit) {
+            if (ctx.timer)
+                ctx.timer->stop();
+            view.showMessage(pick(kConnectionFailed, ctx.language_flag));
+            view.refreshLog();
+            view.setBarVisible(false);
+            return;
+        }
+        if (!check_exsit(ctx, tunnelImage()))
+            return;
+
+        view.setBarValue(99);
+        blockingPause(ctx.timings.verificationWait);
+        bool up = false;
+        for (int check = 1; check <= ctx.timings.verificationChecks; ++check) {
+            if (checkvpnlog_isconnect(ctx)) {
+                up = true;
+                break;
+            }
+            if (check < ctx.timings.verificationChecks)
+                blockingPause(ctx.timings.verificationRetry);
+        }
+        if (!up)
+            ctx.log.warning(QStringLiteral("checkvpnlog_isconnect timeout"));
+        ctx.openVPNconnect_flag = up;
+        view.showIndicator(up);
+        setalive(ctx, up);
+        view.refreshLog();
+        view.setBarVisible(false);
+        if (ctx.timer)
+            ctx.timer->stop();
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("inquire_process error ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void disconnect_vpn(AppContext& ctx, ConnectionView& view) {
+    try {
+        using clock = std::chrono::steady_clock;
+        const auto begun = clock::now();
+        OpenVPN::DoDisconnect(ctx);
+        for (;;) {
+            view.showMessage(pick(kDisconnecting, ctx.language_flag));
+            if (!check_exsit(ctx, tunnelImage())) {
+                view.showMessage(pick(kDisconnected, ctx.language_flag));
+                ctx.openVPNconnect_flag = false;
+                view.showIndicator(false);
+                setalive(ctx, false);
+                return;
+            }
+            if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {
+                view.showMessage(pick(kDisconnectFailed, ctx.language_flag));
+                return;
+            }
+        }
+    } catch (const std::exception&) {
+        ctx.log.error(QStringLiteral("disconnect_vpn error"));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Bringing the tunnel up and down at the user's request and deciding whether it is up. The steps
+// report to a ConnectionView; the window's own view is in vpn_panel.h, tests use a recording one.
+
+#include <QString>
+
+struct AppContext;
+
+class ConnectionView {
+public:
+    virtual ~ConnectionView() = default;
+    // The user tab's message label; the empty text clears it.
+    virtual void showMessage(const QString& text) = 0;
+    virtual void setBarVisible(bool visible) = 0;
+    virtual void setBarValue(int value) = 0;
+    // The status indicator, with its state text.
+    virtual void showIndicator(bool connected) = 0;
+    // Refills the log view from OpenVPN's log.
+    virtual void refreshLog() = 0;
+};
+
+// A start: path tests, DoConnect, then the progress tick (`ctx.timer`, which must exist and run
+// inquire_process on each timeout).
+void connect_vpn(AppContext& ctx, ConnectionView& view);
+
+// One progress tick: gives up at the tick after the limit; once "openvpn" runs, verifies the log
+// and sets the tunnel flag, the indicator and the heartbeat flag from it.
+void inquire_process(AppContext& ctx, ConnectionView& view);
+
+// A stop: DoDisconnect, then a short wait for the tunnel process to go.
+void disconnect_vpn(AppContext& ctx, ConnectionView& view);
+
+// The log check of the start being followed: only what OpenVPN appended since that start counts.
+bool checkvpnlog_isconnect(AppContext& ctx);
+
+// The size of OpenVPN's log just before the start being followed (0 when none was made). Kept on
+// the progress tick's timer, which lives as long as the window.
+qint64 logSizeAtStart(const AppContext& ctx);

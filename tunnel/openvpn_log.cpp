@@ -1,0 +1,89 @@
+#include "openvpn_log.h"
+
+#include "app_context.h"
+#include "platform.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+QStringList splitLogLines(const QString& input) {
+    QString text = input;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    int start = 0;
+    while (start < text.size()) {
+        const int lf = text.indexOf(QLatin1Char('\n'), start);
+        const int end = lf < 0 ? text.size() : lf + 1;
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+bool decodeUtf8Strict(const QByteArray& bytes, QString* text) {
+    QTextCodec* codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 fromOffset) {
+    LogRead read;
+    QFile file(path);
+    QByteArray bytes;
+    QString openError;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        read.fileSize = bytes.size();
+    } else {
+        openError = QStringLiteral("%1: '%2'").arg(file.errorString(), path);
+    }
+    if (openError.isEmpty() && fromOffset > 0 && fromOffset <= bytes.size())
+        bytes.remove(0, static_cast<int>(fromOffset));
+
+    QString text;
+    if (openError.isEmpty() && decodeUtf8Strict(bytes, &text)) {
+        read.ok = true;
+        read.lines = splitLogLines(text);
+        return read;
+    }
+    read.utf8Failed = true;
+    read.utf8Error = openError.isEmpty()
+                         ? QStringLiteral("'utf-8' codec can't decode the bytes of '%1'").arg(path)
+                         : openError;
+    if (!openError.isEmpty()) {
+        read.legacyError = openError;
+        return read;
+    }
+    const auto legacy = platform.decodeLegacyCodePage(bytes.toStdString());
+    if (!legacy.ok) {
+        read.legacyError = QString::fromStdString(legacy.error);
+        return read;
+    }
+    read.ok = true;
+    read.lines = splitLogLines(QString::fromStdString(legacy.value));
+    return read;
+}
+
+bool logReportsConnected(const QStringList& linesOfThisRun) {
+    if (linesOfThisRun.size() < 2)
+        return false;
+    const QString success = QLatin1String(kInitializationCompleted);
+    for (const QString& line : linesOfThisRun)
+        if (line.contains(success))
+            return true;
+    return false;
+}
+
+bool checkvpnlog_isconnect(AppContext& ctx, qint64 fromOffset) {
+    const LogRead read = readLogLines(ctx.platform, ctx.log_file, fromOffset);
+    if (read.utf8Failed)
+        ctx.log.warning(
+            QStringLiteral("checkvpnlog_isconnect open openvpn.log utf-8 %1").arg(read.utf8Error));
+    if (!read.ok) {
+        ctx.log.error(QStringLiteral("checkvpnlog_isconnect open openvpn.log ANSI %1").arg(read.legacyError));
+        return false;
+    }
+    return logReportsConnected(read.lines);
+}

@@ -1,0 +1,175 @@
+#include "ping_thread.h"
+
+#include "app_context.h"
+#include "ping_output.h"
+#include "platform.h"
+
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// How often a pause looks at the stop flag even when nobody wakes it (the flag may be set directly).
+constexpr std::chrono::milliseconds kStopFlagLook{50};
+
+// Owns a thread; releasing it asks the thread to end and waits until it has.
+struct QuitAndWait {
+    void operator()(QThread* thread) const {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+};
+using ThreadHolder = std::unique_ptr<QThread, QuitAndWait>;
+
+} // namespace
+
+pingVPN::pingVPN(AppContext& ctx, int threadID_, const QString& name_, std::chrono::milliseconds sleeptime_,
+                 QObject* parent)
+    : QThread(parent), threadID(threadID_), name(name_), sleeptime(sleeptime_), m_ctx(ctx),
+      m_address(ctx.deployment.tunnelServerAddress) {
+    setObjectName(name);
+}
+
+void pingVPN::wake() {
+    QMutexLocker lock(&m_mutex);
+    m_wakeUp.wakeAll();
+}
+
+void pingVPN::run() {
+    thread_pingVPN(sleeptime);
+}
+
+void pingVPN::thread_pingVPN(std::chrono::milliseconds pause) {
+    for (;;) {
+        ping_Isconnect(m_ctx, m_address);
+        pauseUnlessStopped(pause);
+        if (m_ctx.heartbeat.bkill) {
+            m_ctx.log.debug(QStringLiteral("pingVPN exit"));
+            return;
+        }
+    }
+}
+
+void pingVPN::pauseUnlessStopped(std::chrono::milliseconds duration) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + duration;
+    QMutexLocker lock(&m_mutex);
+    while (!m_ctx.heartbeat.bkill) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (left.count() <= 0)
+            return;
+        m_wakeUp.wait(&m_mutex, static_cast<unsigned long>(std::min(left, kStopFlagLook).count()));
+    }
+}
+
+pingVPN* creatthread(AppContext& ctx, int threadID, const QString& name,
+                     std::chrono::milliseconds sleeptime) {
+    return new pingVPN(ctx, threadID, name, sleeptime);
+}
+
+void setalive(AppContext& ctx, bool alive) {
+    ctx.heartbeat.isalive = alive;
+}
+
+bool getalive(AppContext& ctx) {
+    return ctx.heartbeat.isalive;
+}
+
+void killping(AppContext& ctx) {
+    ctx.heartbeat.bkill = true;
+    if (auto* heartbeat = qobject_cast<pingVPN*>(ctx.HBThr))
+        heartbeat->wake();
+}
+
+void ping_Isconnect(AppContext& ctx, const QString& address) {
+    QString error;
+    bool alive = false;
+    try {
+        const auto output = ctx.platform.runPing(address.toStdString());
+        QString text;
+        if (!output.ok) {
+            error = QString::fromStdString(output.error);
+        } else if (decodePingOutput(ctx.platform, output.value, &text, &error)) {
+            const PingVerdict verdict = judgePingOutput(text, kSystemPingFormat);
+            alive = verdict.alive;
+            error = verdict.error;
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+        alive = false;
+    }
+    if (!error.isEmpty())
+        ctx.log.error(QStringLiteral("ping_Isconnect ") + error);
+    setalive(ctx, alive);
+}
+
+void getVPN_isConnect(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update) {
+    if (!ctx.g_blogining) {
+        const bool alive = getalive(ctx);
+        if (ctx.openVPNconnect_flag != alive) {
+            ctx.openVPNconnect_flag = alive;
+            if (guiReceiver && update)
+                QMetaObject::invokeMethod(
+                    guiReceiver, [update, alive] { update(alive); }, Qt::QueuedConnection);
+        }
+    }
+    if (!ctx.g_bexited && ctx.VPNtimer)
+        ctx.VPNtimer->start(ctx.timings.statusPoll);
+}
+
+bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdate update) {
+    try {
+        ThreadHolder heartbeat(
+            creatthread(ctx, 1, QStringLiteral("VPNHeartping"), ctx.timings.heartbeatPause));
+        ThreadHolder pollThread(new QThread);
+        pollThread->setObjectName(QStringLiteral("VPNStatusPoll"));
+
+        auto* poll = new QTimer;
+        poll->setSingleShot(true);
+        poll->moveToThread(pollThread.get());
+        QObject::connect(poll, &QTimer::timeout, poll,
+                         [&ctx, guiReceiver, update] { getVPN_isConnect(ctx, guiReceiver, update); });
+        // The timer lives on the poll thread and is deleted there when the thread ends.
+        QObject::connect(pollThread.get(), &QThread::finished, poll, &QObject::deleteLater);
+
+        // Delivered once the poll thread runs its event loop.
+        const auto firstRun = ctx.timings.statusPoll;
+        QMetaObject::invokeMethod(
+            poll, [poll, firstRun] { poll->start(firstRun); }, Qt::QueuedConnection);
+
+        ctx.HBThr = heartbeat.get();
+        ctx.VPNtimer = poll;
+        heartbeat->start();
+        pollThread->start();
+        heartbeat.release();
+        pollThread.release();
+        return true;
+    } catch (const std::exception& e) {
+        ctx.HBThr = nullptr;
+        ctx.VPNtimer = nullptr;
+        ctx.log.error(
+            QStringLiteral("heart beat thread set error : %1").arg(QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+}
+
+void waitHeartbeatAndPoll(AppContext& ctx) {
+    ctx.g_bexited = true;
+    killping(ctx);
+    if (ctx.VPNtimer) {
+        // The poll reads ctx.VPNtimer on its own thread: forget it only once that thread has ended.
+        ThreadHolder pollThread(ctx.VPNtimer->thread());
+        pollThread.reset();
+        ctx.VPNtimer = nullptr;
+    }
+    if (ctx.HBThr) {
+        ThreadHolder heartbeat(ctx.HBThr);
+        ctx.HBThr = nullptr;
+        heartbeat.reset();
+    }
+}
