@@ -1,0 +1,38 @@
+#pragma once
+
+#include "deployment.h"
+
+#include <QString>
+
+struct AppContext;
+
+// The deployment's values: the region table (service address, portal host, trust anchor, expected
+// server name) and the tunnel's server address. Built-in placeholders point every region at this
+// machine, so that a build without a deployment file never talks to anything else; a deployment
+// overrides them with "Parameter/deployment.json" in the install root:
+//
+//   {"regions": [{"serviceAddress": "203.0.113.10", "portalHost": "portal.example.com",
+//                 "trustAnchor": "Parameter/region-ca.pem", "serverName": "region.example.com"},
+//                null,
+//                {...}],
+//    "tunnelServerAddress": "10.8.0.1"}
+//
+// Every key is optional: a missing key, or null in place of a region, keeps the built-in value.
+// Regions are by index (0 China, 1 Europe, 2 South-East Asia). Addresses are dotted IPv4; a
+// relative trust anchor is taken from the install root. The service port is not configurable.
+DeploymentSettings builtInDeploymentSettings();
+
+// Reads `filePath` over `settings`. On any error (unreadable file, bad JSON, a wrong type, an
+// unknown key, an address that is not dotted IPv4) `settings` is left unchanged, `error` says why,
+// and the result is false.
+bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, QString* error);
+
+// "Parameter/deployment.json" under the install root (the working directory when none is set).
+QString deploymentFilePath(const AppContext& ctx);
+
+// Fills ctx.deployment: the built-in values, overridden by the deployment file when there is one.
+// A file that cannot be used is logged as an error and ignored as a whole.
+void load_deployment(AppContext& ctx);
+
+// Dotted-quad IPv4 text, four decimal parts of at most three digits each, each at most 255.
+bool isDottedIpv4(const QString& text);

@@ -1,0 +1,196 @@
+#include "provisioning.h"
+
+#include "app_context.h"
+#include "message_sink.h"
+#include "service_connection.h"
+#include "service_messages.h"
+#include "service_protocol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+namespace msg = service_messages;
+using service_protocol::ActivationReply;
+
+struct ProvisionedFile {
+    const char* requestSuffix; // after "/<certificate name>"
+    const char* savedName;     // "%1" stands for the certificate name
+    bool secret;               // a key: readable by its owner only
+};
+
+// In fetch order; the index is the slot of `openvpnconfv`.
+constexpr ProvisionedFile kFiles[5] = {
+    {"ca.crt", "ca.crt", false}, {"ta.key", "ta.key", true},      {".crt", "%1.crt", false},
+    {".key", "%1.key", true},    {".ovpn", "client.ovpn", false},
+};
+
+QString savedName(const ProvisionedFile& file, const QString& certName) {
+    return QString::fromLatin1(file.savedName).replace(QStringLiteral("%1"), certName);
+}
+
+// The activation exchange; `answered` is false when a message has already been shown.
+struct NameFetch {
+    bool answered = false;
+    QByteArray name;
+};
+
+NameFetch fetchName(AppContext& ctx, ServiceConnection& connection, const QByteArray& command,
+                    MessageSink& sink) {
+    NameFetch fetch;
+    QString error;
+    if (!connection.send(command, &error)) {
+        ctx.log.error(QStringLiteral("getcert——getname——error:") + error);
+        sink.show(msg::kGetCertNameError);
+        return fetch;
+    }
+    const ReadResult read = connection.readOnce(service_protocol::kActivationReadLimit);
+    if (read.status == ReadResult::Status::Failed) {
+        ctx.log.error(QStringLiteral("getcert——getname——error:") + read.error);
+        sink.show(msg::kGetCertNameError);
+        return fetch;
+    }
+    if (read.status == ReadResult::Status::Closed) {
+        sink.show(msg::kNoReceiveData);
+        return fetch;
+    }
+    const ActivationReply reply = service_protocol::parseActivationReply(read.data);
+    switch (reply.kind) {
+    case ActivationReply::Kind::NoHeaderEnd:
+        sink.show(msg::kReceiveDataError);
+        ctx.log.warning(QStringLiteral("getname no header end in a reply of %1 bytes").arg(read.data.size()));
+        return fetch;
+    case ActivationReply::Kind::Refused:
+        sink.show(msg::kUserInformationError);
+        return fetch;
+    case ActivationReply::Kind::Name:
+        break;
+    }
+    fetch.answered = true;
+    fetch.name = reply.name;
+    return fetch;
+}
+
+bool writeWhole(const QString& path, const QByteArray& content, bool secret) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (secret && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool isSecretFile(const QString& savedPath) {
+    return savedPath.endsWith(QStringLiteral(".key"));
+}
+
+} // namespace
+
+QString configFolderFor(const QString& openvpnRoot) {
+    QString root = openvpnRoot;
+    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (root.isEmpty())
+        return QStringLiteral("config");
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return root + QStringLiteral("config");
+}
+
+QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName) {
+    const QString folder = configFolderFor(openvpnRoot) + QLatin1Char('/');
+    QString lines;
+    lines += QStringLiteral("ca \"%1\"\r\n").arg(folder + QStringLiteral("ca.crt"));
+    lines += QStringLiteral("cert \"%1\"\r\n").arg(folder + certName + QStringLiteral(".crt"));
+    lines += QStringLiteral("key \"%1\"\r\n").arg(folder + certName + QStringLiteral(".key"));
+    lines += QStringLiteral("tls-auth \"%1\"   1\r\n").arg(folder + QStringLiteral("ta.key"));
+    return lines.toUtf8();
+}
+
+QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray& command,
+                MessageSink& sink) {
+    const NameFetch fetch = fetchName(ctx, connection, command, sink);
+    return fetch.answered ? QString::fromUtf8(fetch.name) : QString();
+}
+
+bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPath, const QString& certName,
+             ServiceConnection& connection, MessageSink& sink) {
+    QString error;
+    if (!connection.send(request, &error)) {
+        sink.show(msg::kGetFileError);
+        return false;
+    }
+    const ReadResult read = connection.readOnce(service_protocol::kFileReadLimit);
+    // A closed connection or a reply that is no reply of this protocol fetched nothing: writing
+    // it would leave a broken credential file in place of a good one.
+    const std::optional<QByteArray> body =
+        read.status == ReadResult::Status::Data ? service_protocol::replyBody(read.data) : std::nullopt;
+    if (!body) {
+        sink.show(msg::kGetFileError);
+        return false;
+    }
+    QByteArray content = *body;
+    if (QFileInfo(savedPath).fileName().endsWith(QStringLiteral(".ovpn")))
+        content += clientConfigAdditions(ctx.openvpn_path, certName);
+    if (!writeWhole(savedPath, content, isSecretFile(savedPath))) {
+        sink.show(msg::kModifyPathPermissions);
+        return false;
+    }
+    return true;
+}
+
+bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
+             const QString& targetFolder, MessageSink& sink) {
+    ServiceConnection connection(ctx.timings.network);
+    QString error;
+    if (!openServiceConnection(ctx, connection, &error)) {
+        ctx.log.error(QStringLiteral("getcert—sock.connect: ") + error);
+        sink.show(msg::kSocketConnectError);
+        return false;
+    }
+
+    const QByteArray command =
+        commandFor(ctx, QString::fromLatin1(service_protocol::kActivationPath),
+                   QString::fromLatin1(service_protocol::kActivateVerb), group, user, password);
+    const NameFetch fetch = fetchName(ctx, connection, command, sink);
+    if (!fetch.answered)
+        return false; // the connection closes as it goes out of scope
+    // The name becomes a file name here and a path on the service: anything that could reach
+    // outside the config folder or break the request line is refused before it is used.
+    if (!service_protocol::isPlainCertName(fetch.name)) {
+        sink.show(msg::kReceiveDataError);
+        return false;
+    }
+    const QString certName = QString::fromUtf8(fetch.name);
+
+    if (!QDir().mkpath(targetFolder) || !QFileInfo(targetFolder).isDir()) {
+        ctx.log.error(QStringLiteral("getcert - get cert key :cannot create the folder ") + targetFolder);
+        return false;
+    }
+
+    while (ctx.openvpnconfv.size() < 5)
+        ctx.openvpnconfv.append(QString());
+    bool firstFourFetched = true;
+    for (int slot = 0; slot < 5; ++slot) {
+        const ProvisionedFile& file = kFiles[slot];
+        const QString path = QLatin1Char('/') + certName + QString::fromLatin1(file.requestSuffix);
+        const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
+        const bool fetched = getfile(ctx, requestFor(ctx, path), savedPath, certName, connection, sink);
+        ctx.openvpnconfv[slot] = savedPath;
+        if (!fetched) {
+            // The client configuration's result does not decide the outcome.
+            if (slot < 4)
+                firstFourFetched = false;
+            break;
+        }
+    }
+    connection.close();
+    return firstFourFetched;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Provisioning of the OpenVPN credentials at login: one activation command gives the certificate
+// name, then five file requests on the same connection fetch the files into the config folder and
+// the client configuration gets four lines pointing OpenVPN at the other four. Messages go to the
+// sink (the login tab's `errorlabel`); log lines to ctx.log. The password is never logged.
+
+#include <QByteArray>
+#include <QString>
+
+struct AppContext;
+class MessageSink;
+class ServiceConnection;
+
+// The OpenVPN root joined with "config", with forward slashes ("C:\Program Files\OpenVPN" gives
+// "C:/Program Files/OpenVPN/config").
+QString configFolderFor(const QString& openvpnRoot);
+
+// The four lines appended to the client configuration (CR LF each), naming the files in the config
+// folder of `openvpnRoot`.
+QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName);
+
+// Runs the whole provisioning against the service at host_ip and returns true when the first four
+// files were fetched and written. `targetFolder` is created with its parents when missing.
+bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
+             const QString& targetFolder, MessageSink& sink);
+
+// Sends the activation command on `connection` and returns the certificate name as the service
+// sent it, or an empty text on any failure or refusal (its message already shown). The name is
+// not checked here.
+QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray& command, MessageSink& sink);
+
+// Fetches one file with `request` and writes it to `savedPath`, replacing an existing file; the
+// client configuration (a saved name ending in ".ovpn") gets the four lines appended. True on success.
+bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPath, const QString& certName,
+             ServiceConnection& connection, MessageSink& sink);

@@ -1,0 +1,50 @@
+#include "quit_command.h"
+
+#include "app_context.h"
+#include "message_sink.h"
+#include "service_connection.h"
+#include "service_messages.h"
+#include "service_protocol.h"
+
+bool isRegionIndex(int index) {
+    return index >= 0 && index < DeploymentSettings::kRegionCount;
+}
+
+bool send_sign_out(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
+                   const QString& password, MessageSink& sink) {
+    namespace msg = service_messages;
+    if (!get_severip(ctx, regionIndex))
+        return false;
+    ServiceConnection connection(ctx.timings.network);
+    QString error;
+    if (!openServiceConnection(ctx, connection, &error)) {
+        sink.show(msg::kSocketConnectError);
+        return false;
+    }
+    const QByteArray command =
+        commandFor(ctx, QString::fromLatin1(service_protocol::kQuitPath),
+                   QString::fromLatin1(service_protocol::kUserRequestVerb), group, user, password);
+    if (!connection.send(command, &error)) {
+        sink.show(msg::kSignOutFailed);
+        return false;
+    }
+    // Only the first receive counts; the reply's framing is not looked at.
+    const ReadResult read = connection.readOnce(service_protocol::kQuitReadLimit);
+    connection.close();
+    switch (read.status) {
+    case ReadResult::Status::Closed:
+        sink.show(msg::kSignOutReceiveError);
+        return false;
+    case ReadResult::Status::Failed:
+        sink.show(msg::kSignOutFailed);
+        return false;
+    case ReadResult::Status::Data:
+        break;
+    }
+    if (read.data.contains(service_protocol::kQuitSuccessText)) {
+        sink.show(msg::kSignOutSuccess);
+        return true;
+    }
+    sink.show(msg::kSignOutFailed);
+    return false;
+}

@@ -1,0 +1,244 @@
+#include "service_connection.h"
+
+#include "app_context.h"
+#include "deployment_settings.h"
+#include "message_sink.h"
+#include "service_messages.h"
+#include "service_protocol.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
+#include <QStringList>
+
+namespace {
+
+QString resolveAnchorPath(const AppContext& ctx, const QString& file) {
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    const QString root = ctx.installRoot.isEmpty() ? QDir::currentPath() : ctx.installRoot;
+    return QDir(root).filePath(file);
+}
+
+QString handshakeErrorText(const QSslSocket& socket) {
+    QStringList reasons;
+    const auto errors = socket.sslHandshakeErrors();
+    for (const QSslError& e : errors)
+        reasons << e.errorString();
+    if (reasons.isEmpty())
+        reasons << socket.errorString();
+    return reasons.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+bool get_severip(AppContext& ctx, int index) {
+    if (index < 0 || index >= DeploymentSettings::kRegionCount)
+        return false;
+    ctx.host_ip = ctx.deployment.regions[static_cast<size_t>(index)].serviceAddress;
+    return true;
+}
+
+bool trustForAddress(const AppContext& ctx, const QString& address, ServiceTrust& trust, QString* error) {
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QString anchorPath;
+    QString serverName;
+    bool found = false;
+    for (const RegionEndpoint& region : ctx.deployment.regions) {
+        if (region.serviceAddress != address)
+            continue;
+        const QString path = resolveAnchorPath(ctx, region.trustAnchorFile);
+        if (found && (path != anchorPath || region.serverName != serverName))
+            return failed(QStringLiteral("regions served at %1 have different trust settings").arg(address));
+        anchorPath = path;
+        serverName = region.serverName;
+        found = true;
+    }
+    if (!found)
+        return failed(QStringLiteral("no region is served at \"%1\"").arg(address));
+    if (anchorPath.isEmpty())
+        return failed(QStringLiteral("no trust anchor is set for %1").arg(address));
+    QFile file(anchorPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("cannot read trust anchor %1: %2").arg(anchorPath, file.errorString()));
+    const QList<QSslCertificate> anchors = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (anchors.isEmpty())
+        return failed(QStringLiteral("no certificate in trust anchor %1").arg(anchorPath));
+    trust.anchors = anchors;
+    trust.serverName = serverName;
+    return true;
+}
+
+ServiceConnection::ServiceConnection(std::chrono::milliseconds limit) : m_limit(limit) {}
+
+ServiceConnection::~ServiceConnection() {
+    close();
+}
+
+bool ServiceConnection::open(const QString& address, quint16 port, const ServiceTrust& trust,
+                             QString* error) {
+    auto failed = [this, error](const QString& why) {
+        if (error)
+            *error = why;
+        close();
+        return false;
+    };
+    close();
+    const QHostAddress host(address);
+    if (!isDottedIpv4(address) || host.protocol() != QAbstractSocket::IPv4Protocol)
+        return failed(QStringLiteral("\"%1\" is not an IPv4 address").arg(address));
+    if (trust.anchors.isEmpty())
+        return failed(QStringLiteral("no trust anchor for %1").arg(address));
+
+    m_socket = std::make_unique<QSslSocket>();
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    // Only the region's own anchors: setting them also stops the system's roots being loaded.
+    configuration.setCaCertificates(trust.anchors);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    m_socket->setSslConfiguration(configuration);
+    if (!trust.serverName.isEmpty())
+        m_socket->setPeerVerifyName(trust.serverName);
+
+    const int ms = static_cast<int>(m_limit.count());
+    m_socket->connectToHost(host, port, QIODevice::ReadWrite);
+    if (!m_socket->waitForConnected(ms))
+        return failed(m_socket->error() == QAbstractSocket::SocketTimeoutError
+                          ? QStringLiteral("connect timed out")
+                          : m_socket->errorString());
+    m_socket->startClientEncryption();
+    if (!m_socket->waitForEncrypted(ms))
+        return failed(QStringLiteral("TLS handshake failed: ") + handshakeErrorText(*m_socket));
+    return true;
+}
+
+bool ServiceConnection::isOpen() const {
+    return m_socket && m_socket->isEncrypted() && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ServiceConnection::send(const QByteArray& request, QString* error) {
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!isOpen())
+        return failed(QStringLiteral("the connection is not open"));
+    if (m_socket->write(request) != request.size())
+        return failed(m_socket->errorString());
+    const QDeadlineTimer deadline(m_limit);
+    while (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
+        if (deadline.hasExpired())
+            return failed(QStringLiteral("send timed out"));
+        if (!m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            if (m_socket->error() == QAbstractSocket::SocketTimeoutError)
+                return failed(QStringLiteral("send timed out"));
+            return failed(m_socket->errorString());
+        }
+    }
+    return true;
+}
+
+ReadResult ServiceConnection::readOnce(qint64 limit) {
+    ReadResult result;
+    if (!m_socket) {
+        result.error = QStringLiteral("the connection is not open");
+        return result;
+    }
+    const QDeadlineTimer deadline(m_limit);
+    while (m_socket->bytesAvailable() == 0) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            result.status = ReadResult::Status::Closed;
+            return result;
+        }
+        if (deadline.hasExpired()) {
+            result.error = QStringLiteral("read timed out");
+            return result;
+        }
+        if (m_socket->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            continue;
+        if (m_socket->bytesAvailable() > 0)
+            break;
+        switch (m_socket->error()) {
+        case QAbstractSocket::RemoteHostClosedError:
+            result.status = ReadResult::Status::Closed;
+            return result;
+        case QAbstractSocket::SocketTimeoutError:
+            result.error = QStringLiteral("read timed out");
+            return result;
+        default:
+            if (m_socket->state() != QAbstractSocket::ConnectedState &&
+                m_socket->error() == QAbstractSocket::UnknownSocketError) {
+                result.status = ReadResult::Status::Closed;
+                return result;
+            }
+            result.error = m_socket->errorString();
+            return result;
+        }
+    }
+    result.status = ReadResult::Status::Data;
+    result.data = m_socket->read(limit);
+    return result;
+}
+
+void ServiceConnection::close() {
+    if (!m_socket)
+        return;
+    // Abort rather than a graceful close: nothing more is sent, and closing must not block.
+    m_socket->abort();
+    m_socket.reset();
+}
+
+bool openServiceConnection(AppContext& ctx, ServiceConnection& connection, QString* error) {
+    ServiceTrust trust;
+    if (!trustForAddress(ctx, ctx.host_ip, trust, error))
+        return false;
+    return connection.open(ctx.host_ip, ctx.deployment.servicePort, trust, error);
+}
+
+QByteArray requestFor(const AppContext& ctx, const QString& path, const QByteArray& body) {
+    return service_protocol::serviceRequest(ctx.host_ip, ctx.deployment.servicePort, path, body);
+}
+
+QByteArray commandFor(const AppContext& ctx, const QString& path, const QString& verb, const QString& group,
+                      const QString& user, const QString& password) {
+    return requestFor(ctx, path, service_protocol::credentialBody(verb, group, user, password));
+}
+
+QString recvall(AppContext& ctx, ServiceConnection& connection, MessageSink& sink) {
+    using service_protocol::CountedReply;
+    CountedReply reply;
+    for (;;) {
+        const ReadResult chunk = connection.readOnce(service_protocol::kCountedReadChunk);
+        switch (chunk.status) {
+        case ReadResult::Status::Closed:
+            sink.show(service_messages::kReceiveDataError);
+            ctx.log.warning(QStringLiteral("recvall(): No recv date"));
+            return QString();
+        case ReadResult::Status::Failed:
+            ctx.log.error(QStringLiteral("recvall() :") + chunk.error);
+            return QString();
+        case ReadResult::Status::Data:
+            break;
+        }
+        switch (reply.feed(chunk.data)) {
+        case CountedReply::State::Complete:
+            return reply.text();
+        case CountedReply::State::Failed:
+            ctx.log.error(QStringLiteral("recvall() :") + reply.error());
+            return QString();
+        case CountedReply::State::NeedMore:
+            break;
+        }
+    }
+}

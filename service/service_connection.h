@@ -1,0 +1,86 @@
+#pragma once
+
+// The command exchange: choosing the region, one TLS connection to its service, sending a framed
+// request, and the three ways of reading a reply. Every step blocks the calling thread for at most
+// the network limit of `Timings`.
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+struct AppContext;
+class MessageSink;
+class QSslSocket;
+
+// What a service's certificate is checked against: the CA certificates it must chain to, and the
+// name it must carry (the address itself when empty).
+struct ServiceTrust {
+    QList<QSslCertificate> anchors;
+    QString serverName;
+};
+
+// Sets host_ip to the service address of region `index` and returns true; false, leaving host_ip
+// as it was, for an index outside the region table.
+bool get_severip(AppContext& ctx, int index);
+
+// The trust settings of the region served at `address`. Fails when no region is served there, when
+// regions sharing the address disagree on their trust settings, or when the anchor file yields no
+// certificate; the certificate is then never accepted.
+bool trustForAddress(const AppContext& ctx, const QString& address, ServiceTrust& trust, QString* error);
+
+// The result of one receive.
+struct ReadResult {
+    enum class Status {
+        Data,   // `data` holds what arrived (never empty)
+        Closed, // the service closed the connection: nothing more will come
+        Failed, // time-out or TLS error; `error` says which
+    };
+    Status status = Status::Failed;
+    QByteArray data;
+    QString error;
+};
+
+class ServiceConnection final {
+public:
+    explicit ServiceConnection(std::chrono::milliseconds limit);
+    ~ServiceConnection();
+    ServiceConnection(const ServiceConnection&) = delete;
+    ServiceConnection& operator=(const ServiceConnection&) = delete;
+
+    // IPv4 TCP to address:port, then the TLS handshake. No client certificate is presented; the
+    // server's certificate must chain to the anchors and carry the name, or the handshake fails
+    // before any byte of a request has been sent.
+    bool open(const QString& address, quint16 port, const ServiceTrust& trust, QString* error);
+    bool isOpen() const;
+
+    // The whole request in one send, flushed to the socket within the limit.
+    bool send(const QByteArray& request, QString* error);
+
+    // One receive of at most `limit` bytes: whatever is there, or whatever arrives first.
+    ReadResult readOnce(qint64 limit);
+
+    void close();
+
+private:
+    std::chrono::milliseconds m_limit;
+    std::unique_ptr<QSslSocket> m_socket;
+};
+
+// Opens `connection` to host_ip and the service port with the trust settings of that address.
+bool openServiceConnection(AppContext& ctx, ServiceConnection& connection, QString* error);
+
+// A request for `path` to the service at host_ip: a file request without `body`, a command with one.
+QByteArray requestFor(const AppContext& ctx, const QString& path, const QByteArray& body = QByteArray());
+
+// A command: the request for `path` carrying the credential body with `verb`.
+QByteArray commandFor(const AppContext& ctx, const QString& path, const QString& verb, const QString& group,
+                      const QString& user, const QString& password);
+
+// The counted read: the reply body as text, or an empty text on any failure. When the service
+// closes before the reply is complete the receive-error pair goes to `sink` (the user tab's label)
+// with the warning "recvall(): No recv date"; any other failure is logged as "recvall() :<why>"
+// and shows nothing.
+QString recvall(AppContext& ctx, ServiceConnection& connection, MessageSink& sink);

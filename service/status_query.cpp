@@ -1,0 +1,163 @@
+#include "status_query.h"
+
+#include "app_context.h"
+#include "message_sink.h"
+#include "service_connection.h"
+#include "service_messages.h"
+#include "service_protocol.h"
+
+#include <exception>
+#include <memory>
+
+namespace status_query {
+
+namespace {
+
+enum class SendOutcome {
+    Done,     // records in item_list, view redrawn
+    Failed,   // the reply was missing or refused; the query already said what it had to
+    OwnError, // the query itself failed (the request could not be sent): the caller reports it
+};
+
+SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
+                        const QByteArray& request, const std::optional<QString>& loginTime) {
+    ctx.item_list.clear();
+    view.prepareForReply();
+
+    QString sendError;
+    if (!channel.send(request, &sendError)) {
+        ctx.log.error(QStringLiteral("send_request error") + sendError);
+        // Nothing reached the service, so there is no device list to show: reporting an empty
+        // list as a successful query would tell the user that the account has no devices.
+        return SendOutcome::OwnError;
+    }
+    const QString reply = channel.recvall();
+    if (reply.isEmpty())
+        return SendOutcome::Failed;
+
+    try {
+        if (saysUserGone(reply)) {
+            view.showMessage(kUserChanged);
+            if (!loginTime)
+                ctx.log.error(QStringLiteral("current_time error"));
+            return SendOutcome::Failed;
+        }
+        ctx.item_list = parseStatusReply(reply);
+        view.redraw();
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("Receive Data Error!"));
+        view.showMessage(service_messages::kReceiveDataError);
+        ctx.log.warning(QStringLiteral("send_request ") + QString::fromLocal8Bit(e.what()));
+        return SendOutcome::Failed;
+    }
+    return SendOutcome::Done;
+}
+
+} // namespace
+
+QList<QStringList> parseStatusReply(const QString& replyText) {
+    QList<QStringList> records;
+    const QStringList lines = replyText.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1Char('-')))
+            records.append(line.split(QLatin1Char('-')));
+    }
+    return records;
+}
+
+bool saysUserGone(const QString& replyText) {
+    return replyText.contains(QLatin1String(service_protocol::kUnknownUserText));
+}
+
+QString userLabelText(const QString& group, const QString& user, const QString& loginTime) {
+    return group + QLatin1Char('\\') + user + QStringLiteral("  Login Time:") + loginTime;
+}
+
+bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
+                  const std::optional<QString>& loginTime) {
+    return sendAndRead(ctx, view, channel, request, loginTime) == SendOutcome::Done;
+}
+
+bool get_message(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
+                 const QString& user, const QString& password, const std::optional<QString>& loginTime) {
+    get_severip(ctx, view.currentRegionIndex());
+    if (loginTime)
+        view.setUserLabel(userLabelText(group, user, *loginTime));
+
+    QString error;
+    StatusChannel* channel = connector.open(ctx, &error);
+    if (!channel) {
+        ctx.log.error(QStringLiteral("get_message:") + error);
+        view.showMessage(service_messages::kSocketConnectError);
+        return false;
+    }
+
+    SendOutcome outcome = SendOutcome::OwnError;
+    try {
+        const QByteArray request =
+            commandFor(ctx, QLatin1String(service_protocol::kStatusPath),
+                       QLatin1String(service_protocol::kUserRequestVerb), group, user, password);
+        outcome = sendAndRead(ctx, view, *channel, request, loginTime);
+    } catch (const std::exception&) {
+        outcome = SendOutcome::OwnError;
+    }
+    if (outcome == SendOutcome::OwnError) {
+        ctx.log.error(QStringLiteral("Get Device State Error!"));
+        view.showMessage(kGetDeviceStateError);
+    }
+    connector.close(channel);
+    return outcome == SendOutcome::Done;
+}
+
+namespace {
+// A status channel over a real service connection; the counted read's receive error goes to the
+// view's label.
+class ServiceStatusChannel final : public StatusChannel {
+public:
+    ServiceStatusChannel(AppContext& ctx, StatusQueryView& view)
+        : m_ctx(ctx), m_sink([&view](const MessagePair& message) { view.showMessage(message); }),
+          m_connection(ctx.timings.network) {}
+
+    bool open(QString* error) { return openServiceConnection(m_ctx, m_connection, error); }
+    bool send(const QByteArray& request, QString* error) override {
+        return m_connection.send(request, error);
+    }
+    QString recvall() override { return ::recvall(m_ctx, m_connection, m_sink); }
+    void close() { m_connection.close(); }
+
+private:
+    AppContext& m_ctx;
+    FunctionMessageSink m_sink;
+    ServiceConnection m_connection;
+};
+
+class ServiceStatusConnector final : public StatusConnector {
+public:
+    explicit ServiceStatusConnector(StatusQueryView& view) : m_view(view) {}
+    StatusChannel* open(AppContext& ctx, QString* error) override {
+        m_channel = std::make_unique<ServiceStatusChannel>(ctx, m_view);
+        if (!m_channel->open(error)) {
+            m_channel.reset();
+            return nullptr;
+        }
+        return m_channel.get();
+    }
+    void close(StatusChannel*) override {
+        if (m_channel)
+            m_channel->close();
+        m_channel.reset();
+    }
+
+private:
+    StatusQueryView& m_view;
+    std::unique_ptr<ServiceStatusChannel> m_channel;
+};
+} // namespace
+
+bool get_message(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
+                 const QString& password, const std::optional<QString>& loginTime) {
+    ServiceStatusConnector connector(view);
+    return get_message(ctx, view, connector, group, user, password, loginTime);
+}
+
+} // namespace status_query
