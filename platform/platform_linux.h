@@ -1,0 +1,47 @@
+#pragma once
+
+// The Linux backend, exposed so that tests can point it at their own key file and charset.
+
+#include "platform.h"
+
+namespace platform {
+
+class LinuxPlatform final : public Platform {
+public:
+    struct Options {
+        // The file that holds the key of protectSecret/unprotectSecret; empty: "secret.key" in the
+        // user's data folder ($XDG_DATA_HOME/PellucorViewer or ~/.local/share/PellucorViewer).
+        std::string keyFilePath;
+        // The charset that decodeLegacyCodePage reads (an iconv name); empty: the locale's.
+        std::string legacyCharset;
+    };
+
+    LinuxPlatform();
+    explicit LinuxPlatform(Options options);
+
+    bool isAdmin() override;
+    bool startElevated(const std::string& program, const std::string& parameters, WindowMode mode) override;
+    Result<std::vector<std::string>> processImageNames() override;
+    Result<bool> isProcessRunning(const std::string& imageName) override;
+    bool endProcessesByImageName(const std::string& imageName) override;
+    Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    Result<std::string> protectSecret(const std::string& plain) override;
+    Result<std::string> unprotectSecret(const std::string& protectedText) override;
+    Result<std::string> runPing(const std::string& address) override;
+    Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
+    bool openUrl(const std::string& url) override;
+
+    // Where the key lives when no path is given.
+    static std::string defaultKeyFilePath();
+
+    // The program and arguments that startElevated runs: the program itself when we are root,
+    // otherwise pkexec, which also needs telling to keep our working folder (it would change to
+    // root's home). Empty when the program cannot be found.
+    static std::vector<std::string> elevatedCommand(const std::string& program, const std::string& parameters,
+                                                    bool runningAsRoot);
+
+private:
+    Options m_options;
+};
+
+} // namespace platform

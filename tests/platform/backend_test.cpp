@@ -1,0 +1,690 @@
+// The system backend through the platform interface: one table of behaviour for Linux and Windows
+// (run under Wine in the cross-build), with cases of their own where the systems differ.
+
+#include "mini_test.h"
+#include "platform.h"
+#include "platform_util.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "platform_linux.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Args = std::vector<std::string>;
+
+namespace {
+
+#ifdef _WIN32
+unsigned long processId() {
+    return GetCurrentProcessId();
+}
+#else
+unsigned long processId() {
+    return static_cast<unsigned long>(::getpid());
+}
+#endif
+
+// Each case gets a backend of its own; on Linux its key lives in the case's folder.
+std::unique_ptr<platform::Platform> makePlatform() {
+#ifdef _WIN32
+    return platform::createSystemPlatform();
+#else
+    platform::LinuxPlatform::Options options;
+    options.keyFilePath = (fs::current_path() / "keys" / "secret.key").string();
+    return std::make_unique<platform::LinuxPlatform>(options);
+#endif
+}
+
+std::string utf8Path(const fs::path& path) {
+    return path.u8string();
+}
+
+// A copy of the test child under a name no other test uses (longer than the 15 characters Linux
+// keeps of a process name), in the case's folder. Returns its path.
+fs::path copyOfChild(const std::string& baseName) {
+    const fs::path source =
+        fs::path(minitest::executableFolder()) / platform::imageName("platform_test_child");
+    const fs::path target = fs::current_path() / platform::imageName(baseName);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+std::string uniqueChildName() {
+    return "pellucor_child_" + std::to_string(processId());
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The arguments the child recorded, or nullopt when it has not (yet) written them.
+std::optional<Args> recordedArgs() {
+    if (!fs::exists("child-args.txt"))
+        return std::nullopt;
+    Args args;
+    const std::string text = readFile("child-args.txt");
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        args.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+int countOf(platform::Platform& backend, const std::string& image) {
+    const auto names = backend.processImageNames();
+    if (!names.ok)
+        return -1;
+    return static_cast<int>(std::count(names.value.begin(), names.value.end(), image));
+}
+
+std::string swapCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Ends the children a failed case may have left running.
+struct EndOnExit {
+    platform::Platform& backend;
+    std::string image;
+    ~EndOnExit() {
+        if (backend.isProcessRunning(image).value)
+            backend.endProcessesByImageName(image);
+    }
+};
+
+} // namespace
+
+// ---- elevation and process control ----
+
+TEST_CASE(elevated_start_runs_the_program_with_the_parameter_text_in_our_folder) {
+    auto backend = makePlatform();
+    const fs::path child = copyOfChild(uniqueChildName());
+    const struct {
+        const char* what;
+        std::string parameters;
+        Args expected;
+    } rows[] = {
+        {"no parameters", "", {}},
+        {"kill request", "/f /im openvpn.exe", {"/f", "/im", "openvpn.exe"}},
+        {"tunnel start",
+         R"(--log-append "C:/Program Files/Pellucor/openvpn.log" --config "C:/vpn root/config/client.ovpn")",
+         {"--log-append", "C:/Program Files/Pellucor/openvpn.log", "--config",
+          "C:/vpn root/config/client.ovpn"}},
+        {"escaped quotes and backslashes",
+         R"("say \"hi\"" "C:\dir\\" a\\b)",
+         {R"(say "hi")", R"(C:\dir\)", R"(a\\b)"}},
+        {"empty argument", R"("" x)", {"", "x"}},
+        {"text beyond ASCII",
+         "\"Zo\xC3\xAB \xE7\xBD\x91\xE7\xBB\x9C\"",
+         {"Zo\xC3\xAB \xE7\xBD\x91\xE7\xBB\x9C"}},
+    };
+    for (const auto& row : rows) {
+        minitest::Context context(row.what);
+        fs::remove("child-args.txt");
+        CHECK(backend->startElevated(utf8Path(child), row.parameters, platform::WindowMode::Hidden));
+        // The child writes into its working folder, which must be ours: nothing else tells it where.
+        std::optional<Args> args;
+        CHECK(minitest::waitUntil([&] { return (args = recordedArgs()).has_value(); }, 15s));
+        if (args)
+            CHECK_EQ(*args, row.expected);
+    }
+}
+
+TEST_CASE(elevated_start_of_a_missing_program_is_refused) {
+    auto backend = makePlatform();
+    const fs::path missing = fs::current_path() / platform::imageName("no_such_program");
+    CHECK(!backend->startElevated(utf8Path(missing), "", platform::WindowMode::Hidden));
+    CHECK(!backend->startElevated(utf8Path(missing), "a b", platform::WindowMode::ShownNormally));
+}
+
+TEST_CASE(processes_are_found_counted_and_ended_by_their_exact_image_name) {
+    auto backend = makePlatform();
+    const std::string base = uniqueChildName();
+    const std::string image = platform::imageName(base);
+    const fs::path child = copyOfChild(base);
+    EndOnExit cleanup{*backend, image};
+
+    CHECK_EQ(countOf(*backend, image), 0);
+    CHECK_EQ(backend->isProcessRunning(image).value, false);
+
+    REQUIRE(backend->startElevated(utf8Path(child), "--linger", platform::WindowMode::Hidden));
+    REQUIRE(backend->startElevated(utf8Path(child), "--linger second", platform::WindowMode::Hidden));
+    CHECK(minitest::waitUntil([&] { return countOf(*backend, image) == 2; }, 15s));
+    CHECK_EQ(countOf(*backend, image), 2);
+
+    const auto running = backend->isProcessRunning(image);
+    CHECK(running.ok);
+    CHECK(running.value);
+
+    // Exact names only: another letter case, a part of the name or the name without its suffix is
+    // a different program.
+    for (const std::string& other :
+         {swapCase(image), image.substr(0, image.size() - 1), base + "x", std::string()}) {
+        if (other == image)
+            continue;
+        minitest::Context context("name " + minitest::show(other));
+        const auto result = backend->isProcessRunning(other);
+        CHECK(result.ok);
+        CHECK(!result.value);
+        CHECK_EQ(countOf(*backend, other), 0);
+    }
+
+    CHECK(backend->endProcessesByImageName(image));
+    CHECK(minitest::waitUntil([&] { return !backend->isProcessRunning(image).value; }, 15s));
+    CHECK_EQ(countOf(*backend, image), 0);
+}
+
+TEST_CASE(ending_an_image_name_that_does_not_run_is_harmless) {
+    auto backend = makePlatform();
+    const std::string image = platform::imageName("pellucor_absent_" + std::to_string(processId()));
+    CHECK(backend->endProcessesByImageName(image));
+    CHECK(!backend->isProcessRunning(image).value);
+}
+
+TEST_CASE(the_enumeration_holds_every_process_including_this_one) {
+    auto backend = makePlatform();
+    const auto names = backend->processImageNames();
+    REQUIRE(names.ok);
+    // In a private process namespace this process may be the only one.
+    CHECK(!names.value.empty());
+    CHECK(std::find(names.value.begin(), names.value.end(), platform::imageName("platform_backend_test")) !=
+          names.value.end());
+    CHECK(backend->isProcessRunning(platform::imageName("platform_backend_test")).value);
+}
+
+// ---- secrets ----
+
+TEST_CASE(a_protected_secret_round_trips_and_never_shows_the_plain_text) {
+    auto backend = makePlatform();
+    for (const std::string& plain : {std::string("P\xC3\xA4sswort \xE5\xAF\x86\xE7\xA0\x81 \xF0\x9F\x94\x91"),
+                                     std::string("plain-ascii"), std::string(), std::string(300, 'x')}) {
+        minitest::Context context("secret " + minitest::show(plain));
+        const auto protectedText = backend->protectSecret(plain);
+        REQUIRE(protectedText.ok);
+        CHECK(protectedText.value.rfind(platform::kProtectedMarker, 0) == 0);
+        CHECK(platform::isProtectedText(protectedText.value));
+        if (!plain.empty())
+            CHECK(protectedText.value.find(plain) == std::string::npos);
+        for (const char c : protectedText.value) // printable, fit for a JSON string without escapes
+            CHECK(c > 0x20 && c < 0x7F && c != '"' && c != '\\');
+        const auto back = backend->unprotectSecret(protectedText.value);
+        REQUIRE(back.ok);
+        CHECK_EQ(back.value, plain);
+    }
+    // A fresh random salt or nonce each time: equal passwords do not give equal text.
+    CHECK(backend->protectSecret("same").value != backend->protectSecret("same").value);
+}
+
+TEST_CASE(an_altered_or_foreign_protected_value_is_refused) {
+    auto backend = makePlatform();
+    const auto protectedText = backend->protectSecret("s3cret \xE5\xAF\x86");
+    REQUIRE(protectedText.ok);
+    const std::string marker = platform::kProtectedMarker;
+    const auto blob = platform::util::base64Decode(protectedText.value.substr(marker.size()));
+    REQUIRE(blob.has_value());
+
+    std::vector<std::pair<std::string, std::string>> bad;
+    for (const size_t at : {size_t(0), blob->size() / 2, blob->size() - 1}) {
+        std::string altered = *blob;
+        altered[at] = static_cast<char>(altered[at] ^ 0x01);
+        bad.emplace_back("one bit changed at byte " + std::to_string(at),
+                         marker + platform::util::base64Encode(altered));
+    }
+    bad.emplace_back("cut short", marker + platform::util::base64Encode(blob->substr(0, blob->size() - 4)));
+    bad.emplace_back("longer", marker + platform::util::base64Encode(*blob + "x"));
+    bad.emplace_back("no marker", platform::util::base64Encode(*blob));
+    bad.emplace_back("not base64", marker + "***not base64***");
+    bad.emplace_back("empty after the marker", marker);
+    bad.emplace_back("the other system's marker",
+                     (marker == platform::kLinuxProtectedMarker ? platform::kWindowsProtectedMarker
+                                                                : platform::kLinuxProtectedMarker) +
+                         protectedText.value.substr(marker.size()));
+    bad.emplace_back("a plain password", "hunter2");
+    bad.emplace_back("nothing", "");
+    for (const auto& [what, text] : bad) {
+        minitest::Context context(what);
+        const auto result = backend->unprotectSecret(text);
+        CHECK(!result.ok);
+        CHECK(!result.error.empty());
+        CHECK(result.value.empty());
+    }
+    CHECK_EQ(backend->unprotectSecret(protectedText.value).value, "s3cret \xE5\xAF\x86");
+}
+
+// ---- ping ----
+
+TEST_CASE(the_ping_of_loopback_comes_back_whole_and_answered) {
+    auto backend = makePlatform();
+    const auto raw = backend->runPing("127.0.0.1");
+    REQUIRE(raw.ok);
+    const auto text = backend->decodeLegacyCodePage(raw.value);
+    REQUIRE(text.ok);
+    CHECK(text.value.find("127.0.0.1") != std::string::npos);
+#ifdef _WIN32
+    // The heartbeat reads the first parenthesised loss figure of the summary.
+    std::smatch match;
+    REQUIRE(std::regex_search(text.value, match, std::regex(R"(\(\d+%)")));
+    CHECK_EQ(match.str(), "(0%");
+#else
+    CHECK(text.value.find("4 packets transmitted, 4 received, 0% packet loss") != std::string::npos);
+#endif
+}
+
+TEST_CASE(ping_is_refused_anything_but_a_host_address) {
+    auto backend = makePlatform();
+    for (const char* address : {"-f", "127.0.0.1 -n 1000", "", "127.0.0.1\"", "a&b"}) {
+        minitest::Context context(std::string("address ") + minitest::show(address));
+        const auto result = backend->runPing(address);
+        CHECK(!result.ok);
+        CHECK(!result.error.empty());
+    }
+}
+
+// ---- legacy code page ----
+
+namespace {
+struct DecodeRow {
+    int codePage;
+    const char* what;
+    std::string bytes;
+    bool ok;
+    std::string utf8;
+};
+
+const std::vector<DecodeRow>& decodeRows() {
+    static const std::vector<DecodeRow> rows = {
+        {1252, "ASCII", "Reply from 127.0.0.1: bytes=32 (0% loss)\r\n", true,
+         "Reply from 127.0.0.1: bytes=32 (0% loss)\r\n"},
+        {1252, "accents and the euro sign", "caf\xE9 \x80 \xFC\xDF", true,
+         "caf\xC3\xA9 \xE2\x82\xAC \xC3\xBC\xC3\x9F"},
+        {1252, "nothing", "", true, ""},
+        {932, "hiragana", "\x82\xA0\x82\xA2", true, "\xE3\x81\x82\xE3\x81\x84"},
+        {932, "katakana, half-width and ASCII", "\x83\x70\x83\x50\x83\x62\x83\x67 \xB1 (0%", true,
+         "\xE3\x83\x91\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88 \xEF\xBD\xB1 (0%"},
+        {932, "a lead byte cut off at the end", "abc\x82", false, ""},
+        {932, "a lead byte before a blank", "\x82\x20", false, ""},
+    };
+    return rows;
+}
+
+void checkDecoding(platform::Platform& backend, const DecodeRow& row) {
+    minitest::Context context("code page " + std::to_string(row.codePage) + ", " + row.what);
+    const auto result = backend.decodeLegacyCodePage(row.bytes);
+    CHECK_EQ(result.ok, row.ok);
+    if (row.ok)
+        CHECK_EQ(result.value, row.utf8);
+    else
+        CHECK(!result.error.empty());
+}
+} // namespace
+
+#ifdef _WIN32
+// The code page is the system's: CTest runs this case once per code page, with LC_ALL chosen so that
+// Wine takes that code page, and names the one it expects.
+TEST_CASE(the_ansi_code_page_decodes_and_refuses_undefined_sequences) {
+    const char* expected = std::getenv("PELLUCOR_EXPECTED_CODEPAGE");
+    if (expected == nullptr)
+        SKIP("PELLUCOR_EXPECTED_CODEPAGE is not set");
+    const int codePage = static_cast<int>(GetACP());
+    REQUIRE(codePage == std::atoi(expected));
+    auto backend = makePlatform();
+    int checked = 0;
+    for (const DecodeRow& row : decodeRows()) {
+        if (row.codePage == codePage) {
+            checkDecoding(*backend, row);
+            ++checked;
+        }
+    }
+    CHECK(checked > 0);
+}
+#else
+TEST_CASE(the_legacy_charset_decodes_and_refuses_undefined_sequences) {
+    for (const DecodeRow& row : decodeRows()) {
+        platform::LinuxPlatform::Options options;
+        options.legacyCharset = "CP" + std::to_string(row.codePage);
+        platform::LinuxPlatform backend(options);
+        checkDecoding(backend, row);
+    }
+    // glibc leaves the five holes of code page 1252 undefined.
+    platform::LinuxPlatform::Options options;
+    options.legacyCharset = "CP1252";
+    CHECK(!platform::LinuxPlatform(options).decodeLegacyCodePage("a\x81").ok);
+}
+
+TEST_CASE(a_utf8_or_ascii_locale_reads_bytes_as_latin1) {
+    for (const char* charset : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ISO-8859-1"}) {
+        minitest::Context context(charset);
+        platform::LinuxPlatform::Options options;
+        options.legacyCharset = charset;
+        const auto result = platform::LinuxPlatform(options).decodeLegacyCodePage("caf\xE9 \x81\xFF");
+        CHECK(result.ok);
+        CHECK_EQ(result.value, "caf\xC3\xA9 \xC2\x81\xC3\xBF");
+    }
+    // Without a charset of its own the backend takes the locale's, which the C locale makes ASCII.
+    const char* previous = std::getenv("LC_ALL");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("LC_ALL", "C", 1);
+    const auto result = platform::LinuxPlatform().decodeLegacyCodePage("\xE9");
+    if (previous != nullptr)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    CHECK(result.ok);
+    CHECK_EQ(result.value, "\xC3\xA9");
+}
+#endif
+
+// ---- registry ----
+
+#ifdef _WIN32
+namespace {
+std::wstring wide(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+    return out;
+}
+
+struct RegistryKeyRemover {
+    std::wstring key;
+    ~RegistryKeyRemover() { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+};
+} // namespace
+
+TEST_CASE(the_default_value_of_a_classes_root_key_is_read) {
+    auto backend = makePlatform();
+    const std::string prog = "PellucorTest" + std::to_string(processId()) + ".Document";
+    const std::string subKey = prog + "\\shell\\open\\command";
+    RegistryKeyRemover remover{L"Software\\Classes\\" + wide(prog)};
+    const std::string command =
+        "\"C:\\Program Files\\Br\xC3\xA4stel \xE7\xBD\x91\\Brastel Ornith.exe\" \"%1\""; // stays unexpanded:
+                                                                                         // REG_SZ
+    const std::wstring value = wide(command);
+    REQUIRE(RegSetKeyValueW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + wide(subKey)).c_str(), nullptr,
+                            REG_SZ, value.c_str(),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
+    const auto read = backend->classesRootDefaultValue(subKey);
+    REQUIRE(read.ok);
+    CHECK_EQ(read.value, command);
+
+    // A command stored as REG_EXPAND_SZ (common for shell verbs) comes back expanded.
+    const std::string expandKey = prog + "\\shell\\edit\\command";
+    const std::wstring expandValue = L"%SystemRoot%\\notepad.exe \"%1\"";
+    REQUIRE(RegSetKeyValueW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + wide(expandKey)).c_str(), nullptr,
+                            REG_EXPAND_SZ, expandValue.c_str(),
+                            static_cast<DWORD>((expandValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
+    const auto expanded = backend->classesRootDefaultValue(expandKey);
+    REQUIRE(expanded.ok);
+    CHECK(expanded.value.find("%SystemRoot%") == std::string::npos);
+    CHECK(expanded.value.find("\\notepad.exe \"%1\"") != std::string::npos);
+}
+
+TEST_CASE(a_missing_classes_root_key_fails_with_the_system_reason) {
+    auto backend = makePlatform();
+    const auto read = backend->classesRootDefaultValue("PellucorMissing" + std::to_string(processId()) +
+                                                       ".Document\\shell\\open\\command");
+    CHECK(!read.ok);
+    CHECK(!read.error.empty());
+    CHECK(read.value.empty());
+}
+
+TEST_CASE(the_user_counts_as_administrator_under_wine) {
+    // Wine answers IsUserAnAdmin with true; a backend that never asked would say false.
+    CHECK(makePlatform()->isAdmin());
+}
+#else
+TEST_CASE(there_is_no_registry_on_linux) {
+    const auto read = makePlatform()->classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
+    CHECK(!read.ok);
+    CHECK_EQ(read.error, "no registry on this system");
+}
+#endif
+
+// ---- browser ----
+
+TEST_CASE(only_web_addresses_are_opened) {
+    auto backend = makePlatform();
+    for (const char* url : {"", "file:///etc/passwd", "C:\\Windows\\System32\\calc.exe",
+                            "javascript:alert(1)", "https://a b"}) {
+        minitest::Context context(std::string("url ") + minitest::show(url));
+        CHECK(!backend->openUrl(url));
+    }
+}
+
+// ---- Linux only ----
+
+#ifndef _WIN32
+namespace {
+// Puts a folder of stand-in programs first in PATH for the life of the object.
+struct PathPrefix {
+    std::string saved;
+    explicit PathPrefix(const fs::path& folder) {
+        const char* path = std::getenv("PATH");
+        saved = path != nullptr ? path : "";
+        ::setenv("PATH", (folder.string() + ":" + saved).c_str(), 1);
+    }
+    ~PathPrefix() { ::setenv("PATH", saved.c_str(), 1); }
+};
+
+void writeScript(const fs::path& path, const std::string& body) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+std::vector<pid_t> zombieChildrenOfUs() {
+    std::vector<pid_t> zombies;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = readFile(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size())
+            continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%c %ld", &state, &parent) == 2 && state == 'Z' &&
+            parent == ::getpid())
+            zombies.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return zombies;
+}
+} // namespace
+
+TEST_CASE(a_shell_script_runs_under_its_own_name) {
+    auto backend = makePlatform();
+    // The kernel shows a script under its file name; one longer than 15 characters is cut, and its
+    // command line starts with the interpreter, so the name must come from the script's path.
+    for (const std::string& name :
+         {"vpn" + std::to_string(::getpid()), "long_script_stand_in_" + std::to_string(::getpid())}) {
+        minitest::Context context(name);
+        const fs::path script = fs::current_path() / "bin" / name;
+        writeScript(script, "trap 'exit 0' TERM\nsleep 30 &\nwait\n");
+        EndOnExit cleanup{*backend, name};
+        REQUIRE(backend->startElevated(script.string(), "", platform::WindowMode::Hidden));
+        // (For a moment the shell's fork for sleep carries the name too.)
+        CHECK(minitest::waitUntil([&] { return countOf(*backend, name) == 1; }, 10s));
+        CHECK(backend->isProcessRunning(name).value);
+        CHECK(backend->endProcessesByImageName(name));
+        CHECK(minitest::waitUntil([&] { return !backend->isProcessRunning(name).value; }, 10s));
+    }
+}
+
+TEST_CASE(a_bare_program_name_is_found_in_path) {
+    auto backend = makePlatform();
+    const fs::path bin = fs::current_path() / "bin";
+    writeScript(bin / "pellucor-stand-in", "echo \"$@\" > stand-in.txt\n");
+    PathPrefix path(bin);
+    REQUIRE(backend->startElevated("pellucor-stand-in", "one \"two three\"", platform::WindowMode::Hidden));
+    CHECK(minitest::waitUntil([] { return fs::exists("stand-in.txt") && fs::file_size("stand-in.txt") > 0; },
+                              10s));
+    CHECK_EQ(readFile("stand-in.txt"), "one two three\n");
+    CHECK(!backend->startElevated("pellucor-not-anywhere", "", platform::WindowMode::Hidden));
+}
+
+TEST_CASE(without_root_the_start_goes_through_pkexec_in_our_folder) {
+    const fs::path bin = fs::current_path() / "bin";
+    writeScript(bin / "pkexec", "exit 0\n");
+    writeScript(bin / "tool", "exit 0\n");
+    PathPrefix path(bin);
+    const Args command = platform::LinuxPlatform::elevatedCommand("tool", "--log-append \"a b\"", false);
+    const Args expected = {
+        (bin / "pkexec").string(), "/usr/bin/env", "--chdir=" + fs::current_path().string(),
+        (bin / "tool").string(),   "--log-append", "a b"};
+    CHECK_EQ(command, expected);
+    const Args asRoot = platform::LinuxPlatform::elevatedCommand("tool", "x", true);
+    CHECK_EQ(asRoot, (Args{(bin / "tool").string(), "x"}));
+}
+
+TEST_CASE(started_programs_leave_no_zombie_behind) {
+    auto backend = makePlatform();
+    const fs::path child = copyOfChild(uniqueChildName());
+    for (int i = 0; i < 3; ++i) {
+        fs::remove("child-args.txt");
+        REQUIRE(backend->startElevated(child.string(), "quick", platform::WindowMode::Hidden));
+        REQUIRE(minitest::waitUntil([] { return recordedArgs().has_value(); }, 10s));
+    }
+    std::vector<pid_t> zombies;
+    CHECK(minitest::waitUntil([&] { return (zombies = zombieChildrenOfUs()).empty(); }, 5s));
+    CHECK_EQ(zombies.size(), size_t(0));
+}
+
+TEST_CASE(a_zombie_does_not_count_as_running) {
+    auto backend = makePlatform();
+    const std::string name = uniqueChildName();
+    const fs::path child = copyOfChild(name);
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
+    REQUIRE(::posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, environ) == 0);
+    // Not reaped yet: the process has ended but is still listed.
+    const auto isZombie = [&] {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    };
+    CHECK(minitest::waitUntil(isZombie, 10s));
+    CHECK(!backend->isProcessRunning(name).value);
+    CHECK_EQ(countOf(*backend, name), 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+TEST_CASE(ending_our_own_image_name_spares_this_process) {
+    auto backend = makePlatform();
+    CHECK(backend->endProcessesByImageName("platform_backend_test"));
+    ::usleep(100000);
+    CHECK(backend->isProcessRunning("platform_backend_test").value); // we are still here to tell
+}
+
+TEST_CASE(the_key_file_is_private_and_made_once) {
+    const fs::path keyFile = fs::current_path() / "data" / "PellucorViewer" / "secret.key";
+    platform::LinuxPlatform::Options options;
+    options.keyFilePath = keyFile.string();
+    platform::LinuxPlatform backend(options);
+
+    // Nothing is made just to fail reading.
+    CHECK(!backend
+               .unprotectSecret(std::string(platform::kLinuxProtectedMarker) +
+                                "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")
+               .ok);
+    CHECK(!fs::exists(keyFile));
+
+    const auto first = backend.protectSecret("one");
+    REQUIRE(first.ok);
+    REQUIRE(fs::exists(keyFile));
+    struct stat st {};
+    REQUIRE(::stat(keyFile.c_str(), &st) == 0);
+    CHECK_EQ(st.st_mode & 07777, mode_t(0600));
+    CHECK_EQ(fs::file_size(keyFile), std::uintmax_t(32));
+    REQUIRE(::stat(keyFile.parent_path().c_str(), &st) == 0);
+    CHECK_EQ(st.st_mode & 07777, mode_t(0700));
+    const std::string key = readFile(keyFile);
+
+    // Later protections, also by another instance, keep using that key.
+    const auto second = platform::LinuxPlatform(options).protectSecret("two");
+    REQUIRE(second.ok);
+    CHECK_EQ(readFile(keyFile), key);
+    CHECK_EQ(backend.unprotectSecret(second.value).value, "two");
+    CHECK_EQ(std::distance(fs::directory_iterator(keyFile.parent_path()), fs::directory_iterator()), 1);
+
+    // Another user's key (another file) cannot read it.
+    platform::LinuxPlatform::Options otherOptions;
+    otherOptions.keyFilePath = (fs::current_path() / "other" / "secret.key").string();
+    platform::LinuxPlatform other(otherOptions);
+    REQUIRE(other.protectSecret("x").ok);
+    CHECK(!other.unprotectSecret(first.value).ok);
+}
+
+TEST_CASE(a_damaged_or_lost_key_fails_without_replacing_it) {
+    const fs::path keyFile = fs::current_path() / "keys" / "secret.key";
+    auto backend = makePlatform();
+    const auto sealed = backend->protectSecret("kept");
+    REQUIRE(sealed.ok);
+
+    std::ofstream(keyFile, std::ios::binary | std::ios::trunc) << "short";
+    CHECK(!backend->unprotectSecret(sealed.value).ok);
+    const auto onDamaged = backend->protectSecret("new");
+    CHECK(!onDamaged.ok);
+    CHECK(!onDamaged.error.empty());
+    CHECK_EQ(readFile(keyFile), "short"); // never silently replaced: that would lose every stored secret
+
+    fs::remove(keyFile);
+    CHECK(!backend->unprotectSecret(sealed.value).ok);
+}
+
+TEST_CASE(the_key_file_lives_in_the_users_data_folder) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    const std::string savedHome = home ? home : "";
+    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+    ::setenv("HOME", "/home/someone", 1);
+    CHECK_EQ(platform::LinuxPlatform::defaultKeyFilePath(), "/srv/data/PellucorViewer/secret.key");
+    ::setenv("XDG_DATA_HOME", "relative/data", 1); // only absolute values count
+    CHECK_EQ(platform::LinuxPlatform::defaultKeyFilePath(),
+             "/home/someone/.local/share/PellucorViewer/secret.key");
+    ::unsetenv("XDG_DATA_HOME");
+    CHECK_EQ(platform::LinuxPlatform::defaultKeyFilePath(),
+             "/home/someone/.local/share/PellucorViewer/secret.key");
+    xdg ? (void)::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
+    home ? (void)::setenv("HOME", savedHome.c_str(), 1) : (void)::unsetenv("HOME");
+}
+
+TEST_CASE(a_web_address_is_handed_to_xdg_open) {
+    auto backend = makePlatform();
+    const fs::path bin = fs::current_path() / "bin";
+    writeScript(bin / "xdg-open", "printf '%s\\n' \"$@\" > opened.txt\n");
+    PathPrefix path(bin);
+    const std::string url = "https://portal.example/#/login?a=1&b=2";
+    REQUIRE(backend->openUrl(url));
+    CHECK(
+        minitest::waitUntil([] { return fs::exists("opened.txt") && fs::file_size("opened.txt") > 0; }, 10s));
+    CHECK_EQ(readFile("opened.txt"), url + "\n");
+}
+#endif
