@@ -1,0 +1,64 @@
+#include "device_status.h"
+
+#include "app_context.h"
+#include "device_views.h"
+#include "status_query.h"
+#include "vpngui.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class WindowStatusView final : public status_query::StatusQueryView {
+public:
+    explicit WindowStatusView(AppContext& ctx) : m_ctx(ctx) {}
+
+    int currentRegionIndex() override { return m_ctx.ui->serverLocationComb->currentIndex(); }
+    void setUserLabel(const QString& text) override { m_ctx.ui->userinfolabel->setText(text); }
+    void showMessage(const MessagePair& message) override {
+        m_ctx.ui->errorlabel_2->setText(pick(message, m_ctx.language_flag));
+    }
+    void prepareForReply() override {
+        if (!m_ctx.show_list)
+            return;
+        Ui_MainWindow& ui = *m_ctx.ui;
+        ui.view_tableWidget->hide();
+        ui.tableWidget->show();
+        ui.SearchButton->show();
+        ui.SearchlineEdit->show();
+        ui.tableWidget->clearContents();
+    }
+    void redraw() override {
+        if (m_ctx.show_list)
+            openlist(m_ctx);
+        else
+            openviewer(m_ctx);
+    }
+
+private:
+    AppContext& m_ctx;
+};
+
+} // namespace
+
+bool get_message(AppContext& ctx, const QString& group, const QString& user, const QString& password,
+                 const std::optional<QString>& loginTime) {
+    WindowStatusView view(ctx);
+    return status_query::get_message(ctx, view, group, user, password, loginTime);
+}
+
+void update_data(AppContext& ctx) {
+    ctx.ui->confirmframe->hide();
+    const QStringList& account = ctx.user_information;
+    const bool ok =
+        account.size() >= 3 && get_message(ctx, account.at(0), account.at(1), account.at(2), std::nullopt);
+    if (!ok) {
+        ctx.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.language_flag));
+        ctx.log.error(QStringLiteral("update_data--get_message Error"));
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The status query as the window runs it: at login (with the login time) and from the refresh
+// button. Messages go to errorlabel_2, the user label to userinfolabel, the records to the current
+// device view.
+
+#include <QString>
+#include <optional>
+
+struct AppContext;
+
+// One status query against the region selected in serverLocationComb; true on success.
+bool get_message(AppContext& ctx, const QString& group, const QString& user, const QString& password,
+                 const std::optional<QString>& loginTime);
+
+// The refresh button: the query again with the credentials of the last successful login.
+void update_data(AppContext& ctx);

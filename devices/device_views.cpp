@@ -1,0 +1,219 @@
+#include "device_views.h"
+
+#include "app_context.h"
+#include "device_delegates.h"
+#include "device_records.h"
+#include "launch.h"
+#include "pictures.h"
+#include "vpngui.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <exception>
+
+using devices::FlatButtonDelegate;
+
+namespace {
+
+constexpr MessagePair kNotOnline{"设备不在线.", "The device is not online."};
+constexpr int kStatusColumn = 2;
+constexpr int kFirstButtonColumn = 3;
+constexpr int kLastButtonColumn = 5;
+// The record's status code travels with its row (in the virtual-IP cell), so that a sort, which
+// moves whole rows, keeps each button bound to its own device.
+constexpr int kStatusCodeRole = Qt::UserRole;
+
+bool isButtonColumn(int column) {
+    return column >= kFirstButtonColumn && column <= kLastButtonColumn;
+}
+
+// The list's three button columns are painted; a click on one of them behaves as a click on the
+// button of that row. Installed once per table, on first use.
+void ensureListButtons(AppContext& ctx) {
+    QTableWidget* table = ctx.ui->tableWidget;
+    if (qobject_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(kFirstButtonColumn)))
+        return;
+    for (int column = kFirstButtonColumn; column <= kLastButtonColumn; ++column)
+        table->setItemDelegateForColumn(column,
+                                        new FlatButtonDelegate(table, FlatButtonDelegate::Kind::Action));
+    QObject::connect(table, &QAbstractItemView::clicked, table, [&ctx](const QModelIndex& index) {
+        if (!isButtonColumn(index.column()))
+            return;
+        const QTableWidgetItem* ipCell = ctx.ui->tableWidget->item(index.row(), 0);
+        // Only an online device's buttons are bound to the launch; the others do nothing.
+        if (ipCell && devices::launchesTools(ipCell->data(kStatusCodeRole).toString()))
+            list_load(ctx);
+    });
+}
+
+FlatButtonDelegate* ensureCards(AppContext& ctx) {
+    QTableWidget* grid = ctx.ui->view_tableWidget;
+    if (auto* existing = qobject_cast<FlatButtonDelegate*>(grid->itemDelegate()))
+        return existing;
+    auto* delegate = new FlatButtonDelegate(grid, FlatButtonDelegate::Kind::Card);
+    grid->setItemDelegate(delegate);
+    QObject::connect(grid, &QAbstractItemView::clicked, grid, [&ctx](const QModelIndex& index) {
+        const QTableWidgetItem* card = ctx.ui->view_tableWidget->item(index.row(), index.column());
+        if (!card)
+            return; // an empty cell
+        if (devices::launchesTools(card->data(kStatusCodeRole).toString()))
+            view_load(ctx);
+        else
+            unsupport(ctx);
+    });
+    return delegate;
+}
+
+QTableWidgetItem* textCell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+} // namespace
+
+void openlist(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    ui.connect_frame->hide();
+    ui.tableWidget->show();
+    ui.SearchButton->show();
+    ui.SearchlineEdit->show();
+    ui.view_tableWidget->hide();
+    ui.confirmframe->hide();
+    ctx.show_list = true;
+    ui.errorlabel_2->setText(QString());
+
+    const QString searchText = ui.SearchlineEdit->text();
+    QTableWidget* table = ui.tableWidget;
+    table->setRowCount(0);
+
+    int drawn = 0;
+    try {
+        ensureListButtons(ctx);
+        const char* const pictures[] = {"up.png", "down.png", "through.png"};
+        for (int column = kFirstButtonColumn; column <= kLastButtonColumn; ++column) {
+            auto* delegate = static_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(column));
+            delegate->setIcon(QIcon(parameterPicture(QLatin1String(pictures[column - kFirstButtonColumn]))));
+        }
+
+        // The rows are counted first and made at once: one row at a time costs a relayout each.
+        // A new row has the table's default height, which is what every row is given.
+        const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
+        table->setRowCount(plan.records.size());
+
+        const QFont statusFont(QStringLiteral("Times"), 11, QFont::Black);
+        for (const int k : plan.records) {
+            const QStringList& record = ctx.item_list.at(k);
+            const devices::StatusKind kind = devices::statusKind(record.at(devices::kStatus));
+
+            QTableWidgetItem* ipCell = textCell(record.at(devices::kVirtualIp));
+            ipCell->setData(kStatusCodeRole, record.at(devices::kStatus));
+            QTableWidgetItem* statusCell = textCell(pick(devices::statusWord(kind), ctx.language_flag));
+            if (kind != devices::StatusKind::Inactivated)
+                statusCell->setFont(statusFont);
+            statusCell->setForeground(devices::listStatusColor(kind));
+
+            table->setItem(drawn, 0, ipCell);
+            table->setItem(drawn, 1, textCell(devices::displayModel(record.at(devices::kModel))));
+            table->setItem(drawn, kStatusColumn, statusCell);
+            table->setItem(drawn, 6, textCell(record.at(devices::kName)));
+            table->setItem(drawn, 7, textCell(record.at(devices::kRemark)));
+            ++drawn;
+        }
+        if (plan.shortRecord >= 0)
+            ctx.log.error(QStringLiteral("openlist %1 ").arg(plan.failure));
+    } catch (const std::exception& e) {
+        table->setRowCount(drawn);
+        ctx.log.error(QStringLiteral("openlist %1 ").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void sort_item(AppContext& ctx, int index) {
+    QTableWidget* table = ctx.ui->tableWidget;
+    QHeaderView* header = table->horizontalHeader();
+    try {
+        if (index == 0 || index == 1 || index == 2 || index == 6) {
+            header->setSortIndicatorShown(true);
+            const Qt::SortOrder order = ctx.sort_flag ? Qt::AscendingOrder : Qt::DescendingOrder;
+            header->setSortIndicator(index, order);
+            ctx.sort_flag = !ctx.sort_flag;
+            table->sortItems(index, order);
+        } else {
+            header->setSortIndicatorShown(false);
+        }
+    } catch (const std::exception&) {
+        ctx.log.error(QStringLiteral("sort_item except"));
+    }
+}
+
+void tableWidget_itemSelectionChanged(AppContext& ctx) {
+    QTableWidget* table = ctx.ui->tableWidget;
+    const int row = table->currentRow();
+    QString hint = QStringLiteral(" ");
+    if (row >= 0) {
+        const QTableWidgetItem* status = table->item(row, kStatusColumn);
+        if (!status || status->text() != devices::onlineWord(ctx.language_flag))
+            hint = pick(kNotOnline, ctx.language_flag);
+    }
+    ctx.ui->errorlabel_2->setText(hint);
+}
+
+void openviewer(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    QTableWidget* grid = ui.view_tableWidget;
+    ui.connect_frame->hide();
+    ctx.show_list = false;
+    grid->clearContents();
+    ui.confirmframe->hide();
+    ui.tableWidget->hide();
+    ui.SearchButton->hide();
+    ui.SearchlineEdit->hide();
+    grid->show();
+    grid->setColumnCount(3);
+
+    try {
+        FlatButtonDelegate* delegate = ensureCards(ctx);
+        const int w = grid->width();
+        const int h = grid->height();
+        for (int column = 0; column < 3; ++column)
+            grid->setColumnWidth(column, devices::cardColumnWidth(w));
+        grid->setRowCount(devices::cardGridRows(ctx.item_list.size()));
+        delegate->setIconSize(QSize(int(w / 6.0), devices::cardRowHeight(h)));
+
+        // Each series picture is read once per drawing and shared by its cards.
+        QHash<QString, QIcon> seriesIcons;
+        const devices::CardPlan plan = devices::planCards(ctx.item_list);
+        for (int k = 0; k < plan.cards; ++k) {
+            const QStringList& record = ctx.item_list.at(k);
+            const QString picture = devices::seriesPicture(devices::displayModel(record.at(devices::kModel)));
+            auto icon = seriesIcons.find(picture);
+            if (icon == seriesIcons.end())
+                icon = seriesIcons.insert(picture,
+                                          QIcon(parameterPicture(QStringLiteral("HMI pic/") + picture)));
+
+            auto* card = new QTableWidgetItem(devices::cardText(record, ctx.language_flag));
+            card->setFlags(card->flags() & ~Qt::ItemIsEditable);
+            card->setForeground(devices::cardTextColor(devices::statusKind(record.at(devices::kStatus))));
+            card->setIcon(*icon);
+            card->setData(kStatusCodeRole, record.at(devices::kStatus));
+            grid->setItem(k / 3, k % 3, card);
+            if (k % 3 == 0)
+                grid->setRowHeight(k / 3, devices::cardRowHeight(h));
+        }
+        if (plan.shortRecord >= 0)
+            ctx.log.error(QStringLiteral("openviewer ") + plan.failure);
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("openviewer ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void unsupport(AppContext& ctx) {
+    ctx.ui->errorlabel_2->setText(pick(kNotOnline, ctx.language_flag));
+}

@@ -1,0 +1,29 @@
+#include "devices_wiring.h"
+
+#include "app_context.h"
+#include "device_status.h"
+#include "device_views.h"
+#include "launch.h"
+#include "my_widgets.h"
+#include "vpngui.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+void connectDevicesHandlers(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    QObject::connect(ui.picturepushButton, &QPushButton::clicked, ctx.MainWindow,
+                     [&ctx] { openviewer(ctx); });
+    QObject::connect(ui.listpushButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { openlist(ctx); });
+    QObject::connect(ui.vnc_pushButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { vnc_connect(ctx); });
+    QObject::connect(ui.refresh_pushButton, &QPushButton::clicked, ctx.MainWindow,
+                     [&ctx] { update_data(ctx); });
+    QObject::connect(ui.tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, ctx.MainWindow,
+                     [&ctx](int index) { sort_item(ctx, index); });
+    QObject::connect(ui.tableWidget, &QTableWidget::itemSelectionChanged, ctx.MainWindow,
+                     [&ctx] { tableWidget_itemSelectionChanged(ctx); });
+    QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.MainWindow, [&ctx] { openlist(ctx); });
+    QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { openlist(ctx); });
+}

@@ -1,0 +1,64 @@
+#include "launch.h"
+
+#include "app_context.h"
+#include "device_records.h"
+#include "launch_core.h"
+#include "vpngui.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QTableWidget>
+
+void list_load(AppContext& ctx) {
+    ctx.ui->confirmframe->hide();
+    QTableWidget* table = ctx.ui->tableWidget;
+    const QTableWidgetItem* ipCell = table->item(table->currentRow(), 0);
+    if (!ipCell) {
+        ctx.log.error(QStringLiteral("list_load error"));
+        return;
+    }
+    const QStringList ip_list = ipCell->text().split(QLatin1Char('.'));
+    if (ip_list.size() < 4) {
+        // English in both languages here, unlike the card view.
+        ctx.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
+        return;
+    }
+    if (!down_load(ctx, ip_list, devices::commandFlagForColumn(table->currentColumn())))
+        ctx.log.error(QStringLiteral("list_load error"));
+}
+
+void view_load(AppContext& ctx) {
+    ctx.ui->confirmframe->hide();
+    QTableWidget* grid = ctx.ui->view_tableWidget;
+    const int row = grid->currentRow();
+    const int column = grid->currentColumn();
+    const int record = row * 3 + column;
+    if (row < 0 || column < 0 || record >= ctx.item_list.size() ||
+        ctx.item_list.at(record).size() <= devices::kVirtualIp) {
+        ctx.log.error(QStringLiteral("view_load error"));
+        return;
+    }
+    const QStringList ip_list = ctx.item_list.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
+    if (ip_list.size() < 4) {
+        ctx.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.language_flag));
+        return;
+    }
+    if (!down_load(ctx, ip_list, devices::kDownload))
+        ctx.log.error(QStringLiteral("view_load error"));
+}
+
+bool down_load(AppContext& ctx, const QStringList& ip_list, int command_flag) {
+    const devices::LaunchOutcome outcome =
+        devices::down_load(ip_list, command_flag, ctx.ornith_path, QDir::currentPath(), ctx.log);
+    if (outcome == devices::LaunchOutcome::BadAddress)
+        return false;
+    ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.language_flag));
+    return true;
+}
+
+void vnc_connect(AppContext& ctx) {
+    ctx.ui->confirmframe->hide();
+    const devices::VncOutcome outcome = devices::startVncViewer(ctx.vnc_path, QDir::currentPath());
+    ctx.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.language_flag));
+}

@@ -1,0 +1,208 @@
+#include "launch_core.h"
+
+#include "app_log.h"
+#include "platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace devices {
+
+namespace {
+constexpr MessagePair kSetOrnithPath{"请设置Ornith路径", "Please set Ornith path"};
+constexpr MessagePair kSetVncPath{"请设置VNC Viewer路径", "Please set the VNC Viewer path"};
+constexpr MessagePair kVncNotFound{"未找到 Vncviewer.exe", "Vncviewer.exe is not found"};
+
+// A part beyond this magnitude puts the address far outside 32 bits whatever the other parts are,
+// and keeps every product and sum of the formula inside 64 bits.
+constexpr qint64 kPartLimit = qint64(1) << 36;
+
+// A whole decimal number: an optional sign and ASCII digits, nothing else.
+bool readWholeNumber(const QString& text, qint64* value, bool* huge) {
+    int i = 0;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    qint64 magnitude = 0;
+    *huge = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        if (!*huge) {
+            magnitude = magnitude * 10 + (c.unicode() - '0');
+            if (magnitude > kPartLimit)
+                *huge = true;
+        }
+    }
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+QString inFolder(const QString& folder, const QString& fileName) {
+    return folder + QLatin1Char('/') + fileName;
+}
+} // namespace
+
+QString managerToolName() {
+    return QString::fromStdString(platform::imageName("RORuzadiz"));
+}
+
+QString vncViewerName() {
+    return QString::fromStdString(platform::imageName("vncviewer"));
+}
+
+QString modeWord(int command_flag) {
+    switch (command_flag) {
+    case kUpload:
+        return QStringLiteral("UPLOAD");
+    case kNetworkPort:
+        return QStringLiteral("NETWORKPORT");
+    default:
+        return QStringLiteral("DOWNLOAD");
+    }
+}
+
+int commandFlagForColumn(int column) {
+    if (column == 3)
+        return kUpload;
+    if (column == 5)
+        return kNetworkPort;
+    return kDownload;
+}
+
+DeviceAddress formDeviceAddress(const QStringList& ip_list) {
+    DeviceAddress address;
+    if (ip_list.size() < 4)
+        return address;
+    qint64 sum = 0;
+    bool huge = false;
+    for (int i = 0; i < 4; ++i) {
+        qint64 part = 0;
+        bool partHuge = false;
+        if (!readWholeNumber(ip_list.at(i), &part, &partHuge))
+            return address;
+        huge = huge || partHuge;
+        sum += part * (qint64(1) << (8 * i));
+    }
+    address.numeric = true;
+    address.fits = !huge && sum >= 0 && sum <= qint64(0xFFFFFFFFu);
+    address.value = address.fits ? quint32(sum) : 0;
+    return address;
+}
+
+QByteArray paraDatBytes(quint32 address) {
+    QByteArray bytes(16, '\0');
+    uchar* p = reinterpret_cast<uchar*>(bytes.data());
+    qToLittleEndian<quint32>(1, p);
+    qToLittleEndian<quint32>(address, p + 4);
+    qToLittleEndian<quint16>(0x5555, p + 8);
+    qToLittleEndian<quint16>(1, p + 10);
+    qToLittleEndian<quint32>(115200, p + 12);
+    return bytes;
+}
+
+bool writeParaDat(const QString& folder, const QByteArray& bytes, QString* error) {
+    if (folder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the suite folder is not set");
+        return false;
+    }
+    QSaveFile file(inFolder(folder, QStringLiteral("Para.dat")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool ProcessLauncher::isFolder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
+
+bool ProcessLauncher::exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+bool ProcessLauncher::startDetached(const QString& program, const QStringList& arguments,
+                                    const QString& workingDirectory) {
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+ProcessLauncher& systemLauncher() {
+    static ProcessLauncher launcher;
+    return launcher;
+}
+
+QString launchMessage(LaunchOutcome outcome, bool chinese) {
+    switch (outcome) {
+    case LaunchOutcome::Started:
+    case LaunchOutcome::BadAddress:
+        return QString();
+    case LaunchOutcome::FolderNotSet:
+        return pick(kSetOrnithPath, chinese);
+    case LaunchOutcome::ToolVanished:
+        return managerToolName() + (chinese ? QStringLiteral(" 不存在") : QStringLiteral(" Is not Exist"));
+    case LaunchOutcome::ToolFailed:
+        break;
+    }
+    return managerToolName() + (chinese ? QStringLiteral("不存在") : QStringLiteral("Is not Exist"));
+}
+
+LaunchOutcome down_load(const QStringList& ip_list, int command_flag, const QString& ornithPath,
+                        const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher) {
+    const DeviceAddress address = formDeviceAddress(ip_list);
+    if (!address.numeric)
+        return LaunchOutcome::BadAddress;
+
+    QString why;
+    if (!address.fits || !writeParaDat(ornithPath, paraDatBytes(address.value), &why)) {
+        log.error(QStringLiteral("Open Para.dat error"));
+        // A parameter file of an earlier launch would send the tool to that other device.
+        if (!ornithPath.isEmpty())
+            QFile::remove(inFolder(ornithPath, QStringLiteral("Para.dat")));
+    }
+
+    const QString tool = inFolder(ornithPath, managerToolName());
+    if (ornithPath.isEmpty() || !launcher.isFolder(ornithPath) || !launcher.exists(tool))
+        return LaunchOutcome::FolderNotSet;
+    if (!launcher.exists(tool))
+        return LaunchOutcome::ToolVanished;
+    if (!launcher.startDetached(tool, {modeWord(command_flag)}, workingDirectory))
+        return LaunchOutcome::ToolFailed;
+    return LaunchOutcome::Started;
+}
+
+QString vncMessage(VncOutcome outcome, bool chinese) {
+    switch (outcome) {
+    case VncOutcome::Started:
+        return QString();
+    case VncOutcome::NotFound:
+        return pick(kSetVncPath, chinese);
+    case VncOutcome::StartFailed:
+        break;
+    }
+    return pick(kVncNotFound, chinese);
+}
+
+VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory,
+                          ProcessLauncher& launcher) {
+    const QString viewer = inFolder(vncPath, vncViewerName());
+    if (vncPath.isEmpty() || !launcher.exists(viewer))
+        return VncOutcome::NotFound;
+    if (!launcher.startDetached(viewer, {}, workingDirectory))
+        return VncOutcome::StartFailed;
+    return VncOutcome::Started;
+}
+
+} // namespace devices

@@ -1,0 +1,83 @@
+#pragma once
+
+// Starting the configuration suite's manager tool against a device, and the VNC viewer, without any
+// widget: the parameter file "Para.dat", the mode words, the tests of the tool folders and the
+// start itself. The click handlers (launch.cpp) show the outcome in the user tab.
+
+#include "messages.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class AppLog;
+
+namespace devices {
+
+// The manager tool's and the viewer's file names on this system ("RORuzadiz.exe" on Windows).
+QString managerToolName(); // g_ManagerName
+QString vncViewerName();
+
+// command_flag: 0 upload, 1 download, 2 pass-through.
+enum CommandFlag : int { kUpload = 0, kDownload = 1, kNetworkPort = 2 };
+QString modeWord(int command_flag); // "UPLOAD", "DOWNLOAD", "NETWORKPORT"
+// The mode of a list-view button by its column: 3 upload, 5 pass-through, any other download.
+int commandFlagForColumn(int column);
+
+// The device address p0 + p1·2^8 + p2·2^16 + p3·2^24 from the first four parts of the dotted
+// address; further parts are ignored, the parts are not range-tested.
+struct DeviceAddress {
+    bool numeric = false; // every one of the four parts is a whole decimal number
+    bool fits = false;    // the sum lies in the unsigned 32-bit range
+    quint32 value = 0;    // valid when both hold
+};
+DeviceAddress formDeviceAddress(const QStringList& ip_list);
+
+// The 16 bytes of "Para.dat", little-endian: 1, the address, 0x5555, 1, 115200.
+QByteArray paraDatBytes(quint32 address);
+
+// Writes "Para.dat" into the folder through a temporary file that replaces the old one only once
+// it is complete and closed, so the tool never reads a half-written file. False with the reason
+// when the folder is not set or the file cannot be written.
+bool writeParaDat(const QString& folder, const QByteArray& bytes, QString* error = nullptr);
+
+// The operating system as the launch needs it; tests replace it to make a start fail or a tool
+// vanish between the two tests of its presence.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    virtual bool isFolder(const QString& path);
+    virtual bool exists(const QString& path);
+    // Starts the program directly (no shell), detached, not waited for and with no handle kept.
+    virtual bool startDetached(const QString& program, const QStringList& arguments,
+                               const QString& workingDirectory);
+};
+ProcessLauncher& systemLauncher();
+
+enum class LaunchOutcome {
+    Started,      // the tool runs; the message label is emptied
+    BadAddress,   // a part of the address is not a whole number; nothing written, nothing shown
+    FolderNotSet, // the suite folder is not set, not a folder, or lacks the tool
+    ToolVanished, // the tool was gone at the moment of the start
+    ToolFailed,   // any other failure of the test or the start
+};
+// The text that an outcome puts into the message label (empty for a start).
+QString launchMessage(LaunchOutcome outcome, bool chinese);
+
+// Writes "Para.dat" for the device and starts the manager tool in the mode of command_flag, in the
+// working directory. A failed write is logged ("Open Para.dat error") and does not stop the start;
+// any parameter file left from an earlier launch is removed then, so that the tool cannot act on
+// another device than the one the user chose.
+LaunchOutcome down_load(const QStringList& ip_list, int command_flag, const QString& ornithPath,
+                        const QString& workingDirectory, AppLog& log,
+                        ProcessLauncher& launcher = systemLauncher());
+
+enum class VncOutcome { Started, NotFound, StartFailed };
+QString vncMessage(VncOutcome outcome, bool chinese);
+VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory,
+                          ProcessLauncher& launcher = systemLauncher());
+
+// The message when a clicked device's virtual IP has fewer than four parts.
+inline constexpr MessagePair kCheckIpMessage{"请检查IP消息", "Please Check IP Message"};
+
+} // namespace devices

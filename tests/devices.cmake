@@ -1,0 +1,9 @@
+# Device views, status query and the launch of the manager tool and the VNC viewer.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+
+add_unit_test(NAME test_launch
+    SOURCES unit/test_launch.cpp
+    LIBS pellucor_devices pellucor_test_support Qt5::Test
+    LABELS unit devices)
+target_compile_definitions(test_launch PRIVATE
+    PELLUCOR_STANDINS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support/standins")

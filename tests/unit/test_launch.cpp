@@ -1,0 +1,340 @@
+// The launch of the manager tool and the VNC viewer: "Para.dat", the mode words and every failure
+// row, against stand-in tools that record how they were started.
+
+#include "app_log.h"
+#include "launch_core.h"
+#include "platform.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace devices;
+
+namespace {
+
+const QString kToolName = QString::fromStdString(platform::imageName("RORuzadiz"));
+const QString kViewerName = QString::fromStdString(platform::imageName("vncviewer"));
+
+QString standIn(const QString& baseName) {
+    return QStringLiteral(PELLUCOR_STANDINS_DIR "/") + baseName;
+}
+
+// Copies a stand-in into `folder` under the tool's name on this system.
+void placeStandIn(const QString& baseName, const QString& folder, const QString& name,
+                  bool executable = true) {
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QLatin1Char('/') + name;
+    QFile::remove(target);
+    QVERIFY(QFile::copy(standIn(baseName), target));
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(target, permissions));
+}
+
+// The stand-in's records; waits until `count` are there (the tools are not waited for).
+QStringList waitForCalls(const QString& callsFile, int count = 1) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList lines;
+    while (clock.elapsed() < 10000) {
+        QFile file(callsFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (lines.size() >= count)
+                return lines;
+        }
+        QTest::qWait(20);
+    }
+    return lines;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the presence test from a script, and can make the start fail.
+class ScriptedLauncher final : public ProcessLauncher {
+public:
+    QList<bool> presence; // one answer per exists() call, the last one repeats
+    bool startSucceeds = true;
+    int starts = 0;
+
+    bool isFolder(const QString&) override { return true; }
+    bool exists(const QString&) override {
+        const bool answer = presence.size() > 1 ? presence.takeFirst() : presence.value(0, true);
+        return answer;
+    }
+    bool startDetached(const QString&, const QStringList&, const QString&) override {
+        ++starts;
+        return startSucceeds;
+    }
+};
+
+} // namespace
+
+class TestLaunch final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<AppLog> m_log;
+    QString m_suite;
+
+    QString logText() const {
+        return QString::fromLocal8Bit(readFile(m_root->filePath(QStringLiteral("PLR.log"))));
+    }
+    QString paraDatPath() const { return m_suite + QStringLiteral("/Para.dat"); }
+    QString callsPath() const { return m_suite + QStringLiteral("/RORuzadiz.calls"); }
+
+private slots:
+    void init() {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        QVERIFY(QDir::setCurrent(m_root->path()));
+        m_log = std::make_unique<AppLog>(m_root->filePath(QStringLiteral("PLR.log")));
+        m_suite = m_root->filePath(QStringLiteral("suite"));
+        placeStandIn(QStringLiteral("RORuzadiz"), m_suite, kToolName);
+    }
+
+    void cleanup() {
+        QDir::setCurrent(QDir::tempPath());
+        m_log.reset();
+        m_root.reset();
+    }
+
+    void paraDatLayout_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("10.8.0.5") << "10.8.0.5" << QByteArray("010000000a0800055555010000c20100");
+        QTest::newRow("0.0.0.0") << "0.0.0.0" << QByteArray("01000000000000005555010000c20100");
+        QTest::newRow("255.255.255.255")
+            << "255.255.255.255" << QByteArray("01000000ffffffff5555010000c20100");
+        QTest::newRow("five parts use the first four")
+            << "10.8.1.2.99" << QByteArray("010000000a0801025555010000c20100");
+        // The parts are not range-tested: 300 in the third place still gives a 32-bit address.
+        QTest::newRow("a part above 255 that still fits")
+            << "10.8.300.1" << QByteArray("010000000a082c025555010000c20100");
+        QTest::newRow("leading zeros and a plus sign")
+            << "010.+8.00.5" << QByteArray("010000000a0800055555010000c20100");
+    }
+    void paraDatLayout() {
+        QFETCH(QString, ip);
+        QFETCH(QByteArray, hex);
+        const DeviceAddress address = formDeviceAddress(ip.split(QLatin1Char('.')));
+        QVERIFY(address.numeric);
+        QVERIFY(address.fits);
+        QCOMPARE(paraDatBytes(address.value).toHex(), hex);
+    }
+
+    void addressThatIsNoAddress_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("empty part") << "10..0.5" << false;
+        QTest::newRow("letters") << "10.8.0.x5" << false;
+        QTest::newRow("blank inside") << "10.8.0. 5" << false;
+        QTest::newRow("sign alone") << "10.8.-.5" << false;
+        QTest::newRow("beyond 32 bits") << "10.8.0.300" << true;
+        QTest::newRow("negative") << "10.8.0.-1" << true;
+        QTest::newRow("huge part") << "99999999999999999999999.0.0.0" << true;
+    }
+    void addressThatIsNoAddress() {
+        QFETCH(QString, ip);
+        QFETCH(bool, numeric);
+        const DeviceAddress address = formDeviceAddress(ip.split(QLatin1Char('.')));
+        QCOMPARE(address.numeric, numeric);
+        QVERIFY(!address.fits);
+    }
+
+    void startsToolPerMode_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("upload") << int(kUpload) << "UPLOAD";
+        QTest::newRow("download") << int(kDownload) << "DOWNLOAD";
+        QTest::newRow("pass-through") << int(kNetworkPort) << "NETWORKPORT";
+    }
+    void startsToolPerMode() {
+        QFETCH(int, flag);
+        QFETCH(QString, word);
+        const LaunchOutcome outcome =
+            down_load({QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")},
+                      flag, m_suite, m_root->path(), *m_log);
+        QCOMPARE(outcome, LaunchOutcome::Started);
+        QCOMPARE(launchMessage(outcome, true), QString());
+        const QStringList calls = waitForCalls(callsPath());
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0), QStringLiteral("argc=1 argv=[%1] cwd=%2 para=010000000a0800055555010000c20100")
+                                  .arg(word, QDir(m_root->path()).canonicalPath()));
+        QCOMPARE(readFile(paraDatPath()).size(), 16);
+        QCOMPARE(logText(), QString());
+    }
+
+    void columnsGiveModes_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("3") << 3 << "UPLOAD";
+        QTest::newRow("4") << 4 << "DOWNLOAD";
+        QTest::newRow("5") << 5 << "NETWORKPORT";
+        QTest::newRow("0") << 0 << "DOWNLOAD";
+        QTest::newRow("7") << 7 << "DOWNLOAD";
+    }
+    void columnsGiveModes() {
+        QFETCH(int, column);
+        QFETCH(QString, word);
+        QCOMPARE(modeWord(commandFlagForColumn(column)), word);
+    }
+
+    void rewritesParaDatOnEachLaunch() {
+        QVERIFY(down_load(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
+                          m_root->path(), *m_log) == LaunchOutcome::Started);
+        QVERIFY(down_load(QStringLiteral("10.8.0.77").split(QLatin1Char('.')), kUpload, m_suite,
+                          m_root->path(), *m_log) == LaunchOutcome::Started);
+        const QStringList calls = waitForCalls(callsPath(), 2);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(readFile(paraDatPath()).toHex(), QByteArray("010000000a08004d5555010000c20100"));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(m_suite).entryList(QDir::Files).size(), 3);
+    }
+
+    // Each failure row: the outcome, whether the file was written, the log.
+    void failureRows_data() {
+        QTest::addColumn<QString>("suite"); // relative to the install root, "" for no setting
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("paraDatWritten");
+        QTest::addColumn<bool>("openParaDatLogged");
+        QTest::newRow("suite folder not set")
+            << ""
+            << "10.8.0.5" << int(LaunchOutcome::FolderNotSet) << false << true;
+        QTest::newRow("suite folder missing")
+            << "gone"
+            << "10.8.0.5" << int(LaunchOutcome::FolderNotSet) << false << true;
+        QTest::newRow("suite folder without the tool")
+            << "empty"
+            << "10.8.0.5" << int(LaunchOutcome::FolderNotSet) << true << false;
+        QTest::newRow("tool cannot be started")
+            << "broken"
+            << "10.8.0.5" << int(LaunchOutcome::ToolFailed) << true << false;
+        QTest::newRow("part not a number") << "suite"
+                                           << "10..0.5" << int(LaunchOutcome::BadAddress) << false << false;
+    }
+    void failureRows() {
+        QFETCH(QString, suite);
+        QFETCH(QString, ip);
+        QFETCH(int, outcome);
+        QFETCH(bool, paraDatWritten);
+        QFETCH(bool, openParaDatLogged);
+        QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("empty"))));
+        placeStandIn(QStringLiteral("RORuzadiz"), m_root->filePath(QStringLiteral("broken")), kToolName,
+                     false);
+        const QString folder = suite.isEmpty() ? QString() : m_root->filePath(suite);
+
+        const LaunchOutcome result =
+            down_load(ip.split(QLatin1Char('.')), kDownload, folder, m_root->path(), *m_log);
+        QCOMPARE(int(result), outcome);
+        QCOMPARE(readFile(folder + QStringLiteral("/Para.dat")).size(), paraDatWritten ? 16 : 0);
+        QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")), openParaDatLogged);
+        QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("Para.dat"))));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(callsPath()));
+    }
+
+    // An address outside 32 bits cannot be written; the tool still starts, but never with the file
+    // of an earlier launch, which names another device.
+    void addressOutside32BitsStartsWithoutStaleFile() {
+        QFile stale(paraDatPath());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(paraDatBytes(0x0500080a));
+        stale.close();
+
+        const LaunchOutcome outcome = down_load(QStringLiteral("10.8.0.300").split(QLatin1Char('.')), kUpload,
+                                                m_suite, m_root->path(), *m_log);
+        QCOMPARE(outcome, LaunchOutcome::Started);
+        QVERIFY(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")));
+        const QStringList calls = waitForCalls(callsPath());
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[UPLOAD] ")), qPrintable(calls.at(0)));
+        QVERIFY2(calls.at(0).endsWith(QStringLiteral(" para=missing")), qPrintable(calls.at(0)));
+    }
+
+    void toolVanishedBeforeStart() {
+        ScriptedLauncher launcher;
+        launcher.presence = {true, false};
+        const LaunchOutcome outcome = down_load(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload,
+                                                m_suite, m_root->path(), *m_log, launcher);
+        QCOMPARE(outcome, LaunchOutcome::ToolVanished);
+        QCOMPARE(launcher.starts, 0);
+    }
+
+    void messages_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("started") << int(LaunchOutcome::Started) << true << QString();
+        QTest::newRow("folder zh") << int(LaunchOutcome::FolderNotSet) << true
+                                   << QStringLiteral("请设置Ornith路径");
+        QTest::newRow("folder en") << int(LaunchOutcome::FolderNotSet) << false
+                                   << QStringLiteral("Please set Ornith path");
+        QTest::newRow("vanished zh") << int(LaunchOutcome::ToolVanished) << true
+                                     << kToolName + QStringLiteral(" 不存在");
+        QTest::newRow("vanished en") << int(LaunchOutcome::ToolVanished) << false
+                                     << kToolName + QStringLiteral(" Is not Exist");
+        QTest::newRow("failed zh") << int(LaunchOutcome::ToolFailed) << true
+                                   << kToolName + QStringLiteral("不存在");
+        QTest::newRow("failed en") << int(LaunchOutcome::ToolFailed) << false
+                                   << kToolName + QStringLiteral("Is not Exist");
+    }
+    void messages() {
+        QFETCH(int, outcome);
+        QFETCH(bool, chinese);
+        QFETCH(QString, text);
+        QCOMPARE(launchMessage(LaunchOutcome(outcome), chinese), text);
+    }
+
+    void vncViewer_data() {
+        QTest::addColumn<QString>("folder"); // relative to the install root, "" for no setting
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("started") << "vnc" << int(VncOutcome::Started) << QString() << QString();
+        QTest::newRow("not set") << "" << int(VncOutcome::NotFound) << QStringLiteral("请设置VNC Viewer路径")
+                                 << QStringLiteral("Please set the VNC Viewer path");
+        QTest::newRow("missing folder")
+            << "elsewhere" << int(VncOutcome::NotFound) << QStringLiteral("请设置VNC Viewer路径")
+            << QStringLiteral("Please set the VNC Viewer path");
+        QTest::newRow("cannot start")
+            << "broken" << int(VncOutcome::StartFailed) << QStringLiteral("未找到 Vncviewer.exe")
+            << QStringLiteral("Vncviewer.exe is not found");
+    }
+    void vncViewer() {
+        QFETCH(QString, folder);
+        QFETCH(int, outcome);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        placeStandIn(QStringLiteral("vncviewer"), m_root->filePath(QStringLiteral("vnc")), kViewerName);
+        placeStandIn(QStringLiteral("vncviewer"), m_root->filePath(QStringLiteral("broken")), kViewerName,
+                     false);
+        const QString path = folder.isEmpty() ? QString() : m_root->filePath(folder);
+
+        const VncOutcome result = startVncViewer(path, m_root->path());
+        QCOMPARE(int(result), outcome);
+        QCOMPARE(vncMessage(result, true), chinese);
+        QCOMPARE(vncMessage(result, false), english);
+        if (result == VncOutcome::Started) {
+            const QStringList calls =
+                waitForCalls(m_root->filePath(QStringLiteral("vnc/vncviewer.calls")), 1);
+            QCOMPARE(
+                calls,
+                QStringList{QStringLiteral("argc=0 argv= cwd=%1").arg(QDir(m_root->path()).canonicalPath())});
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLaunch)
+#include "test_launch.moc"
