@@ -580,8 +580,18 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
                               set_pushButton,
                               refresh_pushButton,
                               vnc_pushButton};
+    // The tab widget passes its focus to its tab bar. While it has that proxy, Qt treats it as a
+    // compound of everything on its pages and puts the bar at the end of the chain, so that Tab
+    // from the bar would skip the rest of the login tab. Chained without the proxy, with the bar
+    // right behind it, Tab goes from the bar to the next widget of the chain.
+    QWidget* const bar = tabWidget->focusProxy();
+    tabWidget->setFocusProxy(nullptr);
     for (size_t i = 1; i < sizeof(chain) / sizeof(chain[0]); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    if (bar != nullptr) {
+        QWidget::setTabOrder(tabWidget, bar);
+        tabWidget->setFocusProxy(bar);
+    }
 }
 
 namespace {

@@ -1,0 +1,58 @@
+#pragma once
+
+// The main window as start-up leaves it before the settings are loaded: built, the start-up panels
+// hidden, the completers removed, the decoration applied and a language chosen. Shared by the
+// layout tests and the screenshot program; the handlers are not connected.
+
+#include "app_context.h"
+#include "app_log.h"
+#include "fake_platform.h"
+#include "init_ui.h"
+#include "my_widgets.h"
+#include "vpngui.h"
+
+#include <QDir>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableWidget>
+
+struct LayoutWindow {
+    FakePlatform platform;
+    AppLog log{QDir::current().filePath(QStringLiteral("PLR.log"))};
+    AppContext ctx{platform, log};
+    Ui_MainWindow ui;
+    MyWidgets window; // destroyed before ui, which only points into it
+
+    LayoutWindow() {
+        ctx.installRoot = QDir::currentPath();
+        ctx.ui = &ui;
+        ctx.MainWindow = &window;
+        ui.setupUi(&window);
+    }
+
+    // What start-up does to the window between building it and showing it.
+    void startUp(bool chinese = true) {
+        ui.loginprogressBar->hide();
+        ui.confirmframe->hide();
+        ui.tableWidget->verticalHeader()->setVisible(true);
+        ui.DomainCombox->setCompleter(nullptr);
+        ui.NameCombox->setCompleter(nullptr);
+        InitUI(ctx);
+        ui.connect_frame->hide();
+        ui.select_dir_frame->hide();
+        ui.SearchButton->hide();
+        ui.SearchlineEdit->hide();
+        ctx.language_flag = chinese;
+        if (chinese) {
+            ui.china_radioButton->setChecked(true);
+        } else {
+            ui.english_radioButton->setChecked(true);
+            ui.retranslateUi_english(&window);
+        }
+    }
+};
