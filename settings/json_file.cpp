@@ -122,7 +122,10 @@ bool writeFileAtomically(const QString& path, const Json& document, QString* err
             *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here because commit() (Qt 5.15) only notices a failure of the writes themselves: the
+    // buffered bytes reach the disk in its close(), and a partial write there (a full or failing
+    // device) would still rename the truncated file over the good one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
