@@ -1,0 +1,375 @@
+// Bringing the tunnel up and down: every path of a start, a tick and a stop, through the fake
+// platform and a view that records what the window would show.
+
+#include "connect_progress.h"
+#include "messages.h"
+#include "openvpn.h"
+#include "ping_thread.h"
+#include "test_tunnel_fixture.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QString image(const char* base) {
+    return QString::fromStdString(platform::imageName(base));
+}
+
+QByteArray successLogWhileUp() {
+    const QByteArray all = tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-success.log"));
+    const QByteArray last = "Protocol options: protocol-flags cc-exit tls-ekm dyn-tls-crypt\n";
+    return all.left(all.indexOf(last) + last.size());
+}
+
+// What the window would show, as one event per line, and the text of the message label, which the
+// indicator also writes (its state text).
+class RecordingView final : public ConnectionView {
+public:
+    explicit RecordingView(const AppContext& ctx) : m_ctx(ctx) {}
+    QStringList events;
+    QString label;
+    void showMessage(const QString& text) override {
+        events.append(QStringLiteral("message ") + text);
+        label = text;
+    }
+    void setBarVisible(bool visible) override {
+        events.append(visible ? QStringLiteral("bar shown") : QStringLiteral("bar hidden"));
+    }
+    void setBarValue(int value) override { events.append(QStringLiteral("bar %1").arg(value)); }
+    void showIndicator(bool connected) override {
+        events.append(connected ? QStringLiteral("indicator up") : QStringLiteral("indicator down"));
+        const MessagePair up{"在线状态", "Connected"};
+        const MessagePair down{"离线状态", "Disconnected"};
+        label = pick(connected ? up : down, m_ctx.language_flag);
+    }
+    void refreshLog() override { events.append(QStringLiteral("log view refilled")); }
+
+    QString lastMessage() const { return label; }
+    QList<int> barValues() const {
+        QList<int> values;
+        for (const QString& e : events)
+            if (e.startsWith(QStringLiteral("bar ")) && e.at(4).isDigit())
+                values.append(e.mid(4).toInt());
+        return values;
+    }
+
+private:
+    const AppContext& m_ctx;
+};
+
+// The fake platform with a hook on the elevated start and on the legacy decoding, so that a test
+// can play the part of OpenVPN writing its log or of a file that changes between two looks.
+class HookPlatform final : public platform::Platform {
+public:
+    explicit HookPlatform(FakePlatform& fake) : m_fake(fake) {}
+    std::function<void(const std::string& program)> onStart;
+    std::function<void()> onQuery;
+    std::function<platform::Result<std::string>(const std::string&)> decode;
+
+    bool isAdmin() override { return m_fake.isAdmin(); }
+    bool startElevated(const std::string& program, const std::string& parameters,
+                       platform::WindowMode mode) override {
+        const bool accepted = m_fake.startElevated(program, parameters, mode);
+        if (onStart)
+            onStart(program);
+        return accepted;
+    }
+    platform::Result<std::vector<std::string>> processImageNames() override {
+        return m_fake.processImageNames();
+    }
+    platform::Result<bool> isProcessRunning(const std::string& name) override {
+        if (onQuery)
+            onQuery();
+        return m_fake.isProcessRunning(name);
+    }
+    bool endProcessesByImageName(const std::string& name) override {
+        return m_fake.endProcessesByImageName(name);
+    }
+    platform::Result<std::string> classesRootDefaultValue(const std::string& k) override {
+        return m_fake.classesRootDefaultValue(k);
+    }
+    platform::Result<std::string> protectSecret(const std::string& p) override {
+        return m_fake.protectSecret(p);
+    }
+    platform::Result<std::string> unprotectSecret(const std::string& p) override {
+        return m_fake.unprotectSecret(p);
+    }
+    platform::Result<std::string> runPing(const std::string& a) override { return m_fake.runPing(a); }
+    platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override {
+        return decode ? decode(bytes) : m_fake.decodeLegacyCodePage(bytes);
+    }
+    bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
+
+private:
+    FakePlatform& m_fake;
+};
+
+// A start followed tick by tick, on a context that uses the hookable platform.
+struct ProgressFixture {
+    TunnelFixture f;
+    HookPlatform hooks{f.platform};
+    AppContext ctx{hooks, f.log};
+    RecordingView view{ctx};
+    QTimer timer;
+
+    ProgressFixture() {
+        ctx.installRoot = f.ctx.installRoot;
+        ctx.log_file = f.ctx.log_file;
+        ctx.timings = TunnelFixture::shrunkTimings();
+        ctx.timer = &timer;
+        ctx.openvpn_path = f.path(QStringLiteral("vpn"));
+    }
+    // Runs ticks by hand until the tick stops itself (or `limit` ticks have run).
+    int tickUntilStopped(int limit = 200) {
+        int ticks = 0;
+        while (timer.isActive() && ticks < limit) {
+            inquire_process(ctx, view);
+            ++ticks;
+        }
+        return ticks;
+    }
+};
+
+} // namespace
+
+class TestConnectProgress : public QObject {
+    Q_OBJECT
+private slots:
+    void startFailures_data();
+    void startFailures();
+    void startThatVerifiesUp();
+    void verificationSucceedsAtTheSeventhCheck();
+    void earlierRunsSuccessDoesNotCount();
+    void timerDrivesTheTicks();
+    void stop_data();
+    void stop();
+    void stopLeavesARunningTickAlone();
+};
+
+// Every way a start can end without the tunnel up.
+void TestConnectProgress::startFailures_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QList<int>>("bar");
+    QTest::addColumn<bool>("barShownAtEnd");
+    QTest::addColumn<bool>("tunnelFlagAfter"); // both flags start true
+    QTest::addColumn<bool>("heartbeatAfter");
+    QTest::addColumn<QStringList>("records"); // "PLR.log", without time stamps
+    QTest::addColumn<bool>("logViewRefilled");
+
+    QList<int> climb{10, 20, 50};
+    for (int tick = 1; tick <= 49; ++tick)
+        climb.append(50 + tick);
+
+    QTest::newRow("missing executable")
+        << "no executable"
+        << "VPN 路径错误" << QList<int>{10} << false << true << true << QStringList{} << false;
+    QTest::newRow("missing client.ovpn")
+        << "no configuration"
+        << "请退出并获得证书" << QList<int>{10, 20} << false << true << true << QStringList{} << false;
+    QTest::newRow("DoConnect false") << "executable vanishes"
+                                     << "请检查VPN路径和文件" << QList<int>{10, 20, 50} << true << true
+                                     << true << QStringList{} << false;
+    QTest::newRow("51st tick without OpenVPN")
+        << "never runs"
+        << "连接失败" << climb << false << true << true << QStringList{} << true;
+    QStringList sevenFailedReads;
+    for (int i = 0; i < 7; ++i)
+        sevenFailedReads << QStringLiteral("WARNING - checkvpnlog_isconnect open openvpn.log utf-8")
+                         << QStringLiteral("ERROR - checkvpnlog_isconnect open openvpn.log ANSI");
+    sevenFailedReads << QStringLiteral("WARNING - checkvpnlog_isconnect timeout");
+    QTest::newRow("seven failed checks: no log") << "runs without log"
+                                                 << "离线状态" << QList<int>{10, 20, 50, 51, 99} << false
+                                                 << false << false << sevenFailedReads << true;
+    QTest::newRow("seven failed checks: TLS failure")
+        << "tls failure"
+        << "离线状态" << QList<int>{10, 20, 50, 51, 99} << false << false << false
+        << QStringList{QStringLiteral("WARNING - checkvpnlog_isconnect timeout")} << true;
+}
+
+void TestConnectProgress::startFailures() {
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    QFETCH(QList<int>, bar);
+    QFETCH(bool, barShownAtEnd);
+    QFETCH(bool, tunnelFlagAfter);
+    QFETCH(bool, heartbeatAfter);
+    QFETCH(QStringList, records);
+    QFETCH(bool, logViewRefilled);
+
+    ProgressFixture p;
+    p.ctx.openVPNconnect_flag = true;
+    setalive(p.ctx, true);
+    p.f.makeOpenVpnRoot(scenario != QLatin1String("no executable"),
+                        scenario != QLatin1String("no configuration"));
+    const QString executable = p.f.path(QStringLiteral("vpn/bin/") + image("openvpn"));
+    if (scenario == QLatin1String("executable vanishes"))
+        p.hooks.onQuery = [executable] {
+            QFile::remove(executable);
+        };
+    if (scenario == QLatin1String("never runs"))
+        p.f.platform.startedProgramsRun = false;
+    if (scenario == QLatin1String("tls failure"))
+        p.hooks.onStart = [&p](const std::string&) {
+            p.f.write(QStringLiteral("openvpn.log"),
+                      tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-tls-failure.log")));
+        };
+
+    connect_vpn(p.ctx, p.view);
+    p.tickUntilStopped();
+
+    QCOMPARE(p.view.events.mid(0, 3), (QStringList{QStringLiteral("message "), QStringLiteral("bar shown"),
+                                                   QStringLiteral("message 连接中.......")}));
+    QCOMPARE(p.view.lastMessage(), message);
+    QCOMPARE(p.view.barValues(), bar);
+    QCOMPARE(p.view.events.lastIndexOf(QStringLiteral("bar hidden")) < 0, barShownAtEnd);
+    QCOMPARE(bool(p.ctx.openVPNconnect_flag), tunnelFlagAfter);
+    QCOMPARE(getalive(p.ctx), heartbeatAfter);
+    QCOMPARE(p.view.events.contains(QStringLiteral("log view refilled")), logViewRefilled);
+    QVERIFY(!p.timer.isActive());
+
+    const QStringList logged = p.f.appLogRecords();
+    QCOMPARE(logged.size(), records.size());
+    for (int i = 0; i < records.size(); ++i)
+        QVERIFY2(logged[i].startsWith(records[i]), qPrintable(logged[i]));
+
+    // The path tests come before any process is touched.
+    if (scenario == QLatin1String("no executable") || scenario == QLatin1String("no configuration"))
+        QVERIFY(p.f.platform.calls().empty());
+}
+
+void TestConnectProgress::startThatVerifiesUp() {
+    ProgressFixture p;
+    p.ctx.language_flag = false;
+    p.f.makeOpenVpnRoot(true, true);
+    p.hooks.onStart = [&p](const std::string&) {
+        p.f.write(QStringLiteral("openvpn.log"), successLogWhileUp(), true);
+    };
+
+    connect_vpn(p.ctx, p.view);
+    QVERIFY(p.timer.isActive());
+    QCOMPARE(p.timer.interval(), 1);
+    QCOMPARE(p.tickUntilStopped(), 1); // OpenVPN runs at the first tick
+
+    QVERIFY(p.ctx.openVPNconnect_flag);
+    QVERIFY(getalive(p.ctx));
+    QCOMPARE(p.view.events.mid(p.view.events.indexOf(QStringLiteral("bar 99"))),
+             (QStringList{QStringLiteral("bar 99"), QStringLiteral("indicator up"),
+                          QStringLiteral("log view refilled"), QStringLiteral("bar hidden")}));
+    QCOMPARE(p.view.events.at(2), QStringLiteral("message Connecting, please wait......"));
+    QCOMPARE(p.f.appLogRecords(), QStringList{});
+}
+
+void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {
+    ProgressFixture p;
+    p.f.makeOpenVpnRoot(true, true);
+    // A log that is not UTF-8 goes through the legacy decoding at each check; the seventh sees success.
+    p.hooks.onStart = [&p](const std::string&) {
+        p.f.write(QStringLiteral("openvpn.log"), "Jos\xe9\n");
+    };
+    int decodes = 0;
+    p.hooks.decode = [&decodes](const std::string&) {
+        ++decodes;
+        return platform::Result<std::string>::success(decodes < 7 ? "starting\nstill starting\n"
+                                                                  : "x\nInitialization Sequence Completed\n");
+    };
+    connect_vpn(p.ctx, p.view);
+    p.tickUntilStopped();
+    QCOMPARE(decodes, 7);
+    QVERIFY(p.ctx.openVPNconnect_flag);
+    QVERIFY(p.view.events.contains(QStringLiteral("indicator up")));
+    QVERIFY(!p.f.appLogRecords().contains(QStringLiteral("WARNING - checkvpnlog_isconnect timeout")));
+}
+
+void TestConnectProgress::earlierRunsSuccessDoesNotCount() {
+    ProgressFixture p;
+    p.f.makeOpenVpnRoot(true, true);
+    p.f.write(QStringLiteral("openvpn.log"),
+              tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-success.log")));
+    p.hooks.onStart = [&p](const std::string&) {
+        p.f.write(QStringLiteral("openvpn.log"),
+                  "2026-12-14 06:00:00 OpenVPN 2.6.14\n2026-12-14 06:00:00 TLS Error: TLS handshake failed\n",
+                  true);
+    };
+    connect_vpn(p.ctx, p.view);
+    p.tickUntilStopped();
+    QVERIFY(!p.ctx.openVPNconnect_flag);
+    QCOMPARE(p.view.lastMessage(), QStringLiteral("离线状态"));
+}
+
+void TestConnectProgress::timerDrivesTheTicks() {
+    ProgressFixture p;
+    p.f.makeOpenVpnRoot(true, true);
+    p.f.platform.startedProgramsRun = false;
+    QObject::connect(&p.timer, &QTimer::timeout, [&p] { inquire_process(p.ctx, p.view); });
+    connect_vpn(p.ctx, p.view);
+    QTRY_VERIFY(!p.timer.isActive());
+    QCOMPARE(p.ctx.start_time, 51);
+    QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));
+
+    // A new start counts from zero again.
+    connect_vpn(p.ctx, p.view);
+    QCOMPARE(p.ctx.start_time, 0);
+    QVERIFY(p.timer.isActive());
+    p.timer.stop();
+}
+
+void TestConnectProgress::stop_data() {
+    QTest::addColumn<bool>("processGoes");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("flagsAfter"); // both start true
+    QTest::newRow("OpenVPN goes") << true << false << "离线状态" << false;
+    QTest::newRow("OpenVPN goes, English") << true << true << "Disconnected" << false;
+    QTest::newRow("OpenVPN stays: the stop gives up") << false << false << "断开连接失败" << true;
+    QTest::newRow("OpenVPN stays, English") << false << true << "Disconnection Failed" << true;
+}
+
+void TestConnectProgress::stop() {
+    QFETCH(bool, processGoes);
+    QFETCH(bool, english);
+    QFETCH(QString, message);
+    QFETCH(bool, flagsAfter);
+    ProgressFixture p;
+    p.ctx.language_flag = !english;
+    p.ctx.openVPNconnect_flag = true;
+    setalive(p.ctx, true);
+    p.f.platform.setRunning({platform::imageName("openvpn")});
+    p.f.platform.endRemovesProcesses = processGoes;
+
+    disconnect_vpn(p.ctx, p.view);
+
+    QCOMPARE(p.view.lastMessage(), message);
+    QCOMPARE(bool(p.ctx.openVPNconnect_flag), flagsAfter);
+    QCOMPARE(getalive(p.ctx), flagsAfter);
+    const QString waiting = english ? QStringLiteral("message Disconnecting, please wait......")
+                                    : QStringLiteral("message 断开连接中......");
+    QCOMPARE(p.view.events.first(), waiting);
+    if (processGoes) {
+        QCOMPARE(p.view.events, (QStringList{waiting,
+                                             english ? QStringLiteral("message Successful Disconnection ")
+                                                     : QStringLiteral("message 断开连接成功 "),
+                                             QStringLiteral("indicator down")}));
+    } else {
+        QVERIFY(p.view.events.count(waiting) >= 1);
+        QVERIFY(!p.view.events.contains(QStringLiteral("indicator down")));
+    }
+    QCOMPARE(p.f.platform.callsOf("endProcessesByImageName").size(), size_t(1));
+}
+
+void TestConnectProgress::stopLeavesARunningTickAlone() {
+    ProgressFixture p;
+    p.f.makeOpenVpnRoot(true, true);
+    p.f.platform.startedProgramsRun = false;
+    connect_vpn(p.ctx, p.view);
+    disconnect_vpn(p.ctx, p.view);
+    QVERIFY(p.timer.isActive());
+    QCOMPARE(p.tickUntilStopped(), 51);
+    QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));
+}
+
+QTEST_GUILESS_MAIN(TestConnectProgress)
+#include "test_connect_progress.moc"

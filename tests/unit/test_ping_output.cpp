@@ -1,0 +1,130 @@
+// Judging the output of the system ping, on real Windows and Linux outputs byte for byte.
+
+#include "ping_output.h"
+#include "ping_thread.h"
+#include "test_tunnel_fixture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(PingFormat)
+
+class TestPingOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void judgesRealOutputs_data();
+    void judgesRealOutputs();
+    void pingSetsTheHeartbeatFlag_data();
+    void pingSetsTheHeartbeatFlag();
+    void failedPingCountsAsDownAndIsLogged();
+};
+
+void TestPingOutput::judgesRealOutputs_data() {
+    QTest::addColumn<QString>("file"); // empty: use `bytes`
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PingFormat>("format");
+    QTest::addColumn<bool>("alive");
+    QTest::addColumn<bool>("recognised");
+    QTest::addColumn<bool>("legacyDecode"); // not UTF-8: decoded in the legacy code page
+
+    const auto win = PingFormat::Windows;
+    const auto lin = PingFormat::Linux;
+    QTest::newRow("windows 0%") << "windows-en-cp1252-alive.txt" << QByteArray() << win << true << true
+                                << false;
+    QTest::newRow("windows 75%") << "windows-en-cp1252-partial-75.txt" << QByteArray() << win << true << true
+                                 << false;
+    QTest::newRow("windows 100% timeout")
+        << "windows-en-cp1252-timeout.txt" << QByteArray() << win << false << true << false;
+    QTest::newRow("windows 100% general failure")
+        << "windows-en-cp1252-general-failure.txt" << QByteArray() << win << false << true << false;
+    // A router's "Destination host unreachable" counts as received: 0% loss, and no echo reply.
+    QTest::newRow("windows unreachable counted as received")
+        << "windows-en-cp1252-unreachable-counted-as-received.txt" << QByteArray() << win << false << true
+        << false;
+    QTest::newRow("windows cp936 0%")
+        << "windows-zh-cp936-alive.txt" << QByteArray() << win << true << true << true;
+    QTest::newRow("windows cp936 100%")
+        << "windows-zh-cp936-timeout.txt" << QByteArray() << win << false << true << true;
+    QTest::newRow("windows unknown host")
+        << QString()
+        << QByteArray("Ping request could not find host 10.8.0.1. Please check the name and try again.\r\n")
+        << win << false << false << false;
+    QTest::newRow("windows garbage") << QString() << QByteArray("\xff\xfe(abc%) (%\r\n") << win << false
+                                     << false << true;
+    QTest::newRow("linux loopback 0%")
+        << "linux-loopback-alive.txt" << QByteArray() << lin << true << true << false;
+    QTest::newRow("linux tunnel 0%") << "linux-tunnel-alive.txt" << QByteArray() << lin << true << true
+                                     << false;
+    QTest::newRow("linux 75%") << "linux-loss-75.txt" << QByteArray() << lin << true << true << false;
+    QTest::newRow("linux 100%") << "linux-loss-100.txt" << QByteArray() << lin << false << true << false;
+    QTest::newRow("linux network unreachable: nothing on stdout")
+        << "linux-network-unreachable.txt" << QByteArray() << lin << false << false << false;
+    QTest::newRow("linux garbage") << QString()
+                                   << QByteArray("ping: usage error: Destination address required\n") << lin
+                                   << false << false << false;
+    QTest::newRow("linux fractional loss")
+        << QString() << QByteArray("3 packets transmitted, 1 received, 66.6667% packet loss, time 2003ms\n")
+        << lin << true << true << false;
+}
+
+void TestPingOutput::judgesRealOutputs() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(PingFormat, format);
+    QFETCH(bool, alive);
+    QFETCH(bool, recognised);
+    QFETCH(bool, legacyDecode);
+
+    const QByteArray raw = file.isEmpty() ? bytes : tunnelTestData(QStringLiteral("ping/") + file);
+    FakePlatform fake;
+    QString text, error;
+    QVERIFY(decodePingOutput(fake, raw.toStdString(), &text, &error));
+    QCOMPARE(fake.callsOf("decodeLegacyCodePage").size(), legacyDecode ? size_t(1) : size_t(0));
+
+    const PingVerdict verdict = judgePingOutput(text, format);
+    QCOMPARE(verdict.alive, alive);
+    QCOMPARE(verdict.error.isEmpty(), recognised);
+}
+
+void TestPingOutput::pingSetsTheHeartbeatFlag_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("alive");
+    QTest::addColumn<bool>("logged");
+    const bool windows = kSystemPingFormat == PingFormat::Windows;
+    QTest::newRow("answered") << (windows ? "windows-en-cp1252-alive.txt" : "linux-loopback-alive.txt")
+                              << true << false;
+    QTest::newRow("all lost") << (windows ? "windows-en-cp1252-timeout.txt" : "linux-loss-100.txt") << false
+                              << false;
+    QTest::newRow("no figure") << (windows ? "windows-en-cp1252-alive.txt" : "linux-network-unreachable.txt")
+                               << windows << !windows;
+}
+
+void TestPingOutput::pingSetsTheHeartbeatFlag() {
+    QFETCH(QString, file);
+    QFETCH(bool, alive);
+    QFETCH(bool, logged);
+    TunnelFixture f;
+    f.platform.pingOutputs = {tunnelTestData(QStringLiteral("ping/") + file).toStdString()};
+    setalive(f.ctx, !alive);
+
+    ping_Isconnect(f.ctx, QStringLiteral("10.8.0.1"));
+
+    QCOMPARE(getalive(f.ctx), alive);
+    QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"10.8.0.1"});
+    const QStringList records = f.appLogRecords();
+    QCOMPARE(records,
+             logged ? QStringList{QStringLiteral("ERROR - ping_Isconnect no loss figure in the ping output")}
+                    : QStringList{});
+}
+
+void TestPingOutput::failedPingCountsAsDownAndIsLogged() {
+    TunnelFixture f;
+    f.platform.pingFails = true;
+    setalive(f.ctx, true);
+    ping_Isconnect(f.ctx, QStringLiteral("10.8.0.1"));
+    QVERIFY(!getalive(f.ctx));
+    QCOMPARE(f.appLogRecords(),
+             QStringList{QStringLiteral("ERROR - ping_Isconnect ping could not be started")});
+}
+
+QTEST_GUILESS_MAIN(TestPingOutput)
+#include "test_ping_output.moc"

@@ -1,0 +1,189 @@
+// The heartbeat thread, its stop flag, and the status poll with its re-arming.
+
+#include "ping_output.h"
+#include "ping_thread.h"
+#include "test_tunnel_fixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+std::string alivePing() {
+    return tunnelTestData(kSystemPingFormat == PingFormat::Windows
+                              ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
+                              : QStringLiteral("ping/linux-loopback-alive.txt"))
+        .toStdString();
+}
+
+// Records the indicator updates the status poll hands over, with the thread each one ran on.
+struct IndicatorRecorder {
+    QObject receiver; // lives on the test's (GUI) thread
+    QList<bool> states;
+    QList<QThread*> threads;
+    IndicatorUpdate update() {
+        return [this](bool connected) {
+            states.append(connected);
+            threads.append(QThread::currentThread());
+        };
+    }
+};
+
+struct StartedHeartbeat {
+    AppContext& ctx;
+    ~StartedHeartbeat() { waitHeartbeatAndPoll(ctx); }
+};
+
+} // namespace
+
+class TestPingThread : public QObject {
+    Q_OBJECT
+private slots:
+    void creatthreadMakesAnUnstartedThread();
+    void heartbeatKeepsTheFlagFromEachPing();
+    void stopFlagEndsThePauseAtOnce_data();
+    void stopFlagEndsThePauseAtOnce();
+    void pollCopiesAChangedFlag_data();
+    void pollCopiesAChangedFlag();
+    void startedActivitiesCarryThePingToTheIndicator();
+    void waitReturnsPromptlyAndForgetsBoth();
+};
+
+void TestPingThread::creatthreadMakesAnUnstartedThread() {
+    TunnelFixture f;
+    std::unique_ptr<pingVPN> thread(
+        creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::seconds(10)));
+    QCOMPARE(thread->threadID, 1);
+    QCOMPARE(thread->name, QStringLiteral("VPNHeartping"));
+    QCOMPARE(thread->objectName(), QStringLiteral("VPNHeartping"));
+    QCOMPARE(thread->sleeptime, std::chrono::milliseconds(10000));
+    QVERIFY(!thread->isRunning());
+    QVERIFY(f.platform.callsOf("runPing").empty());
+}
+
+void TestPingThread::heartbeatKeepsTheFlagFromEachPing() {
+    TunnelFixture f;
+    f.ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.9");
+    f.platform.pingOutputs = {alivePing()};
+    std::unique_ptr<pingVPN> thread(
+        creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
+    thread->start();
+    QTRY_VERIFY(getalive(f.ctx));
+    QTRY_VERIFY(f.platform.callsOf("runPing").size() >= 3); // it goes on pinging
+
+    // The flag follows the pings, also when another writer set it meanwhile.
+    setalive(f.ctx, false);
+    QTRY_VERIFY(getalive(f.ctx));
+    killping(f.ctx);
+    QVERIFY(thread->wait(2000));
+    QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"127.0.0.9"});
+}
+
+void TestPingThread::stopFlagEndsThePauseAtOnce_data() {
+    QTest::addColumn<bool>("throughKillping");
+    QTest::newRow("killping wakes the pause") << true;
+    QTest::newRow("flag set directly") << false;
+}
+
+void TestPingThread::stopFlagEndsThePauseAtOnce() {
+    QFETCH(bool, throughKillping);
+    TunnelFixture f;
+    f.platform.pingOutputs = {alivePing()};
+    // A pause far longer than the test may take.
+    auto* thread = creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    f.ctx.HBThr = thread;
+    std::unique_ptr<pingVPN> owner(thread);
+    thread->start();
+    QTRY_VERIFY(getalive(f.ctx)); // the first ping is done: the thread is in its pause
+
+    QElapsedTimer clock;
+    clock.start();
+    if (throughKillping)
+        killping(f.ctx);
+    else
+        f.ctx.heartbeat.bkill = true;
+    QVERIFY(thread->wait(1000));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // no ping after the stop
+    f.ctx.HBThr = nullptr;
+}
+
+void TestPingThread::pollCopiesAChangedFlag_data() {
+    QTest::addColumn<bool>("loggingIn");
+    QTest::addColumn<bool>("tunnel");
+    QTest::addColumn<bool>("heartbeat");
+    QTest::addColumn<bool>("tunnelAfter");
+    QTest::addColumn<QList<bool>>("updates");
+    QTest::newRow("came up") << false << false << true << true << QList<bool>{true};
+    QTest::newRow("went down") << false << true << false << false << QList<bool>{false};
+    QTest::newRow("equal flags: window left alone") << false << true << true << true << QList<bool>{};
+    QTest::newRow("login running: nothing changes") << true << false << true << false << QList<bool>{};
+}
+
+void TestPingThread::pollCopiesAChangedFlag() {
+    QFETCH(bool, loggingIn);
+    QFETCH(bool, tunnel);
+    QFETCH(bool, heartbeat);
+    QFETCH(bool, tunnelAfter);
+    QFETCH(QList<bool>, updates);
+    TunnelFixture f;
+    IndicatorRecorder indicator;
+    f.ctx.g_blogining = loggingIn;
+    f.ctx.openVPNconnect_flag = tunnel;
+    setalive(f.ctx, heartbeat);
+
+    getVPN_isConnect(f.ctx, &indicator.receiver, indicator.update());
+    QCOMPARE(bool(f.ctx.openVPNconnect_flag), tunnelAfter);
+    QVERIFY(indicator.states.isEmpty()); // queued, never applied inside the poll
+    QCoreApplication::processEvents();
+    QCOMPARE(indicator.states, updates);
+}
+
+void TestPingThread::startedActivitiesCarryThePingToTheIndicator() {
+    TunnelFixture f;
+    IndicatorRecorder indicator;
+    f.platform.pingOutputs = {alivePing()};
+    QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
+    StartedHeartbeat stop{f.ctx};
+    QVERIFY(f.ctx.HBThr && f.ctx.VPNtimer);
+    QCOMPARE(f.ctx.HBThr->objectName(), QStringLiteral("VPNHeartping"));
+    QVERIFY(f.ctx.VPNtimer->thread() != QThread::currentThread());
+
+    QTRY_COMPARE(indicator.states, QList<bool>{true});
+    QVERIFY(f.ctx.openVPNconnect_flag);
+    QCOMPARE(indicator.threads, QList<QThread*>{QThread::currentThread()});
+
+    // A login in progress holds the change back until it has ended.
+    f.ctx.g_blogining = true;
+    f.platform.pingFails = true;
+    QTRY_VERIFY(!getalive(f.ctx));
+    QTest::qWait(50); // several runs of the poll
+    QVERIFY(f.ctx.openVPNconnect_flag);
+    f.ctx.g_blogining = false;
+    QTRY_COMPARE(indicator.states, (QList<bool>{true, false}));
+    QVERIFY(!f.ctx.openVPNconnect_flag);
+}
+
+void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
+    TunnelFixture f;
+    f.ctx.timings.heartbeatPause = std::chrono::minutes(10);
+    f.ctx.timings.statusPoll = std::chrono::minutes(10);
+    f.platform.pingOutputs = {alivePing()};
+    IndicatorRecorder indicator;
+    QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
+    QTRY_VERIFY(getalive(f.ctx));
+
+    QElapsedTimer clock;
+    clock.start();
+    waitHeartbeatAndPoll(f.ctx);
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(f.ctx.HBThr == nullptr && f.ctx.VPNtimer == nullptr);
+    QVERIFY(f.ctx.heartbeat.bkill && f.ctx.g_bexited);
+    QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestPingThread)
+#include "test_ping_thread.moc"
