@@ -7,3 +7,15 @@ add_unit_test(NAME test_launch
     LABELS unit devices)
 target_compile_definitions(test_launch PRIVATE
     PELLUCOR_STANDINS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support/standins")
+
+add_unit_test(NAME test_status_query
+    SOURCES unit/test_status_query.cpp
+    LIBS pellucor_service pellucor_test_support Qt5::Test
+    LABELS unit devices)
+
+add_unit_test(NAME test_device_views
+    SOURCES gui/test_device_views.cpp
+    LIBS pellucor_devices pellucor_test_support Qt5::Test
+    LABELS gui devices)
+target_compile_definitions(test_device_views PRIVATE
+    PELLUCOR_STANDINS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support/standins")

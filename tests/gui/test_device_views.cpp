@@ -1,0 +1,745 @@
+// The two device views in the real window, offscreen: what the list and the cards show, search,
+// sort, the not-online hint, clicks on the painted buttons and cards, and the launches they make
+// (against the stand-in manager tool and viewer).
+
+#include "app_context.h"
+#include "app_log.h"
+#include "device_delegates.h"
+#include "device_status.h"
+#include "device_views.h"
+#include "devices_wiring.h"
+#include "fake_platform.h"
+#include "init_ui.h"
+#include "launch.h"
+#include "my_widgets.h"
+#include "platform.h"
+#include "vpngui.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kToolName = QString::fromStdString(platform::imageName("RORuzadiz"));
+const QString kViewerName = QString::fromStdString(platform::imageName("vncviewer"));
+
+QStringList L(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+QStringList rec(const char* name, const char* ip, const char* status, const char* remark, const char* model) {
+    return {QString::fromUtf8(name), QString::fromUtf8(ip), QString::fromUtf8(status),
+            QString::fromUtf8(remark), QString::fromUtf8(model)};
+}
+
+// A fleet in reply order: online, offline, inactivated, and an unknown status code.
+QList<QStringList> fleet() {
+    return {rec("bravo", "10.8.0.2", "1", "Line A", "XA^100"),
+            rec("delta", "10.8.0.10", "0", "Hall 3", "XB20"), rec("alpha", "10.8.0.3", "2", "line a", "Y7"),
+            rec("charlie", "10.8.0.4", "7", "Dock", "XC5")};
+}
+
+// A one-colour picture, so that a test can tell which file an icon came from.
+void writePicture(const QString& path, const QColor& color) {
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(color);
+    QVERIFY(image.save(path, "PNG"));
+}
+
+QRgb iconColor(const QIcon& icon) {
+    return icon.pixmap(8, 8).toImage().pixel(4, 4);
+}
+
+const QHash<QString, QColor>& seriesColors() {
+    static const QHash<QString, QColor> colors{
+        {QStringLiteral("XA.png"), QColor(200, 0, 0)},  {QStringLiteral("XB.png"), QColor(0, 200, 0)},
+        {QStringLiteral("XC.png"), QColor(0, 0, 200)},  {QStringLiteral("XD.png"), QColor(200, 200, 0)},
+        {QStringLiteral("Y.png"), QColor(0, 200, 200)}, {QStringLiteral("X.png"), QColor(200, 0, 200)}};
+    return colors;
+}
+
+QStringList waitForCalls(const QString& callsFile, int count = 1) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList lines;
+    while (clock.elapsed() < 10000) {
+        QFile file(callsFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (lines.size() >= count)
+                return lines;
+        }
+        QTest::qWait(20);
+    }
+    return lines;
+}
+
+QString paraDatHex(const char* ip) {
+    QByteArray hex("01000000");
+    for (const QString& part : QString::fromLatin1(ip).split(QLatin1Char('.')))
+        hex += QByteArray::number(part.toInt(), 16).rightJustified(2, '0');
+    return QString::fromLatin1(hex + "5555010000c20100");
+}
+
+// The window with the device handlers wired, in a fresh install root that holds the pictures and
+// the stand-in tools.
+class Window {
+public:
+    explicit Window(const QString& root)
+        : log(root + QStringLiteral("/PLR.log")), ctx(platform, log), suite(root + QStringLiteral("/suite")),
+          vnc(root + QStringLiteral("/vnc")) {
+        ui.setupUi(&window);
+        ctx.ui = &ui;
+        ctx.MainWindow = &window;
+        ctx.installRoot = root;
+        ctx.ornith_path = suite;
+        ctx.vnc_path = vnc;
+        ui.tableWidget->verticalHeader()->setVisible(true);
+        connectDevicesHandlers(ctx);
+        InitUI(ctx);
+        window.show();
+        ui.tabWidget->setCurrentIndex(1);
+    }
+
+    QString logText() const {
+        QFile file(log.filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+    QString callsFile() const { return suite + QStringLiteral("/RORuzadiz.calls"); }
+
+    FakePlatform platform;
+    AppLog log;
+    AppContext ctx;
+    QString suite;
+    QString vnc;
+    Ui_MainWindow ui;
+    MyWidgets window; // destroyed before the context its handlers hold
+};
+
+void clickCell(QTableWidget* table, int row, int column) {
+    const QRect rect = table->visualRect(table->model()->index(row, column));
+    QVERIFY(table->viewport()->rect().contains(rect.center()));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void clickHeader(QTableWidget* table, int section) {
+    QHeaderView* header = table->horizontalHeader();
+    const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    QVERIFY(x < header->viewport()->width());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+}
+
+QStringList column(QTableWidget* table, int c) {
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, c) ? table->item(row, c)->text() : QStringLiteral("<none>"));
+    return texts;
+}
+
+int rowOf(QTableWidget* table, const QString& ip) {
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->text() == ip)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestDeviceViews final : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<Window> m_w;
+
+    Ui_MainWindow& ui() { return m_w->ui; }
+    AppContext& ctx() { return m_w->ctx; }
+
+private slots:
+    void init() {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        QVERIFY(QDir::setCurrent(m_root->path()));
+        QDir root(m_root->path());
+        QVERIFY(root.mkpath(QStringLiteral("Parameter/HMI pic")));
+        writePicture(root.filePath(QStringLiteral("Parameter/up.png")), Qt::red);
+        writePicture(root.filePath(QStringLiteral("Parameter/down.png")), Qt::green);
+        writePicture(root.filePath(QStringLiteral("Parameter/through.png")), Qt::blue);
+        for (auto it = seriesColors().begin(); it != seriesColors().end(); ++it)
+            writePicture(root.filePath(QStringLiteral("Parameter/HMI pic/") + it.key()), it.value());
+        for (const QString& folder : {QStringLiteral("suite"), QStringLiteral("vnc")})
+            QVERIFY(root.mkpath(folder));
+        const QString tool = root.filePath(QStringLiteral("suite/") + kToolName);
+        QVERIFY(QFile::copy(QStringLiteral(PELLUCOR_STANDINS_DIR "/RORuzadiz"), tool));
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString viewer = root.filePath(QStringLiteral("vnc/") + kViewerName);
+        QVERIFY(QFile::copy(QStringLiteral(PELLUCOR_STANDINS_DIR "/vncviewer"), viewer));
+        QVERIFY(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_w = std::make_unique<Window>(m_root->path());
+    }
+
+    void cleanup() {
+        m_w.reset();
+        QDir::setCurrent(QDir::tempPath());
+        m_root.reset();
+    }
+
+    // ---- list view ----
+
+    void listShowsEachRecord() {
+        ctx().item_list = fleet();
+        ui().errorlabel_2->setText(QStringLiteral("old message"));
+        ui().listpushButton->click();
+
+        QTableWidget* table = ui().tableWidget;
+        QVERIFY(ctx().show_list);
+        QVERIFY(table->isVisible() && ui().SearchButton->isVisible() && ui().SearchlineEdit->isVisible());
+        QVERIFY(!ui().view_tableWidget->isVisible());
+        QCOMPARE(ui().errorlabel_2->text(), QString());
+        QCOMPARE(column(table, 0), (L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"})));
+        QCOMPARE(column(table, 1), (L({"XA-100", "XB20", "Y7", "XC5"})));
+        QCOMPARE(column(table, 2), (L({"在线", "离线", "未激活", "在线"})));
+        QCOMPARE(column(table, 6), (L({"bravo", "delta", "alpha", "charlie"})));
+        QCOMPARE(column(table, 7), (L({"Line A", "Hall 3", "line a", "Dock"})));
+        for (int c : {3, 4, 5})
+            QCOMPARE(column(table, c), L({"<none>", "<none>", "<none>", "<none>"}));
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(table->rowHeight(row), table->verticalHeader()->defaultSectionSize());
+            for (int c : {0, 1, 2, 6, 7}) {
+                QCOMPARE(table->item(row, c)->textAlignment(), int(Qt::AlignCenter));
+                QVERIFY(!(table->item(row, c)->flags() & Qt::ItemIsEditable));
+            }
+        }
+    }
+
+    void statusWords_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("timesBlack");
+        QTest::newRow("0 zh") << "0" << true << QStringLiteral("离线") << QColor(255, 0, 0) << true;
+        QTest::newRow("0 en") << "0" << false << QStringLiteral("Offline") << QColor(255, 0, 0) << true;
+        QTest::newRow("1 zh") << "1" << true << QStringLiteral("在线") << QColor(123, 176, 0) << true;
+        QTest::newRow("1 en") << "1" << false << QStringLiteral("Online") << QColor(123, 176, 0) << true;
+        QTest::newRow("2 zh") << "2" << true << QStringLiteral("未激活") << QColor(0, 0, 0) << false;
+        QTest::newRow("2 en") << "2" << false << QStringLiteral("Inactivated") << QColor(0, 0, 0) << false;
+        QTest::newRow("unknown") << "9" << false << QStringLiteral("Online") << QColor(123, 176, 0) << true;
+        QTest::newRow("CR after the code")
+            << "1\r" << false << QStringLiteral("Online") << QColor(123, 176, 0) << true;
+    }
+    void statusWords() {
+        QFETCH(QString, code);
+        QFETCH(bool, chinese);
+        QFETCH(QString, word);
+        QFETCH(QColor, color);
+        QFETCH(bool, timesBlack);
+        ctx().language_flag = chinese;
+        QStringList record = rec("n", "10.8.0.2", "", "r", "X");
+        record[2] = code;
+        ctx().item_list = {record};
+        openlist(ctx());
+        const QTableWidgetItem* cell = ui().tableWidget->item(0, 2);
+        QCOMPARE(cell->text(), word);
+        QCOMPARE(cell->foreground().color(), color);
+        if (timesBlack) {
+            QCOMPARE(cell->font().family(), QStringLiteral("Times"));
+            QCOMPARE(cell->font().pointSize(), 11);
+            QCOMPARE(cell->font().weight(), int(QFont::Black));
+        } else {
+            QCOMPARE(cell->data(Qt::FontRole), QVariant()); // the table's own font
+        }
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ips");
+        QTest::newRow("empty shows all") << QString() << L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"});
+        QTest::newRow("remark only") << QStringLiteral("Hall") << L({"10.8.0.10"});
+        QTest::newRow("device name only") << QStringLiteral("charl") << L({"10.8.0.4"});
+        QTest::newRow("case-sensitive") << QStringLiteral("line") << L({"10.8.0.3"});
+        QTest::newRow("other case finds nothing") << QStringLiteral("BRAVO") << QStringList{};
+        QTest::newRow("model as received, with ^") << QStringLiteral("XA^1") << L({"10.8.0.2"});
+        QTest::newRow("model as shown, with -") << QStringLiteral("XA-1") << QStringList{};
+        QTest::newRow("part of an address") << QStringLiteral("10.8.0.1") << L({"10.8.0.10"});
+        QTest::newRow("not trimmed") << QStringLiteral(" bravo") << QStringList{};
+        QTest::newRow("status word is not searched") << QStringLiteral("在线") << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, ips);
+        ctx().item_list = fleet();
+        openlist(ctx());
+        ui().SearchlineEdit->setText(text);
+        QTest::keyClick(ui().SearchlineEdit, Qt::Key_Return);
+        QCOMPARE(column(ui().tableWidget, 0), ips);
+        // The search button gives the same, and the text stays for later drawings.
+        ui().SearchButton->click();
+        QCOMPARE(column(ui().tableWidget, 0), ips);
+        QCOMPARE(ui().SearchlineEdit->text(), text);
+    }
+
+    void shortRecordEndsTheList() {
+        ctx().item_list = fleet();
+        ctx().item_list.insert(
+            2, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9"), QStringLiteral("1")});
+        openlist(ctx());
+        QCOMPARE(column(ui().tableWidget, 0), (L({"10.8.0.2", "10.8.0.10"})));
+        QVERIFY2(m_w->logText().contains(
+                     QStringLiteral(" - ERROR - openlist record 2 has 3 fields, 5 expected \r\n")),
+                 qPrintable(m_w->logText()));
+    }
+
+    void emptyListAfterSelection() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        clickCell(ui().tableWidget, 1, 0);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
+        ctx().item_list.clear();
+        openlist(ctx());
+        QCOMPARE(ui().tableWidget->rowCount(), 0);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
+    }
+
+    // One direction toggle shared by the sortable columns; the other headers only hide the
+    // indicator.
+    void sortSequence() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        QTableWidget* table = ui().tableWidget;
+        QHeaderView* header = table->horizontalHeader();
+
+        clickHeader(table, 6);
+        QCOMPARE(column(table, 6), (L({"delta", "charlie", "bravo", "alpha"})));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 6);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        clickHeader(table, 0);
+        QCOMPARE(column(table, 0), (L({"10.8.0.10", "10.8.0.2", "10.8.0.3", "10.8.0.4"})));
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        // Whole rows move.
+        QCOMPARE(column(table, 6), (L({"delta", "bravo", "alpha", "charlie"})));
+        QCOMPARE(column(table, 2), (L({"离线", "在线", "未激活", "在线"})));
+
+        for (int section : {3, 4, 5, 7}) {
+            clickHeader(table, section);
+            QVERIFY(!header->isSortIndicatorShown());
+            QCOMPARE(column(table, 0), (L({"10.8.0.10", "10.8.0.2", "10.8.0.3", "10.8.0.4"})));
+        }
+
+        clickHeader(table, 1);
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(column(table, 1), (L({"Y7", "XC5", "XB20", "XA-100"})));
+
+        clickHeader(table, 2);
+        QCOMPARE(header->sortIndicatorSection(), 2);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(!ctx().sort_flag);
+
+        // A redraw shows reply order again and leaves the indicator alone.
+        openlist(ctx());
+        QCOMPARE(column(table, 0), (L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"})));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 2);
+        QVERIFY(!ctx().sort_flag);
+    }
+
+    // After a sort each button still belongs to its own device.
+    void buttonsMoveWithTheirRows() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        clickHeader(ui().tableWidget, 6); // descending by name: bravo (10.8.0.2) is row 2
+        const int row = rowOf(ui().tableWidget, QStringLiteral("10.8.0.2"));
+        QCOMPARE(row, 2);
+        clickCell(ui().tableWidget, row, 3);
+        const QStringList calls = waitForCalls(m_w->callsFile());
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[UPLOAD] ")), qPrintable(calls.at(0)));
+        QVERIFY2(calls.at(0).endsWith(QStringLiteral(" para=") + paraDatHex("10.8.0.2")),
+                 qPrintable(calls.at(0)));
+    }
+
+    void actionButtons_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("mode"); // empty: nothing starts
+        QTest::addColumn<QString>("label");
+        QTest::newRow("online upload") << "10.8.0.2" << 3 << true << "UPLOAD" << QString();
+        QTest::newRow("online download") << "10.8.0.2" << 4 << true << "DOWNLOAD" << QString();
+        QTest::newRow("online pass-through") << "10.8.0.2" << 5 << false << "NETWORKPORT" << QString();
+        QTest::newRow("offline upload")
+            << "10.8.0.10" << 3 << true << QString() << QStringLiteral("设备不在线.");
+        QTest::newRow("offline pass-through en")
+            << "10.8.0.10" << 5 << false << QString() << QStringLiteral("The device is not online.");
+        QTest::newRow("inactivated download")
+            << "10.8.0.3" << 4 << true << QString() << QStringLiteral("设备不在线.");
+        QTest::newRow("unknown code shows online but starts nothing")
+            << "10.8.0.4" << 4 << false << QString() << QStringLiteral(" ");
+    }
+    void actionButtons() {
+        QFETCH(QString, ip);
+        QFETCH(int, column);
+        QFETCH(bool, chinese);
+        QFETCH(QString, mode);
+        QFETCH(QString, label);
+        ctx().language_flag = chinese;
+        ctx().item_list = fleet();
+        ui().confirmframe->show();
+        openlist(ctx());
+        QTableWidget* table = ui().tableWidget;
+        const int row = rowOf(table, ip);
+        clickCell(table, row, column);
+
+        // The click makes the button's cell current and selects its row.
+        QCOMPARE(table->currentRow(), row);
+        QCOMPARE(table->currentColumn(), column);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows().at(0).row(), row);
+        QCOMPARE(ui().errorlabel_2->text(), label);
+        if (mode.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(!QFile::exists(m_w->callsFile()));
+            QVERIFY(!QFile::exists(m_w->suite + QStringLiteral("/Para.dat")));
+            return;
+        }
+        QVERIFY(!ui().confirmframe->isVisible());
+        const QStringList calls = waitForCalls(m_w->callsFile());
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0), QStringLiteral("argc=1 argv=[%1] cwd=%2 para=%3")
+                                  .arg(mode, QDir(m_root->path()).canonicalPath(), paraDatHex("10.8.0.2")));
+    }
+
+    void hintAfterLanguageSwitch() {
+        ctx().item_list = fleet();
+        openlist(ctx()); // drawn in Chinese
+        clickCell(ui().tableWidget, 0, 0);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
+
+        ctx().language_flag = false;
+        ui().retranslateUi_english(&m_w->window);
+        QCOMPARE(ui().tableWidget->item(0, 2)->text(), QStringLiteral("在线")); // not redrawn
+        clickCell(ui().tableWidget, 2, 0);
+        clickCell(ui().tableWidget, 0, 0);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("The device is not online."));
+
+        openlist(ctx());
+        clickCell(ui().tableWidget, 0, 6);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
+    }
+
+    void listAddressFailures_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("three parts, English even in Chinese")
+            << "10.8.5" << QStringLiteral("Please Check IP Message") << false;
+        QTest::newRow("not a number") << "10.8..5" << QStringLiteral(" ") << true;
+    }
+    void listAddressFailures() {
+        QFETCH(QString, ip);
+        QFETCH(QString, label);
+        QFETCH(bool, logged);
+        ctx().item_list = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
+                                       QStringLiteral("X")}};
+        openlist(ctx());
+        clickCell(ui().tableWidget, 0, 4);
+        QCOMPARE(ui().errorlabel_2->text(), label);
+        QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - list_load error\r\n")), logged);
+        QVERIFY(!QFile::exists(m_w->suite + QStringLiteral("/Para.dat")));
+    }
+
+    void buttonsArePainted() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        QTableWidget* table = ui().tableWidget;
+        const QImage shot = table->viewport()->grab().toImage();
+        const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
+        for (int c = 3; c <= 5; ++c) {
+            const QRect cell = table->visualRect(table->model()->index(1, c));
+            QCOMPARE(QColor(shot.pixel(cell.center())), expected[c - 3]);
+            // a square icon of 4/5 of the row's height, centred
+            const int side = cell.height() * 4 / 5;
+            QCOMPARE(QColor(shot.pixel(cell.center() + QPoint(side / 2 - 2, side / 2 - 2))), expected[c - 3]);
+            QVERIFY(QColor(shot.pixel(cell.center() + QPoint(side / 2 + 3, 0))) != expected[c - 3]);
+        }
+    }
+
+    // ---- card view ----
+
+    void cardGrid_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0 << 2;
+        QTest::newRow("one") << 1 << 2;
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("four") << 4 << 3;
+        QTest::newRow("six") << 6 << 4;
+    }
+    void cardGrid() {
+        QFETCH(int, records);
+        QFETCH(int, rows);
+        for (int k = 0; k < records; ++k)
+            ctx().item_list << QStringList{QStringLiteral("n"), QStringLiteral("10.8.1.%1").arg(k),
+                                           QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
+        ctx().show_list = true;
+        ui().picturepushButton->click();
+
+        QTableWidget* grid = ui().view_tableWidget;
+        QVERIFY(!ctx().show_list);
+        QVERIFY(grid->isVisible());
+        QVERIFY(!ui().tableWidget->isVisible() && !ui().SearchButton->isVisible() &&
+                !ui().SearchlineEdit->isVisible());
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(grid->rowCount(), rows);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(grid->columnWidth(c), 375);
+        for (int k = 0; k < rows * 3; ++k) {
+            const QTableWidgetItem* card = grid->item(k / 3, k % 3);
+            QCOMPARE(card != nullptr, k < records);
+            if (card)
+                QVERIFY(card->text().endsWith(QStringLiteral("  10.8.1.%1").arg(k)));
+        }
+        for (int row = 0; row * 3 < records; ++row)
+            QCOMPARE(grid->rowHeight(row), 138);
+        auto* delegate = qobject_cast<devices::FlatButtonDelegate*>(grid->itemDelegate());
+        QVERIFY(delegate);
+        QCOMPARE(delegate->iconSize(), QSize(192, 138));
+    }
+
+    void cardContent_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("XA, cut at 15, picture from all 20")
+            << "XA^4567890123456789"
+            << "1" << true << "  XA-456789012345\n  在线\n  10.8.0.7"
+            << "XA.png" << QColor(0, 128, 0);
+        QTest::newRow("exactly 15 kept") << "XB3456789012345"
+                                         << "0" << false << "  XB3456789012345\n  Offline\n  10.8.0.7"
+                                         << "XB.png" << QColor(255, 0, 0);
+        QTest::newRow("XC") << "XC^9"
+                            << "2" << false << "  XC-9\n  Inactivated\n  10.8.0.7"
+                            << "XC.png" << QColor(0, 0, 0);
+        QTest::newRow("XD") << "XD7"
+                            << "2" << true << "  XD7\n  未激活\n  10.8.0.7"
+                            << "XD.png" << QColor(0, 0, 0);
+        QTest::newRow("Y") << "YX1"
+                           << "0" << true << "  YX1\n  离线\n  10.8.0.7"
+                           << "Y.png" << QColor(255, 0, 0);
+        QTest::newRow("other X series") << "XE1"
+                                        << "1" << false << "  XE1\n  Online\n  10.8.0.7"
+                                        << "X.png" << QColor(0, 128, 0);
+        QTest::newRow("lower case series") << "xa1"
+                                           << "1" << false << "  xa1\n  Online\n  10.8.0.7"
+                                           << "X.png" << QColor(0, 128, 0);
+        QTest::newRow("^ seen as - by the picture test") << "X^A1"
+                                                         << "1" << false << "  X-A1\n  Online\n  10.8.0.7"
+                                                         << "X.png" << QColor(0, 128, 0);
+        QTest::newRow("series only beyond 15 characters")
+            << "Z23456789012345XA"
+            << "1" << false << "  Z23456789012345\n  Online\n  10.8.0.7"
+            << "X.png" << QColor(0, 128, 0);
+        QTest::newRow("unknown code green") << "Y2"
+                                            << "5" << false << "  Y2\n  Online\n  10.8.0.7"
+                                            << "Y.png" << QColor(0, 128, 0);
+    }
+    void cardContent() {
+        QFETCH(QString, model);
+        QFETCH(QString, status);
+        QFETCH(bool, chinese);
+        QFETCH(QString, text);
+        QFETCH(QString, picture);
+        QFETCH(QColor, color);
+        ctx().language_flag = chinese;
+        ctx().item_list = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
+                                       QStringLiteral("remark"), model}};
+        openviewer(ctx());
+        const QTableWidgetItem* card = ui().view_tableWidget->item(0, 0);
+        QVERIFY(card);
+        QCOMPARE(card->text(), text);
+        QCOMPARE(card->foreground().color(), color);
+        QCOMPARE(QColor(iconColor(card->icon())), seriesColors().value(picture));
+    }
+
+    void cardsArePainted() {
+        ctx().item_list = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
+        openviewer(ctx());
+        QTableWidget* grid = ui().view_tableWidget;
+        const QImage shot = grid->viewport()->grab().toImage();
+        for (int k = 0; k < 2; ++k) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, k));
+            QCOMPARE(cell.size(), QSize(375, 138));
+            const QColor series =
+                seriesColors().value(k == 0 ? QStringLiteral("XA.png") : QStringLiteral("Y.png"));
+            int pictureColumns = 0;
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                pictureColumns += QColor(shot.pixel(x, cell.center().y())) == series;
+            // the picture, 192 pixels wide when it fits beside the text, scaled into the cell
+            QVERIFY2(pictureColumns > 100 && pictureColumns <= 192,
+                     qPrintable(QString::number(pictureColumns)));
+        }
+    }
+
+    void shortRecordEndsTheCards() {
+        ctx().item_list = fleet();
+        ctx().item_list.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
+        openviewer(ctx());
+        QTableWidget* grid = ui().view_tableWidget;
+        QCOMPARE(grid->rowCount(), 3);
+        QVERIFY(grid->item(0, 0));
+        QVERIFY(!grid->item(0, 1));
+        QVERIFY(m_w->logText().contains(
+            QStringLiteral(" - ERROR - openviewer record 1 has 2 fields, 5 expected\r\n")));
+    }
+
+    void cardClicks_data() {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("online") << 0 << true << true << QString();
+        QTest::newRow("offline zh") << 1 << true << false << QStringLiteral("设备不在线.");
+        QTest::newRow("inactivated en") << 2 << false << false << QStringLiteral("The device is not online.");
+        QTest::newRow("unknown code") << 3 << false << false << QStringLiteral("The device is not online.");
+    }
+    void cardClicks() {
+        QFETCH(int, card);
+        QFETCH(bool, chinese);
+        QFETCH(bool, starts);
+        QFETCH(QString, label);
+        ctx().language_flag = chinese;
+        ctx().item_list = fleet();
+        ctx().item_list.prepend(rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
+        openviewer(ctx());
+        ui().errorlabel_2->setText(QStringLiteral("before"));
+        ui().confirmframe->show();
+        QTableWidget* grid = ui().view_tableWidget;
+        const int k = card + 1;
+        clickCell(grid, k / 3, k % 3);
+        QCOMPARE(grid->currentRow(), k / 3);
+        QCOMPARE(grid->currentColumn(), k % 3);
+        QCOMPARE(ui().errorlabel_2->text(), label);
+        if (!starts) {
+            QTest::qWait(200);
+            QVERIFY(!QFile::exists(m_w->callsFile()));
+            return;
+        }
+        QVERIFY(!ui().confirmframe->isVisible());
+        const QStringList calls = waitForCalls(m_w->callsFile());
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[DOWNLOAD] ")), qPrintable(calls.at(0)));
+        QVERIFY2(calls.at(0).endsWith(QStringLiteral(" para=") + paraDatHex("10.8.0.2")),
+                 qPrintable(calls.at(0)));
+    }
+
+    void emptyCellDoesNothing() {
+        ctx().item_list = fleet();
+        openviewer(ctx());
+        ui().errorlabel_2->setText(QStringLiteral("before"));
+        clickCell(ui().view_tableWidget, 2, 1);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("before"));
+        QVERIFY(m_w->logText().isEmpty());
+    }
+
+    void cardAddressFailures_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("three parts zh") << "10.8.5" << true << QStringLiteral("请检查IP消息") << false;
+        QTest::newRow("three parts en")
+            << "10.8.5" << false << QStringLiteral("Please Check IP Message") << false;
+        QTest::newRow("not a number") << "10.x.0.5" << true << QStringLiteral("before") << true;
+    }
+    void cardAddressFailures() {
+        QFETCH(QString, ip);
+        QFETCH(bool, chinese);
+        QFETCH(QString, label);
+        QFETCH(bool, logged);
+        ctx().language_flag = chinese;
+        ctx().item_list = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
+                                       QStringLiteral("X")}};
+        openviewer(ctx());
+        ui().errorlabel_2->setText(QStringLiteral("before"));
+        clickCell(ui().view_tableWidget, 0, 0);
+        QCOMPARE(ui().errorlabel_2->text(), label);
+        QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")), logged);
+    }
+
+    // A card drawn before a refresh changed item_list finds no record behind it.
+    void cardBeyondTheRecords() {
+        ctx().item_list = fleet();
+        openviewer(ctx());
+        ctx().item_list.clear();
+        clickCell(ui().view_tableWidget, 0, 0);
+        QVERIFY(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(m_w->callsFile()));
+    }
+
+    void cardsKeepTheMessage() {
+        ctx().item_list = fleet();
+        ui().errorlabel_2->setText(QStringLiteral("Please set Ornith path"));
+        openviewer(ctx());
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("Please set Ornith path"));
+        openlist(ctx());
+        QCOMPARE(ui().errorlabel_2->text(), QString());
+    }
+
+    // ---- the other controls ----
+
+    void vncButton() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        clickCell(ui().tableWidget, 1, 0);
+        ui().confirmframe->show();
+        ui().vnc_pushButton->click();
+        QVERIFY(!ui().confirmframe->isVisible());
+        QCOMPARE(ui().errorlabel_2->text(), QString());
+        const QStringList calls = waitForCalls(m_w->vnc + QStringLiteral("/vncviewer.calls"));
+        QCOMPARE(calls, QStringList{
+                            QStringLiteral("argc=0 argv= cwd=%1").arg(QDir(m_root->path()).canonicalPath())});
+
+        ctx().vnc_path = m_root->filePath(QStringLiteral("nowhere"));
+        ui().vnc_pushButton->click();
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("请设置VNC Viewer路径"));
+    }
+
+    void refreshBeforeLogin() {
+        ui().confirmframe->show();
+        ui().refresh_pushButton->click();
+        QVERIFY(!ui().confirmframe->isVisible());
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("刷新失败"));
+        QVERIFY(m_w->logText().endsWith(QStringLiteral(" - ERROR - update_data--get_message Error\r\n")));
+        QCOMPARE(ctx().host_ip, QString()); // no query was made
+    }
+};
+
+QTEST_MAIN(TestDeviceViews)
+#include "test_device_views.moc"
