@@ -14,3 +14,10 @@ add_tunnel_test(test_openvpn_log unit/test_openvpn_log.cpp)
 add_tunnel_test(test_ping_output unit/test_ping_output.cpp)
 add_tunnel_test(test_ping_thread unit/test_ping_thread.cpp)
 add_tunnel_test(test_connect_progress unit/test_connect_progress.cpp)
+
+# The window side (offscreen).
+function(add_tunnel_gui_test name source)
+    add_tunnel_test(${name} ${source} Qt5::Widgets)
+    set_tests_properties(${name} PROPERTIES LABELS "tunnel;gui")
+endfunction()
+add_tunnel_gui_test(test_vpn_panel gui/test_vpn_panel.cpp)

@@ -1,0 +1,312 @@
+// The connection panel, its log view, the status indicator and the tunnel's controls on the real
+// window (offscreen), with the fake platform.
+
+#include "my_widgets.h"
+#include "ping_output.h"
+#include "ping_thread.h"
+#include "test_tunnel_fixture.h"
+#include "tunnel_wiring.h"
+#include "vpn_panel.h"
+#include "vpngui.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QtTest>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableWidget>
+
+namespace {
+
+const QRgb kUpColour = qRgb(0, 200, 0);
+const QRgb kDownColour = qRgb(200, 0, 0);
+
+// The window as start-up leaves it, in a fresh install root whose two indicator pictures are plain
+// colours, so that a test can tell which one the button shows.
+struct PanelWindow {
+    TunnelFixture f;
+    Ui_MainWindow ui;
+    MyWidgets window; // destroyed before ui, which only points into it
+
+    explicit PanelWindow(bool withPictures = true) {
+        f.ctx.ui = &ui;
+        f.ctx.MainWindow = &window;
+        ui.setupUi(&window);
+        ui.confirmframe->hide();
+        ui.connect_frame->hide();
+        ui.SearchButton->hide();
+        ui.SearchlineEdit->hide();
+        if (withPictures) {
+            QDir().mkpath(f.path(QStringLiteral("Parameter")));
+            picture(kUpColour).save(f.path(QStringLiteral("Parameter/connect.png")));
+            picture(kDownColour).save(f.path(QStringLiteral("Parameter/unconnect.png")));
+        }
+    }
+    static QImage picture(QRgb colour) {
+        QImage image(30, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
+    // The colour of the settings button's picture; 0 when it shows none.
+    QRgb indicatorColour() const {
+        const QPixmap pixmap = ui.set_pushButton->icon().pixmap(30, 30);
+        return pixmap.isNull() ? 0 : pixmap.toImage().pixel(15, 15);
+    }
+    QStringList items() const {
+        QStringList out;
+        for (int i = 0; i < ui.connect_listWidget->count(); ++i)
+            out.append(ui.connect_listWidget->item(i)->text());
+        return out;
+    }
+};
+
+} // namespace
+
+class TestVpnPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void indicator_data();
+    void indicator();
+    void indicatorWithoutPicturesShowsNone();
+    void indicatorWithoutWindowIsLogged();
+    void logViewShowsEveryLineWithItsLineFeed();
+    void logViewWithoutLog();
+    void logViewReadsTheLegacyCodePage();
+    void logViewDeletesAnOversizedLogAfterShowingIt_data();
+    void logViewDeletesAnOversizedLogAfterShowingIt();
+    void panelToggles_data();
+    void panelToggles();
+    void panelReplacesTheConnectingText();
+    void wiredControls();
+    void heartbeatReachesTheIndicator();
+};
+
+void TestVpnPanel::indicator_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("showText");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("up with text") << true << true << true << "在线状态" << kUpColour;
+    QTest::newRow("up with text, English") << true << true << false << "Connected" << kUpColour;
+    QTest::newRow("up without text: only the picture")
+        << true << false << true << "earlier text" << kUpColour;
+    QTest::newRow("down without text still writes it") << false << false << true << "离线状态" << kDownColour;
+    QTest::newRow("down, English") << false << true << false << "Disconnected" << kDownColour;
+}
+
+void TestVpnPanel::indicator() {
+    QFETCH(bool, connected);
+    QFETCH(bool, showText);
+    QFETCH(bool, chinese);
+    QFETCH(QString, label);
+    QFETCH(QRgb, colour);
+    PanelWindow w;
+    w.f.ctx.language_flag = chinese;
+    w.ui.errorlabel_2->setText(QStringLiteral("earlier text"));
+    w.ui.set_pushButton->setIconSize(QSize(16, 16));
+
+    set_vpnconnect_ui(w.f.ctx, connected, showText);
+
+    QCOMPARE(w.ui.errorlabel_2->text(), label);
+    QCOMPARE(w.indicatorColour(), colour);
+    QCOMPARE(w.ui.set_pushButton->iconSize(), QSize(30, 30));
+    QCOMPARE(w.f.appLogRecords(), QStringList{});
+}
+
+void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
+    PanelWindow w(false);
+    set_vpnconnect_ui(w.f.ctx, false, true);
+    QCOMPARE(w.indicatorColour(), QRgb(0));
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+    QCOMPARE(w.f.appLogRecords(), QStringList{});
+}
+
+void TestVpnPanel::indicatorWithoutWindowIsLogged() {
+    TunnelFixture f;
+    set_vpnconnect_ui(f.ctx, true, true);
+    QCOMPARE(f.appLogRecords(),
+             QStringList{QStringLiteral("ERROR - set_vpnconnect_ui the window is not built")});
+}
+
+void TestVpnPanel::logViewShowsEveryLineWithItsLineFeed() {
+    PanelWindow w;
+    QByteArray log;
+    for (int i = 1; i <= 300; ++i)
+        log += "2026-12-14 05:56:53 line " + QByteArray::number(i) + "\r\n";
+    log += "2026-12-14 05:56:53 half writ";
+    w.f.write(QStringLiteral("openvpn.log"), log);
+    w.window.resize(800, 600);
+    w.ui.connect_frame->show();
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+
+    log_show(w.f.ctx);
+
+    const QStringList items = w.items();
+    QCOMPARE(items.size(), 301);
+    QCOMPARE(items.first(), QStringLiteral("2026-12-14 05:56:53 line 1\n"));
+    QCOMPARE(items.at(299), QStringLiteral("2026-12-14 05:56:53 line 300\n"));
+    QCOMPARE(items.last(), QStringLiteral("2026-12-14 05:56:53 half writ"));
+    QVERIFY(w.ui.connect_listWidget->uniformItemSizes());
+    QScrollBar* bar = w.ui.connect_listWidget->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // A refill replaces the items.
+    w.f.write(QStringLiteral("openvpn.log"), "one\ntwo\n");
+    log_show(w.f.ctx);
+    QCOMPARE(w.items(), (QStringList{QStringLiteral("one\n"), QStringLiteral("two\n")}));
+}
+
+void TestVpnPanel::logViewWithoutLog() {
+    PanelWindow w;
+    w.ui.connect_listWidget->addItem(QStringLiteral("from before"));
+    log_show(w.f.ctx);
+    QCOMPARE(w.ui.connect_listWidget->count(), 0);
+    const QStringList records = w.f.appLogRecords();
+    QCOMPARE(records.size(), 2);
+    QVERIFY2(records[0].startsWith(QStringLiteral("WARNING - open openvpn.log utf-8--  ")),
+             qPrintable(records[0]));
+    QVERIFY2(records[1].startsWith(QStringLiteral("ERROR - open openvpn.log ANSI--  ")),
+             qPrintable(records[1]));
+}
+
+void TestVpnPanel::logViewReadsTheLegacyCodePage() {
+    PanelWindow w;
+    w.f.write(QStringLiteral("openvpn.log"),
+              "Reading C:/Users/Jos\xe9/config\r\nInitialization Sequence Completed\r\n");
+    log_show(w.f.ctx);
+    QCOMPARE(w.items(), (QStringList{QStringLiteral("Reading C:/Users/Jos\u00e9/config\n"),
+                                     QStringLiteral("Initialization Sequence Completed\n")}));
+    const QStringList records = w.f.appLogRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records[0].startsWith(QStringLiteral("WARNING - open openvpn.log utf-8--  ")));
+}
+
+void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("exactly the limit stays") << 1000000 << false;
+    QTest::newRow("one byte over goes") << 1000001 << true;
+}
+
+void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
+    QFETCH(int, size);
+    QFETCH(bool, deleted);
+    PanelWindow w;
+    QByteArray log;
+    const QByteArray line = "2026-12-14 05:56:53 TLS Error: TLS handshake failed, and some more text\n";
+    while (log.size() + line.size() <= size)
+        log += line;
+    log += QByteArray(size - log.size(), 'x');
+    w.f.write(QStringLiteral("openvpn.log"), log);
+
+    log_show(w.f.ctx);
+    QCOMPARE(w.ui.connect_listWidget->count(), log.count('\n') + 1); // shown in full
+    QCOMPARE(QFileInfo::exists(w.f.ctx.log_file), !deleted);
+    QCOMPARE(w.f.appLogRecords(), QStringList{});
+
+    log_show(w.f.ctx); // the next refill shows what is left
+    QCOMPARE(w.ui.connect_listWidget->count(), deleted ? 0 : log.count('\n') + 1);
+}
+
+void TestVpnPanel::panelToggles_data() {
+    QTest::addColumn<bool>("listView");
+    QTest::newRow("list view current") << true;
+    QTest::newRow("card view current") << false;
+}
+
+void TestVpnPanel::panelToggles() {
+    QFETCH(bool, listView);
+    PanelWindow w;
+    w.ui.tableWidget->setHidden(!listView);
+    w.ui.SearchlineEdit->setHidden(!listView);
+    w.ui.SearchButton->setHidden(!listView);
+    w.ui.confirmframe->show();
+    w.ui.connect_progressBar->show();
+    w.f.ctx.ornith_path = QStringLiteral("C:/Ornith");
+    w.f.ctx.openvpn_path = QStringLiteral("D:/vpn");
+    w.f.ctx.vnc_path = QStringLiteral("E:/vnc");
+    w.f.ctx.openVPNconnect_flag = true;
+    w.f.write(QStringLiteral("openvpn.log"), "a\nb\n");
+
+    open_logframe(w.f.ctx);
+    QVERIFY(!w.ui.connect_frame->isHidden());
+    QVERIFY(w.ui.confirmframe->isHidden());
+    QVERIFY(w.ui.connect_progressBar->isHidden());
+    QCOMPARE(w.ui.ornith_lineEdit->text(), QStringLiteral("C:/Ornith"));
+    QCOMPARE(w.ui.openvpn_lineEdit->text(), QStringLiteral("D:/vpn"));
+    QCOMPARE(w.ui.vnc_lineEdit->text(), QStringLiteral("E:/vnc"));
+    QCOMPARE(w.items(), (QStringList{QStringLiteral("a\n"), QStringLiteral("b\n")}));
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
+    QCOMPARE(w.indicatorColour(), kUpColour);
+    QVERIFY(w.ui.SearchlineEdit->isHidden() && w.ui.SearchButton->isHidden());
+
+    open_logframe(w.f.ctx);
+    QVERIFY(w.ui.connect_frame->isHidden());
+    QCOMPARE(w.ui.SearchlineEdit->isHidden(), !listView);
+    QCOMPARE(w.ui.SearchButton->isHidden(), !listView);
+}
+
+void TestVpnPanel::panelReplacesTheConnectingText() {
+    PanelWindow w;
+    w.ui.connect_progressBar->show();
+    w.ui.errorlabel_2->setText(QStringLiteral("连接中......."));
+    open_logframe(w.f.ctx);
+    QVERIFY(w.ui.connect_progressBar->isHidden());
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+}
+
+void TestVpnPanel::wiredControls() {
+    PanelWindow w;
+    connectTunnelHandlers(w.f.ctx);
+    QVERIFY(w.f.ctx.timer);
+    QCOMPARE(w.f.ctx.timer->parent(), &w.window);
+
+    QTest::mouseClick(w.ui.set_pushButton, Qt::LeftButton);
+    QVERIFY(!w.ui.connect_frame->isHidden());
+
+    // Connect without an OpenVPN installation: the path test stops it.
+    w.f.ctx.openvpn_path = w.f.path(QStringLiteral("vpn"));
+    QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("VPN 路径错误"));
+    QVERIFY(w.ui.connect_progressBar->isHidden());
+
+    // Connect with one: the tick runs and gives up when OpenVPN never shows.
+    w.f.makeOpenVpnRoot(true, true);
+    w.f.platform.startedProgramsRun = false;
+    QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
+    QCOMPARE(w.ui.connect_progressBar->value(), 50);
+    QVERIFY(w.f.ctx.timer->isActive());
+    QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("连接失败"));
+    QVERIFY(!w.f.ctx.timer->isActive());
+
+    QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+
+    QTest::mouseClick(w.ui.set_pushButton, Qt::LeftButton);
+    QVERIFY(w.ui.connect_frame->isHidden());
+}
+
+void TestVpnPanel::heartbeatReachesTheIndicator() {
+    PanelWindow w;
+    w.f.platform.pingOutputs = {tunnelTestData(kSystemPingFormat == PingFormat::Windows
+                                                   ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
+                                                   : QStringLiteral("ping/linux-loopback-alive.txt"))
+                                    .toStdString()};
+    start_heartbeat(w.f.ctx);
+    QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
+    QCOMPARE(w.indicatorColour(), kUpColour);
+    QVERIFY(w.f.ctx.openVPNconnect_flag);
+    wait_heartbeat(w.f.ctx);
+    QVERIFY(!w.f.ctx.HBThr && !w.f.ctx.VPNtimer);
+}
+
+QTEST_MAIN(TestVpnPanel)
+#include "test_vpn_panel.moc"

@@ -1,0 +1,22 @@
+#include "tunnel_wiring.h"
+
+#include "app_context.h"
+#include "my_widgets.h"
+#include "vpn_panel.h"
+#include "vpngui.h"
+
+#include <QTimer>
+#include <QtWidgets/QPushButton>
+
+void connectTunnelHandlers(AppContext& ctx) {
+    QObject::connect(ctx.ui->set_pushButton, &QPushButton::clicked, ctx.MainWindow,
+                     [&ctx] { open_logframe(ctx); });
+    QObject::connect(ctx.ui->connect_pushButton, &QPushButton::clicked, ctx.MainWindow,
+                     [&ctx] { connect_vpn(ctx); });
+    QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.MainWindow,
+                     [&ctx] { disconnect_vpn(ctx); });
+    if (ctx.timer)
+        QObject::connect(ctx.timer, &QTimer::timeout, ctx.MainWindow, [&ctx] { inquire_process(ctx); });
+    else
+        ensureProgressTimer(ctx);
+}

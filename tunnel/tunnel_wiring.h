@@ -1,0 +1,7 @@
+#pragma once
+
+struct AppContext;
+
+// The tunnel's rows of the start-up connections: the settings button opens the connection panel,
+// Connect and Disconnect start and stop the tunnel, and the progress tick runs inquire_process.
+void connectTunnelHandlers(AppContext& ctx);

@@ -1,0 +1,164 @@
+#include "vpn_panel.h"
+
+#include "app_context.h"
+#include "connect_progress.h"
+#include "messages.h"
+#include "my_widgets.h"
+#include "openvpn_log.h"
+#include "pictures.h"
+#include "ping_thread.h"
+#include "vpngui.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr MessagePair kUp{"在线状态", "Connected"};
+constexpr MessagePair kDown{"离线状态", "Disconnected"};
+
+// A log larger than this is deleted once it has been shown.
+constexpr qint64 kLogLimitAfterShow = 1000000;
+
+// The window's share of a start or a stop.
+class WindowConnectionView final : public ConnectionView {
+public:
+    explicit WindowConnectionView(AppContext& ctx) : m_ctx(ctx) {
+        if (!ctx.ui)
+            throw std::runtime_error("the window is not built");
+    }
+    void showMessage(const QString& text) override { m_ctx.ui->errorlabel_2->setText(text); }
+    void setBarVisible(bool visible) override { m_ctx.ui->connect_progressBar->setVisible(visible); }
+    void setBarValue(int value) override { m_ctx.ui->connect_progressBar->setValue(value); }
+    void showIndicator(bool connected) override { set_vpnconnect_ui(m_ctx, connected, true); }
+    void refreshLog() override { log_show(m_ctx); }
+
+private:
+    AppContext& m_ctx;
+};
+
+QString errorText(const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
+    try {
+        if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2)
+            throw std::runtime_error("the window is not built");
+        QPushButton* button = ctx.ui->set_pushButton;
+        button->setIconSize(QSize(30, 30));
+        if (connected) {
+            if (show_text)
+                ctx.ui->errorlabel_2->setText(pick(kUp, ctx.language_flag));
+            button->setIcon(QIcon(parameterPicture(QStringLiteral("connect.png"))));
+        } else {
+            ctx.ui->errorlabel_2->setText(pick(kDown, ctx.language_flag));
+            button->setIcon(QIcon(parameterPicture(QStringLiteral("unconnect.png"))));
+        }
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("set_vpnconnect_ui %1").arg(errorText(e)));
+    }
+}
+
+void log_show(AppContext& ctx) {
+    QListWidget* list = ctx.ui->connect_listWidget;
+    list->clear();
+    const LogRead read = readLogLines(ctx.platform, ctx.log_file);
+    if (read.utf8Failed)
+        ctx.log.warning(QStringLiteral("open openvpn.log utf-8--  %1").arg(read.utf8Error));
+    if (read.ok) {
+        // One call and one item height for all: a log of ten thousand lines fills in milliseconds.
+        list->setUniformItemSizes(true);
+        list->addItems(read.lines);
+    } else {
+        ctx.log.error(QStringLiteral("open openvpn.log ANSI--  %1").arg(read.legacyError));
+    }
+    list->scrollToBottom();
+
+    QFile log(ctx.log_file);
+    if (log.exists() && log.size() > kLogLimitAfterShow && !log.remove())
+        ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(log.errorString()));
+}
+
+void open_logframe(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    ui.confirmframe->hide();
+    const bool listViewShown = !ui.tableWidget->isHidden();
+    if (ui.connect_frame->isHidden()) {
+        ui.connect_frame->show();
+        ui.connect_progressBar->hide();
+        ui.ornith_lineEdit->setText(ctx.ornith_path);
+        ui.openvpn_lineEdit->setText(ctx.openvpn_path);
+        ui.vnc_lineEdit->setText(ctx.vnc_path);
+        if (listViewShown) {
+            ui.SearchlineEdit->hide();
+            ui.SearchButton->hide();
+        }
+        try {
+            log_show(ctx);
+            set_vpnconnect_ui(ctx, ctx.openVPNconnect_flag, true);
+        } catch (const std::exception& e) {
+            ctx.log.error(QStringLiteral("open_logframe %1").arg(errorText(e)));
+        }
+    } else {
+        ui.connect_frame->hide();
+        if (listViewShown) {
+            ui.SearchlineEdit->show();
+            ui.SearchButton->show();
+        }
+    }
+}
+
+void connect_vpn(AppContext& ctx) {
+    ensureProgressTimer(ctx);
+    WindowConnectionView view(ctx);
+    connect_vpn(ctx, view);
+}
+
+void inquire_process(AppContext& ctx) {
+    try {
+        WindowConnectionView view(ctx);
+        inquire_process(ctx, view);
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("inquire_process error ") + errorText(e));
+    }
+}
+
+void disconnect_vpn(AppContext& ctx) {
+    try {
+        WindowConnectionView view(ctx);
+        disconnect_vpn(ctx, view);
+    } catch (const std::exception&) {
+        ctx.log.error(QStringLiteral("disconnect_vpn error"));
+    }
+}
+
+QTimer* ensureProgressTimer(AppContext& ctx) {
+    if (!ctx.timer) {
+        ctx.timer = new QTimer(ctx.MainWindow);
+        QObject::connect(ctx.timer, &QTimer::timeout, ctx.timer, [&ctx] { inquire_process(ctx); });
+    }
+    return ctx.timer;
+}
+
+void start_heartbeat(AppContext& ctx) {
+    QObject* window = ctx.MainWindow;
+    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) { set_vpnconnect_ui(ctx, connected, true); });
+}
+
+void wait_heartbeat(AppContext& ctx) {
+    waitHeartbeatAndPoll(ctx);
+}

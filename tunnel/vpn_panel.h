@@ -1,0 +1,37 @@
+#pragma once
+
+// The widget side of the tunnel: the status indicator, the connection panel with its log view, and
+// the handlers the window's controls and the start-up code call. Everything here runs on the GUI
+// thread.
+
+struct AppContext;
+class QTimer;
+
+// The status indicator: the settings button's picture and, for down always and for up when
+// `show_text`, the state text in the user tab's message label.
+void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text = false);
+
+// Refills the log view from OpenVPN's log and scrolls to its newest line; a log larger than
+// 1000000 bytes is deleted once it has been shown.
+void log_show(AppContext& ctx);
+
+// Opens or closes the connection panel; opening refreshes the folder fields, the log view and the
+// status indicator.
+void open_logframe(AppContext& ctx);
+
+// The Connect and Disconnect buttons and the progress tick, on the window.
+void connect_vpn(AppContext& ctx);
+void inquire_process(AppContext& ctx);
+void disconnect_vpn(AppContext& ctx);
+
+// The progress tick's timer: `ctx.timer`, created (parented to the window) and bound to
+// inquire_process when there is none yet.
+QTimer* ensureProgressTimer(AppContext& ctx);
+
+// Start-up, once the window is shown: starts the heartbeat thread and arms the first status poll,
+// whose indicator updates reach the window on the GUI thread.
+void start_heartbeat(AppContext& ctx);
+
+// After the event loop has ended, before the window is destroyed: stops the heartbeat and the status
+// poll and waits for both to finish.
+void wait_heartbeat(AppContext& ctx);
