@@ -1,0 +1,336 @@
+// Provisioning against the reference region service (127.4.2.x): the five files land byte-exact,
+// the client configuration gets its four lines, and every failure of the activation and the
+// fetches ends as the failure table says, with the slots and files it leaves behind.
+
+#include "provisioning.h"
+#include "service_harness.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace service_test;
+
+namespace {
+
+const QString kGood = QStringLiteral("127.4.2.1");
+const QString kOtherCa = QStringLiteral("127.4.2.2");
+const QString kGroup = QStringLiteral("Acme");
+const QString kPassword = QStringLiteral("S3cret-pw");
+const QString kNoLfCert = QStringLiteral("nolf-client");
+
+// The saved names in slot order, and the files of the data folder they come from.
+const QStringList kSavedNames{QStringLiteral("ca.crt"), QStringLiteral("ta.key"), QStringLiteral("%1.crt"),
+                              QStringLiteral("%1.key"), QStringLiteral("client.ovpn")};
+const QStringList kStoredNames{QStringLiteral("ca.crt"), QStringLiteral("ta.key"),
+                               QStringLiteral("client.crt"), QStringLiteral("client.key"),
+                               QStringLiteral("client.ovpn")};
+
+QString savedName(int slot, const QString& certName) {
+    return QString(kSavedNames[slot]).replace(QStringLiteral("%1"), certName);
+}
+
+TestAccount account(const QString& user, QJsonObject faults = {}) {
+    TestAccount a;
+    a.group = kGroup;
+    a.user = user;
+    a.password = kPassword;
+    a.faults = std::move(faults);
+    return a;
+}
+
+QJsonObject faultOn(const char* fault, const char* target) {
+    return {{QLatin1String(fault), QJsonArray{QLatin1String(target)}}};
+}
+
+QJsonObject delayOn(const char* target) {
+    return {
+        {QStringLiteral("delay"), QJsonObject{{QStringLiteral("ms"), 2000},
+                                              {QStringLiteral("on"), QJsonArray{QLatin1String(target)}}}}};
+}
+
+QJsonObject certNameFault(const QString& name) {
+    return {{QStringLiteral("certName"), name}};
+}
+
+enum class Setup { None, DirectoryAtCaCrt, FileInPlaceOfFolder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestProvisioning : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void provisionsFiveFiles();
+    void secondProvisioningOverwrites();
+    void configurationWithoutFinalLineEnd();
+    void failures_data();
+    void failures();
+
+private:
+    // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
+    std::unique_ptr<ClientFixture> client(const QString& ip = kGood, int networkMs = 5000) const;
+    QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.openvpn_path); }
+    QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
+    void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
+
+    QTemporaryDir m_data;
+    RegionService m_good, m_otherCa;
+};
+
+void TestProvisioning::initTestCase() {
+    QString error;
+    QVERIFY2(makeDemoData(m_data.path(), kGood, &error), qPrintable(error));
+    // A second certificate whose client configuration has no final line end.
+    const QDir data(m_data.path());
+    QVERIFY(data.mkpath(QStringLiteral("certs/") + kNoLfCert));
+    for (const QString& file : kStoredNames) {
+        QByteArray bytes = readFile(data.filePath(QStringLiteral("certs/demo-client/") + file));
+        if (file == QStringLiteral("client.ovpn"))
+            bytes = bytes.trimmed();
+        QVERIFY(writeFile(data.filePath(QStringLiteral("certs/%1/%2").arg(kNoLfCert, file)), bytes));
+    }
+    TestAccount noLf = account(QStringLiteral("nolf"));
+    noLf.certName = kNoLfCert;
+    TestAccount refused = account(QStringLiteral("refused"));
+    refused.allowed = false;
+    const QList<TestAccount> accounts{
+        account(QStringLiteral("ok")),
+        noLf,
+        refused,
+        account(QStringLiteral("slowName"), delayOn("activation")),
+        account(QStringLiteral("closeName"), faultOn("closeBeforeReply", "activation")),
+        account(QStringLiteral("noHeaderName"), faultOn("noHeaderEnd", "activation")),
+        account(QStringLiteral("dotdot"), certNameFault(QStringLiteral("../evil"))),
+        account(QStringLiteral("slash"), certNameFault(QStringLiteral("sub/evil"))),
+        account(QStringLiteral("backslash"), certNameFault(QStringLiteral("sub\\evil"))),
+        account(QStringLiteral("colon"), certNameFault(QStringLiteral("C:evil"))),
+        account(QStringLiteral("emptyName"), certNameFault(QString())),
+        account(QStringLiteral("blank"), certNameFault(QStringLiteral("demo client"))),
+        account(QStringLiteral("quote"), certNameFault(QStringLiteral("demo\"client"))),
+        account(QStringLiteral("crlf"), certNameFault(QStringLiteral("demo-client\r"))),
+        account(QStringLiteral("noHeader1"), faultOn("noHeaderEnd", "file1")),
+        account(QStringLiteral("slow2"), delayOn("file2")),
+        account(QStringLiteral("close3"), faultOn("closeBeforeReply", "file3")),
+        account(QStringLiteral("close5"), faultOn("closeBeforeReply", "file5")),
+    };
+    QVERIFY(writeAccounts(m_data.path(), accounts));
+    QVERIFY2(m_good.start(kGood, m_data.path(), QStringLiteral("server"), &error), qPrintable(error));
+    QVERIFY2(m_otherCa.start(kOtherCa, m_data.path(), QStringLiteral("other-ca-server"), &error),
+             qPrintable(error));
+}
+
+void TestProvisioning::cleanupTestCase() {
+    m_good.stop();
+    m_otherCa.stop();
+}
+
+std::unique_ptr<ClientFixture> TestProvisioning::client(const QString& ip, int networkMs) const {
+    auto f = std::make_unique<ClientFixture>(ip, QDir(m_data.path()).filePath(QStringLiteral("tls/ca.crt")),
+                                             std::chrono::milliseconds(networkMs));
+    f->ctx.openvpn_path = f->path(QStringLiteral("tools/Open VPN"));
+    f->ctx.openvpnconfv =
+        QStringList{QStringLiteral("earlier0"), QStringLiteral("earlier1"), QStringLiteral("earlier2"),
+                    QStringLiteral("earlier3"), QStringLiteral("earlier4")};
+    return f;
+}
+
+QByteArray TestProvisioning::expectedFile(const ClientFixture& f, const QString& certName, int slot) const {
+    QByteArray bytes = readFile(
+        QDir(m_data.path()).filePath(QStringLiteral("certs/%1/%2").arg(certName, kStoredNames[slot])));
+    if (slot == 4)
+        bytes += clientConfigAdditions(f.ctx.openvpn_path, certName);
+    return bytes;
+}
+
+// The first `count` files are in place byte for byte; the others were not written.
+void TestProvisioning::checkFiles(const ClientFixture& f, const QString& certName, int count) const {
+    for (int slot = 0; slot < 5; ++slot) {
+        const QString path = target(f) + QLatin1Char('/') + savedName(slot, certName);
+        if (slot < count) {
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+            QCOMPARE(readFile(path), expectedFile(f, certName, slot));
+        } else {
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        }
+    }
+}
+
+void TestProvisioning::provisionsFiveFiles() {
+    const auto f = client();
+    const int before = m_good.entries(QStringLiteral("request")).size();
+    RecordingSink sink;
+    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink));
+    QCOMPARE(sink.english, QStringList());
+    QCOMPARE(f->logLines(), QStringList());
+
+    checkFiles(*f, kDemoCertName, 5);
+    QStringList saved;
+    for (int slot = 0; slot < 5; ++slot)
+        saved << target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName);
+    QCOMPARE(f->ctx.openvpnconfv, saved);
+    // "client.ovpn" ends with the four lines, quoted forward-slash paths, three blanks before the 1.
+    const QString folder = f->path(QStringLiteral("tools/Open VPN/config"));
+    QVERIFY(readFile(saved[4]).endsWith(
+        QStringLiteral("ca \"%1/ca.crt\"\r\ncert \"%1/demo-client.crt\"\r\n"
+                       "key \"%1/demo-client.key\"\r\ntls-auth \"%1/ta.key\"   1\r\n")
+            .arg(folder)
+            .toUtf8()));
+    // The keys are readable by their owner only.
+    for (const int slot : {1, 3})
+        QCOMPARE(QFileInfo(saved[slot]).permissions() & 0x0077, QFileDevice::Permissions());
+
+    // One activation and five file requests, in order, on one connection.
+    const QList<QJsonObject> requests = m_good.entries(QStringLiteral("request")).mid(before);
+    QCOMPARE(requests.size(), 6);
+    const QStringList paths{QStringLiteral("/isusercommand"),     QStringLiteral("/demo-clientca.crt"),
+                            QStringLiteral("/demo-clientta.key"), QStringLiteral("/demo-client.crt"),
+                            QStringLiteral("/demo-client.key"),   QStringLiteral("/demo-client.ovpn")};
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(requests[i][QStringLiteral("path")].toString(), paths[i]);
+        QCOMPARE(requests[i][QStringLiteral("peer")], requests[0][QStringLiteral("peer")]);
+        QCOMPARE(requests[i][QStringLiteral("headers")].toArray(),
+                 (QJsonArray{QStringLiteral("Host:127.4.2.1"), QStringLiteral("Connection: close ")}));
+    }
+    QCOMPARE(requests[0][QStringLiteral("bodyPrefix")].toString(), QStringLiteral("requestactivate+4+2+9+"));
+    QCOMPARE(requests[1][QStringLiteral("requestLine")].toString(),
+             QStringLiteral("GET https://127.4.2.1:8092/demo-clientca.crt HTTP/1.1"));
+    QVERIFY(!requests[1].contains(QStringLiteral("bodyPrefix")));
+}
+
+void TestProvisioning::secondProvisioningOverwrites() {
+    const auto f = client();
+    QVERIFY(QDir().mkpath(target(*f)));
+    // Longer than any real file: a write that did not replace would leave its tail.
+    for (int slot = 0; slot < 5; ++slot)
+        QVERIFY(writeFile(target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName),
+                          QByteArray(20000, 'x')));
+    RecordingSink sink;
+    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink));
+    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink));
+    QCOMPARE(sink.english, QStringList());
+    checkFiles(*f, kDemoCertName, 5);
+}
+
+void TestProvisioning::configurationWithoutFinalLineEnd() {
+    const auto f = client();
+    RecordingSink sink;
+    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("nolf"), kPassword, target(*f), sink));
+    const QByteArray ovpn = readFile(target(*f) + QStringLiteral("/client.ovpn"));
+    // The "ca" line continues the configuration's last line.
+    QVERIFY(ovpn.contains("verb 3ca \"" + target(*f).toUtf8() + "/ca.crt\"\r\n"));
+    checkFiles(*f, kNoLfCert, 5);
+}
+
+void TestProvisioning::failures_data() {
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("networkMs");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("logLine"); // the start of the one line PLR.log must hold after its level
+    QTest::addColumn<int>("slotsSet");    // slots that now hold their saved path; the rest keep theirs
+    QTest::addColumn<int>("files");       // files written, in slot order
+    QTest::addColumn<bool>("folder");     // whether the config folder exists afterwards
+
+    const QStringList none;
+    const QStringList receiveError{QStringLiteral("Receive Data Error!")};
+    const QStringList getFileError{QStringLiteral("Get File Error!")};
+    const Setup plain = Setup::None;
+    QTest::newRow("connection cannot be opened (another CA)")
+        << kOtherCa << "ok" << kPassword << 5000 << plain << false
+        << QStringList{QStringLiteral("Socket Connect Error!")}
+        << QString::fromUtf8("ERROR - getcert—sock.connect: TLS handshake failed") << 0 << 0 << false;
+    QTest::newRow("activation read times out")
+        << kGood << "slowName" << kPassword << 600 << plain << false
+        << QStringList{QStringLiteral("Get Cert Name Error!")}
+        << QString::fromUtf8("ERROR - getcert——getname——error:read timed out") << 0 << 0 << false;
+    QTest::newRow("activation read returns no data")
+        << kGood << "closeName" << kPassword << 5000 << plain << false
+        << QStringList{QStringLiteral("No Receive Data From Sever!")} << "" << 0 << 0 << false;
+    QTest::newRow("activation reply has no header end")
+        << kGood << "noHeaderName" << kPassword << 5000 << plain << false << receiveError
+        << "WARNING - getname " << 0 << 0 << false;
+    QTest::newRow("refusal") << kGood << "refused" << kPassword << 5000 << plain << false
+                             << QStringList{QStringLiteral("User Information Error!")} << "" << 0 << 0
+                             << false;
+    QTest::newRow("wrong password is a refusal")
+        << kGood << "ok"
+        << "wrong" << 5000 << plain << false << QStringList{QStringLiteral("User Information Error!")} << ""
+        << 0 << 0 << false;
+    for (const char* user :
+         {"dotdot", "slash", "backslash", "colon", "emptyName", "blank", "quote", "crlf"}) {
+        QTest::addRow("certificate name not a plain file name: %s", user)
+            << kGood << user << kPassword << 5000 << plain << false << receiveError << "" << 0 << 0 << false;
+    }
+    QTest::newRow("target folder cannot be created")
+        << kGood << "ok" << kPassword << 5000 << Setup::FileInPlaceOfFolder << false << none
+        << "ERROR - getcert - get cert key :" << 0 << 0 << false;
+    QTest::newRow("first file without header end") << kGood << "noHeader1" << kPassword << 5000 << plain
+                                                   << false << getFileError << "" << 1 << 0 << true;
+    QTest::newRow("first file cannot be written")
+        << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtCaCrt << false
+        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 1 << 0 << true;
+    QTest::newRow("second fetch times out")
+        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 2 << 1 << true;
+    QTest::newRow("third fetch fails: slots 3 and 4 untouched")
+        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 3 << 2 << true;
+    QTest::newRow("fifth fetch fails: still a success")
+        << kGood << "close5" << kPassword << 5000 << plain << true << getFileError << "" << 5 << 4 << true;
+}
+
+void TestProvisioning::failures() {
+    QFETCH(QString, ip);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, networkMs);
+    QFETCH(Setup, setup);
+    QFETCH(bool, result);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, logLine);
+    QFETCH(int, slotsSet);
+    QFETCH(int, files);
+    QFETCH(bool, folder);
+
+    const auto f = client(ip, networkMs);
+    if (setup == Setup::FileInPlaceOfFolder)
+        QVERIFY(writeFile(f->path(QStringLiteral("tools")), "a file where a folder must go"));
+    if (setup == Setup::DirectoryAtCaCrt)
+        QVERIFY(QDir().mkpath(target(*f) + QStringLiteral("/ca.crt")));
+
+    RecordingSink sink;
+    QCOMPARE(getcert(f->ctx, kGroup, user, password, target(*f), sink), result);
+    QCOMPARE(sink.english, messages);
+
+    const QStringList lines = f->logLines();
+    if (logLine.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral(" - ") + ClientFixture::asLogged(logLine)),
+                 qPrintable(lines[0]));
+    }
+    QVERIFY(!readFile(f->log.filePath()).contains(password.toUtf8()));
+
+    for (int slot = 0; slot < 5; ++slot) {
+        const QString expected = slot < slotsSet
+                                     ? target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName)
+                                     : QStringLiteral("earlier%1").arg(slot);
+        QCOMPARE(f->ctx.openvpnconfv[slot], expected);
+    }
+    QCOMPARE(QFileInfo(target(*f)).isDir(), folder);
+    if (folder && setup == Setup::None)
+        checkFiles(*f, kDemoCertName, files);
+    // Nothing escaped the config folder.
+    QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("tools/evil"))));
+    QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("tools/Open VPN/evil.crt"))));
+}
+
+QTEST_GUILESS_MAIN(TestProvisioning)
+#include "test_provisioning.moc"
