@@ -21,3 +21,7 @@ function(add_tunnel_gui_test name source)
     set_tests_properties(${name} PROPERTIES LABELS "tunnel;gui")
 endfunction()
 add_tunnel_gui_test(test_vpn_panel gui/test_vpn_panel.cpp)
+# The real platform backend and the stand-in OpenVPN; skips itself outside scripts/netns-run.
+add_tunnel_gui_test(test_tunnel_standin gui/test_tunnel_standin.cpp)
+target_compile_definitions(test_tunnel_standin PRIVATE
+    STANDIN_OPENVPN="${CMAKE_CURRENT_SOURCE_DIR}/support/standins/openvpn")

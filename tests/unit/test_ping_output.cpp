@@ -16,6 +16,8 @@ private slots:
     void pingSetsTheHeartbeatFlag_data();
     void pingSetsTheHeartbeatFlag();
     void failedPingCountsAsDownAndIsLogged();
+    void realPingInPrivateNamespace_data();
+    void realPingInPrivateNamespace();
 };
 
 void TestPingOutput::judgesRealOutputs_data() {
@@ -124,6 +126,27 @@ void TestPingOutput::failedPingCountsAsDownAndIsLogged() {
     QVERIFY(!getalive(f.ctx));
     QCOMPARE(f.appLogRecords(),
              QStringList{QStringLiteral("ERROR - ping_Isconnect ping could not be started")});
+}
+
+void TestPingOutput::realPingInPrivateNamespace_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("alive");
+    QTest::newRow("loopback answers") << "127.0.0.1" << true;
+    QTest::newRow("the tunnel's server: no route in here") << "10.8.0.1" << false;
+}
+
+void TestPingOutput::realPingInPrivateNamespace() {
+    QFETCH(QString, address);
+    QFETCH(bool, alive);
+    // The real ping may only ever reach loopback or a network namespace of our own.
+    if (!inPrivateNamespace())
+        QSKIP("runs the real ping: run inside scripts/netns-run");
+    TunnelFixture f;
+    const auto system = platform::createSystemPlatform();
+    AppContext ctx(*system, f.log);
+    setalive(ctx, !alive);
+    ping_Isconnect(ctx, address);
+    QCOMPARE(getalive(ctx), alive);
 }
 
 QTEST_GUILESS_MAIN(TestPingOutput)

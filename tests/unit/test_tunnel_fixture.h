@@ -87,6 +87,28 @@ private:
     QString m_previousDir = QDir::currentPath();
 };
 
+// True inside the private namespaces of scripts/netns-run: the marker it sets, and a network with
+// loopback alone (so that a real ping or a real tunnel cannot reach past this machine, and ending a
+// process by image name reaches only the namespace's own).
+inline bool inPrivateNamespace() {
+    if (qgetenv("PELLUCOR_IN_PRIVATE_NETNS") != "1")
+        return false;
+    QFile devices(QStringLiteral("/proc/net/dev"));
+    if (!devices.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = devices.readAll().split('\n');
+    int interfaces = 0;
+    for (const QByteArray& line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        ++interfaces;
+        if (line.left(colon).trimmed() != "lo")
+            return false;
+    }
+    return interfaces == 1;
+}
+
 // The bytes of a fixture file of the tunnel tests.
 inline QByteArray tunnelTestData(const QString& relative) {
     QFile file(QStringLiteral(TUNNEL_TEST_DATA "/") + relative);

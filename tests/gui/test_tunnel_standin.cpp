@@ -1,0 +1,166 @@
+// Connect and Disconnect on the real window with the real platform backend and the stand-in OpenVPN:
+// the process is really started, found and ended by its image name. Runs only inside the private
+// namespaces of scripts/netns-run, where ending "openvpn" by name reaches nothing but our own.
+
+#include "app_context.h"
+#include "my_widgets.h"
+#include "ping_thread.h"
+#include "platform.h"
+#include "test_tunnel_fixture.h"
+#include "tunnel_wiring.h"
+#include "vpngui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+namespace {
+
+const QRgb kUpColour = qRgb(0, 200, 0);
+const QRgb kDownColour = qRgb(200, 0, 0);
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct StandinWindow {
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
+    AppLog log{dir.filePath(QStringLiteral("PLR.log"))};
+    AppContext ctx{*system, log};
+    Ui_MainWindow ui;
+    MyWidgets window;
+    QList<int> barValues;
+
+    StandinWindow() {
+        QDir::setCurrent(dir.path());
+        ctx.installRoot = dir.path();
+        ctx.log_file = dir.filePath(QStringLiteral("openvpn.log"));
+        ctx.openvpn_path = dir.filePath(QStringLiteral("vpn"));
+        using ms = std::chrono::milliseconds;
+        ctx.timings.afterElevatedStart = ms(100);
+        ctx.timings.afterKillStep = ms(20);
+        ctx.timings.processEnumeration = ms(5);
+        ctx.timings.progressTick = ms(50);
+        ctx.timings.verificationWait = ms(200);
+        ctx.timings.verificationRetry = ms(150);
+        ctx.ui = &ui;
+        ctx.MainWindow = &window;
+        ui.setupUi(&window);
+        ui.connect_frame->hide();
+        connectTunnelHandlers(ctx);
+        QObject::connect(ui.connect_progressBar, &QProgressBar::valueChanged,
+                         [this](int value) { barValues.append(value); });
+
+        QDir().mkpath(dir.filePath(QStringLiteral("Parameter")));
+        for (const auto& [name, colour] :
+             {std::make_pair("connect.png", kUpColour), std::make_pair("unconnect.png", kDownColour)}) {
+            QImage image(30, 30, QImage::Format_RGB32);
+            image.fill(colour);
+            image.save(dir.filePath(QStringLiteral("Parameter/") + QLatin1String(name)));
+        }
+        const QString executable = dir.filePath(QStringLiteral("vpn/bin/openvpn"));
+        QDir().mkpath(QFileInfo(executable).absolutePath());
+        QFile::copy(QStringLiteral(STANDIN_OPENVPN), executable);
+        QFile::setPermissions(executable, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup);
+    }
+    ~StandinWindow() {
+        system->endProcessesByImageName("openvpn");
+        QDir::setCurrent(previousDir);
+    }
+    bool openvpnRuns() {
+        const auto found = system->isProcessRunning("openvpn");
+        return found.ok && found.value;
+    }
+    QRgb indicatorColour() const {
+        const QPixmap pixmap = ui.set_pushButton->icon().pixmap(30, 30);
+        return pixmap.isNull() ? 0 : pixmap.toImage().pixel(15, 15);
+    }
+};
+
+} // namespace
+
+class TestTunnelStandin : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void connectThenDisconnect_data();
+    void connectThenDisconnect();
+};
+
+void TestTunnelStandin::init() {
+    if (!inPrivateNamespace())
+        QSKIP("ends processes by image name: run inside scripts/netns-run");
+}
+
+void TestTunnelStandin::connectThenDisconnect_data() {
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<QString>("earlierLog"); // fixture file of an earlier run, or empty
+    QTest::addColumn<bool>("up");
+    QTest::newRow("tunnel comes up") << QByteArray("#standin-outcome success\n") << QString() << true;
+    QTest::newRow("slow handshake: up at a later check")
+        << QByteArray("#standin-outcome success\n#standin-delay 0.5\n") << QString() << true;
+    QTest::newRow("TLS handshake fails")
+        << QByteArray("#standin-outcome tls-failure\n") << QString() << false;
+    QTest::newRow("earlier run's success, this run fails")
+        << QByteArray("#standin-outcome tls-failure\n") << "openvpn/openvpn-2.6-success.log" << false;
+    QTest::newRow("earlier run's failure, this run comes up")
+        << QByteArray("#standin-outcome success\n") << "openvpn/openvpn-2.6-tls-failure.log" << true;
+}
+
+void TestTunnelStandin::connectThenDisconnect() {
+    QFETCH(QByteArray, marker);
+    QFETCH(QString, earlierLog);
+    QFETCH(bool, up);
+    StandinWindow w;
+    writeFile(w.dir.filePath(QStringLiteral("vpn/config/client.ovpn")),
+              "client\ndev tun\nremote 127.0.0.1 1194\n" + marker);
+    if (!earlierLog.isEmpty())
+        writeFile(w.ctx.log_file, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
+    w.ctx.openVPNconnect_flag = !up;
+    setalive(w.ctx, !up);
+
+    QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
+    QVERIFY(w.openvpnRuns());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.ctx.timer->isActive(), 15000);
+
+    QCOMPARE(w.barValues.mid(0, 4), (QList<int>{10, 20, 50, 51}));
+    QCOMPARE(w.barValues.last(), 99);
+    QVERIFY(w.ui.connect_progressBar->isHidden());
+    QCOMPARE(bool(w.ctx.openVPNconnect_flag), up);
+    QCOMPARE(getalive(w.ctx), up);
+    QCOMPARE(w.ui.errorlabel_2->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
+    QCOMPARE(w.indicatorColour(), up ? kUpColour : kDownColour);
+    QCOMPARE(fileBytes(w.log.filePath()).contains("checkvpnlog_isconnect timeout"), !up);
+    QVERIFY(w.openvpnRuns()); // a failed verification leaves OpenVPN running, as a real one retries
+
+    w.ctx.openVPNconnect_flag = true;
+    setalive(w.ctx, true);
+    QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
+    QVERIFY(!w.openvpnRuns());
+    QVERIFY(!w.ctx.openVPNconnect_flag);
+    QVERIFY(!getalive(w.ctx));
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+    QCOMPARE(w.indicatorColour(), kDownColour);
+}
+
+QTEST_MAIN(TestTunnelStandin)
+#include "test_tunnel_standin.moc"
