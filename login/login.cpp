@@ -1,0 +1,146 @@
+#include "login.h"
+
+#include "app_context.h"
+#include "deal_with_user_info.h"
+#include "device_status.h"
+#include "function_class.h"
+#include "login_core.h"
+#include "login_messages.h"
+#include "message_sink.h"
+#include "platform.h"
+#include "provisioning.h"
+#include "service_connection.h"
+#include "vpn_panel.h"
+#include "vpngui.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <exception>
+
+namespace {
+
+namespace msg = login_messages;
+
+// Clears the busy state however the login ends.
+void endLogin(AppContext& ctx) {
+    ctx.g_blogining = false;
+    ctx.ui->loginprogressBar->hide();
+}
+
+} // namespace
+
+bool checkstring(AppContext& ctx, const QString& text, const QString& message) {
+    if (!text.isEmpty())
+        return true;
+    ctx.ui->errorlabel->setText(message);
+    return false;
+}
+
+QString write_log(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    ctx.userInfo->SaveUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
+                               ui.RememberPassW_CheckBox);
+    return login_core::loginTimeText(ctx.userInfo->clock());
+}
+
+bool FillUserinfo(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    return ctx.userInfo->GetUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
+                                     ui.RememberPassW_CheckBox);
+}
+
+void login(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    try {
+        ctx.show_list = false;
+        get_severip(ctx, ui.serverLocationComb->currentIndex());
+        const QString targetFolder = configFolderFor(ctx.openvpn_path);
+
+        const login_core::Credentials credentials = login_core::credentialsFromForm(
+            ui.DomainCombox->lineEdit()->text(), ui.NameCombox->lineEdit()->text(), ui.passwordEdit->text());
+        if (!checkstring(ctx, credentials.group, QString::fromLatin1(msg::kDomainEmpty)) ||
+            !checkstring(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
+            !checkstring(ctx, credentials.password, QString::fromLatin1(msg::kPasswordEmpty)))
+            return;
+
+        // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
+        if (!FunctionClass::CheckOpenVPNPath(ctx.openvpn_path)) {
+            ui.select_dir_frame->show();
+            ctx.openvpn_path.clear();
+            return;
+        }
+
+        ui.loginprogressBar->show();
+        ctx.g_blogining = true;
+
+        FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
+            ctx.ui->errorlabel->setText(pick(message, ctx.language_flag));
+        });
+        if (!getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder,
+                     loginLabel)) {
+            endLogin(ctx);
+            return;
+        }
+        ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.language_flag));
+
+        const QString loginTime = write_log(ctx);
+
+        ui.errorlabel->clear();
+        ui.tabWidget->setCurrentWidget(ui.tab_2);
+        ui.connect_frame->hide();
+        ui.tableWidget->hide();
+        ui.SearchButton->hide();
+        ui.SearchlineEdit->hide();
+        ui.view_tableWidget->hide();
+        ui.confirmframe->hide();
+        ui.errorlabel_2->clear();
+
+        if (get_message(ctx, credentials.group, credentials.user, credentials.password, loginTime))
+            ctx.user_information = QStringList{credentials.group, credentials.user, credentials.password};
+
+        ui.connect_frame->show();
+        // The tunnel starts whether or not the device list came.
+        connect_vpn(ctx);
+        FillUserinfo(ctx);
+        endLogin(ctx);
+    } catch (const std::exception& e) {
+        ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
+        endLogin(ctx);
+        ui.tabWidget->setCurrentWidget(ui.tab);
+        ui.errorlabel->setText(pick(msg::kLoginError, ctx.language_flag));
+    }
+}
+
+void close_select_dir(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    const QString pathError = pick(msg::kVpnRootPathError, ctx.language_flag);
+    try {
+        if (!FunctionClass::CheckOpenVPNPath(ctx.openvpn_path)) {
+            ui.openvpn_lineEdit_2->setText(pathError);
+            return;
+        }
+        ui.select_dir_frame->hide();
+        login(ctx);
+        ui.ornith_lineEdit->setText(ctx.ornith_path);
+        ui.openvpn_lineEdit->setText(ctx.openvpn_path);
+        ui.vnc_lineEdit->setText(ctx.vnc_path);
+    } catch (const std::exception&) {
+        ui.openvpn_lineEdit_2->setText(pathError);
+    }
+}
+
+void openurl(AppContext& ctx) {
+    // Every region's portal is in the deployment settings, South-East Asia's included.
+    const QString address =
+        login_core::portalAddress(ctx.deployment, ctx.ui->serverLocationComb->currentIndex());
+    if (!address.isEmpty())
+        ctx.platform.openUrl(address.toStdString());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The login: from the login form to provisioned credentials, a saved account, the device cards and
+// a starting tunnel; the path panel's Done button and the registration link.
+
+#include <QString>
+
+struct AppContext;
+
+// Handler of loginButton. Runs to its end without giving the event loop a turn.
+void login(AppContext& ctx);
+
+// True when `text` is not empty; otherwise shows `message` in errorlabel.
+bool checkstring(AppContext& ctx, const QString& text, const QString& message);
+
+// Saves the login form as the newest account and returns the login time text.
+QString write_log(AppContext& ctx);
+
+// Loads the saved accounts into the login form; false when there is none to show.
+bool FillUserinfo(AppContext& ctx);
+
+// Handler of urlpushButton: opens the selected region's registration portal in the browser.
+void openurl(AppContext& ctx);
+
+// Handler of the path panel's Done button: with a usable OpenVPN root, hides the panel and logs in.
+void close_select_dir(AppContext& ctx);

@@ -1,0 +1,68 @@
+#pragma once
+
+// The parts of the login and the sign-out that need no window: reading the form's texts, the
+// portal address, the account the sign-out speaks for and the removal of the provisioned files.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class AppLog;
+struct DeploymentSettings;
+namespace platform {
+class Platform;
+}
+
+namespace login_core {
+
+// Removes blanks (the space character only) at both ends; tabs and other white space stay.
+QString trimBlanks(const QString& text);
+
+// The login form's three texts as the login sends them: blanks trimmed.
+struct Credentials {
+    QString group;
+    QString user;
+    QString password;
+};
+Credentials credentialsFromForm(const QString& group, const QString& user, const QString& password);
+
+// The message for the first empty field of the trimmed texts (group, user, password, in that
+// order), or nothing when all three are filled. English in both interface languages.
+std::optional<QString> firstEmptyFieldMessage(const Credentials& credentials);
+
+// The login time as the user label and the saved account show it: "2026-12-14 05:44:35".
+QString loginTimeText(const QDateTime& time);
+
+// "https://<portal host>/#/login" for the region, or an empty text when the region is outside the
+// table or the deployment names no portal host for it.
+QString portalAddress(const DeploymentSettings& deployment, int region);
+
+// The account the sign-out tells the service about: the first saved account.
+struct SignOutAccount {
+    int region = -1;
+    QString group;
+    QString user;
+    QString password;
+};
+
+struct SignOutAccountRead {
+    enum class Outcome {
+        Ok,
+        FileFailed, // the accounts file is missing, unreadable or not a JSON array
+        NoAccount,  // the file holds no record, or its first record lacks a member the quit needs
+    };
+    Outcome outcome = Outcome::FileFailed;
+    SignOutAccount account;
+    QString error; // why not, for the developer; never holds a password
+};
+
+// Reads the saved accounts file (passwords unprotected) and takes its first record.
+SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log, const QString& accountsFile);
+
+// Deletes each provisioned file that exists, in order; empty paths and paths that name nothing are
+// passed over. Stops at the first file that cannot be deleted and returns false; the files deleted
+// before it stay deleted.
+bool deleteProvisionedFiles(const QStringList& paths, QString* failedPath = nullptr);
+
+} // namespace login_core

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "messages.h"
+
+// The messages of the login and the sign-out. The texts are the program's own and must stay exactly
+// as they are.
+namespace login_messages {
+
+// The empty-field messages are English whatever the interface language.
+inline constexpr const char* kDomainEmpty = "Domain is Empty";
+inline constexpr const char* kUserNameEmpty = "Use Name is Empty";
+inline constexpr const char* kPasswordEmpty = "Password is Empty";
+
+inline constexpr MessagePair kGetCertificateSuccess{"获取证书成功", "Get Certificate Success"};
+inline constexpr MessagePair kLoginError{"登陆失败", "login error"};
+// The path panel's Done button, in openvpn_lineEdit_2 ("VPN路径错误" without a blank, unlike the
+// folder choosers' message).
+inline constexpr MessagePair kVpnRootPathError{"VPN路径错误", "the vpn root path is error"};
+
+inline constexpr MessagePair kSigningOut{"退出中，请等待...", "Sign out, please wait..."};
+inline constexpr MessagePair kOpenParameterFileFailed{"打开 Parameter 文件失败!",
+                                                      "Open Parameter File Failed!"};
+inline constexpr MessagePair kRemoveFileError{"删除文件错误!", "Remove File Error!"};
+
+// Log lines.
+inline constexpr const char* kLogOpenParameterFileFailed = "打开 Parameter 文件失败!";
+inline constexpr const char* kLogConfirmSignoutError = "confirm_signout error";
+inline constexpr const char* kLogDisconnectError = "dis_connect_vpn error";
+inline constexpr const char* kLogLoginError = "login ";
+
+} // namespace login_messages

@@ -1,0 +1,85 @@
+#include "signout.h"
+
+#include "account_store.h"
+#include "app_context.h"
+#include "login.h"
+#include "login_core.h"
+#include "login_messages.h"
+#include "message_sink.h"
+#include "openvpn.h"
+#include "ping_thread.h"
+#include "quit_command.h"
+#include "vpn_panel.h"
+#include "vpngui.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <exception>
+
+namespace {
+
+namespace msg = login_messages;
+
+void showOnUserTab(AppContext& ctx, const MessagePair& message) {
+    ctx.ui->errorlabel_2->setText(pick(message, ctx.language_flag));
+}
+
+} // namespace
+
+void signout(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    ui.errorlabel_2->clear();
+    ui.connect_frame->hide();
+    ui.confirmframe->setVisible(ui.confirmframe->isHidden());
+}
+
+void cancel_signout(AppContext& ctx) {
+    ctx.ui->confirmframe->hide();
+}
+
+void confirm_signout(AppContext& ctx) {
+    Ui_MainWindow& ui = *ctx.ui;
+    showOnUserTab(ctx, msg::kSigningOut);
+
+    // The quit speaks for the account of the last login that obtained credentials, not for the form.
+    const login_core::SignOutAccountRead read =
+        login_core::readSignOutAccount(ctx.platform, ctx.log, accountsFilePath());
+    switch (read.outcome) {
+    case login_core::SignOutAccountRead::Outcome::FileFailed:
+        ctx.log.error(QString::fromUtf8(msg::kLogOpenParameterFileFailed));
+        showOnUserTab(ctx, msg::kOpenParameterFileFailed);
+        return;
+    case login_core::SignOutAccountRead::Outcome::NoAccount:
+        ctx.log.error(QString::fromLatin1(msg::kLogConfirmSignoutError));
+        return;
+    case login_core::SignOutAccountRead::Outcome::Ok:
+        break;
+    }
+    const login_core::SignOutAccount& account = read.account;
+
+    if (!login_core::deleteProvisionedFiles(ctx.openvpnconfv)) {
+        showOnUserTab(ctx, msg::kRemoveFileError);
+        return;
+    }
+
+    // From here on the local sign-out runs whatever the service answers.
+    try {
+        if (!isRegionIndex(account.region))
+            throw std::out_of_range("region index outside the region table");
+        FunctionMessageSink userLabel([&ctx](const MessagePair& message) { showOnUserTab(ctx, message); });
+        send_sign_out(ctx, account.region, account.group, account.user, account.password, userLabel);
+
+        ui.errorlabel_2->clear();
+        ui.tabWidget->setCurrentWidget(ui.tab);
+        FillUserinfo(ctx);
+        if (check_exsit(ctx, systemImageName("openvpn")))
+            OpenVPN::DoDisconnect(ctx);
+        ctx.openVPNconnect_flag = false;
+        set_vpnconnect_ui(ctx, false, true);
+        setalive(ctx, false);
+    } catch (const std::exception&) {
+        ctx.log.error(QString::fromLatin1(msg::kLogDisconnectError));
+    }
+}
