@@ -117,7 +117,7 @@ QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& cert
 QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray& command,
                 MessageSink& sink) {
     const NameFetch fetch = fetchName(ctx, connection, command, sink);
-    return fetch.answered ? QString::fromUtf8(fetch.name) : QString();
+    return fetch.answered ? QString::fromUtf8(fetch.name.constData(), fetch.name.size()) : QString();
 }
 
 bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPath, const QString& certName,
@@ -168,7 +168,7 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
         sink.show(msg::kReceiveDataError);
         return false;
     }
-    const QString certName = QString::fromUtf8(fetch.name);
+    const QString certName = QString::fromUtf8(fetch.name.constData(), fetch.name.size());
 
     if (!QDir().mkpath(targetFolder) || !QFileInfo(targetFolder).isDir()) {
         ctx.log.error(QStringLiteral("getcert - get cert key :cannot create the folder ") + targetFolder);

@@ -194,7 +194,8 @@ CountedReply::State CountedReply::feed(const QByteArray& chunk) {
         return m_state;
     if (!isValidUtf8(m_buffer))
         return fail(QStringLiteral("reply body is not valid UTF-8"));
-    m_text = QString::fromUtf8(m_buffer);
+    // The sized overload: the QByteArray one would stop at the first NUL byte.
+    m_text = QString::fromUtf8(m_buffer.constData(), m_buffer.size());
     m_buffer.clear();
     m_state = State::Complete;
     return m_state;

@@ -227,6 +227,9 @@ void TestServiceProtocol::countedReply_data() {
     QTest::newRow("UTF-8 character split across chunks")
         << QList<QByteArray>{"H\r\nContent-Length: 5\r\n\r\n\xE8\xAE", "\xBE\xE5\xA4\x87"} << done
         << QString::fromUtf8("设备");
+    QTest::newRow("NUL inside the body is kept")
+        << QList<QByteArray>{QByteArray("H\r\nContent-Length: 2\r\n\r\na\0b", 27)} << done
+        << QString::fromUtf8("a\0b", 3);
     QTest::newRow("zero announced, one byte")
         << QList<QByteArray>{"H\r\nContent-Length: 0\r\n\r\n\n"} << done << "\n";
     QTest::newRow("not a number") << QList<QByteArray>{"H\r\nContent-Length: x\r\n\r\nab"} << failed << "";
