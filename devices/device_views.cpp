@@ -1,6 +1,7 @@
 #include "device_views.h"
 
 #include "app_context.h"
+#include "device_cells.h"
 #include "device_delegates.h"
 #include "device_records.h"
 #include "launch.h"
@@ -13,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <exception>
 
+using devices::DeviceCell;
 using devices::FlatButtonDelegate;
+using devices::kStatusCodeRole;
 
 namespace {
 
@@ -25,9 +29,6 @@ constexpr MessagePair kNotOnline{"设备不在线.", "The device is not online."
 constexpr int kStatusColumn = 2;
 constexpr int kFirstButtonColumn = 3;
 constexpr int kLastButtonColumn = 5;
-// The record's status code travels with its row (in the virtual-IP cell), so that a sort, which
-// moves whole rows, keeps each button bound to its own device.
-constexpr int kStatusCodeRole = Qt::UserRole;
 
 bool isButtonColumn(int column) {
     return column >= kFirstButtonColumn && column <= kLastButtonColumn;
@@ -71,11 +72,25 @@ FlatButtonDelegate* ensureCards(AppContext& ctx) {
 }
 
 QTableWidgetItem* textCell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
+    return new DeviceCell(DeviceCell::Kind::Text, text);
 }
+
+// Fills many cells of a table at once: the view is told once at the end instead of once per cell,
+// which for fifty thousand cells is most of the time of a drawing.
+class BulkFill {
+public:
+    explicit BulkFill(QTableWidget* table) : m_table(table), m_blocker(table->model()) {}
+    ~BulkFill() {
+        m_blocker.unblock();
+        m_table->viewport()->update();
+    }
+    BulkFill(const BulkFill&) = delete;
+    BulkFill& operator=(const BulkFill&) = delete;
+
+private:
+    QTableWidget* m_table;
+    QSignalBlocker m_blocker;
+};
 
 } // namespace
 
@@ -108,21 +123,17 @@ void openlist(AppContext& ctx) {
         const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
         table->setRowCount(plan.records.size());
 
-        const QFont statusFont(QStringLiteral("Times"), 11, QFont::Black);
+        const BulkFill fill(table);
         for (const int k : plan.records) {
             const QStringList& record = ctx.item_list.at(k);
-            const devices::StatusKind kind = devices::statusKind(record.at(devices::kStatus));
-
-            QTableWidgetItem* ipCell = textCell(record.at(devices::kVirtualIp));
-            ipCell->setData(kStatusCodeRole, record.at(devices::kStatus));
-            QTableWidgetItem* statusCell = textCell(pick(devices::statusWord(kind), ctx.language_flag));
-            if (kind != devices::StatusKind::Inactivated)
-                statusCell->setFont(statusFont);
-            statusCell->setForeground(devices::listStatusColor(kind));
-
-            table->setItem(drawn, 0, ipCell);
+            const QString& code = record.at(devices::kStatus);
+            const devices::StatusKind kind = devices::statusKind(code);
+            table->setItem(
+                drawn, 0, new DeviceCell(DeviceCell::Kind::Text, record.at(devices::kVirtualIp), kind, code));
             table->setItem(drawn, 1, textCell(devices::displayModel(record.at(devices::kModel))));
-            table->setItem(drawn, kStatusColumn, statusCell);
+            table->setItem(drawn, kStatusColumn,
+                           new DeviceCell(DeviceCell::Kind::ListStatus,
+                                          pick(devices::statusWord(kind), ctx.language_flag), kind));
             table->setItem(drawn, 6, textCell(record.at(devices::kName)));
             table->setItem(drawn, 7, textCell(record.at(devices::kRemark)));
             ++drawn;
@@ -190,6 +201,7 @@ void openviewer(AppContext& ctx) {
         // Each series picture is read once per drawing and shared by its cards.
         QHash<QString, QIcon> seriesIcons;
         const devices::CardPlan plan = devices::planCards(ctx.item_list);
+        const BulkFill fill(grid);
         for (int k = 0; k < plan.cards; ++k) {
             const QStringList& record = ctx.item_list.at(k);
             const QString picture = devices::seriesPicture(devices::displayModel(record.at(devices::kModel)));
@@ -198,11 +210,9 @@ void openviewer(AppContext& ctx) {
                 icon = seriesIcons.insert(picture,
                                           QIcon(parameterPicture(QStringLiteral("HMI pic/") + picture)));
 
-            auto* card = new QTableWidgetItem(devices::cardText(record, ctx.language_flag));
-            card->setFlags(card->flags() & ~Qt::ItemIsEditable);
-            card->setForeground(devices::cardTextColor(devices::statusKind(record.at(devices::kStatus))));
-            card->setIcon(*icon);
-            card->setData(kStatusCodeRole, record.at(devices::kStatus));
+            const QString& code = record.at(devices::kStatus);
+            auto* card = new DeviceCell(DeviceCell::Kind::Card, devices::cardText(record, ctx.language_flag),
+                                        devices::statusKind(code), code, *icon);
             grid->setItem(k / 3, k % 3, card);
             if (k % 3 == 0)
                 grid->setRowHeight(k / 3, devices::cardRowHeight(h));

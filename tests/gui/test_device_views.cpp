@@ -366,6 +366,17 @@ private slots:
         QVERIFY(!ctx().sort_flag);
     }
 
+    // Cells compare as text, character by character: upper case before lower case.
+    void sortIsCaseSensitiveText() {
+        ctx().item_list = {rec("alpha", "10.8.0.2", "1", "r", "X"), rec("Zeta", "10.8.0.3", "1", "r", "X"),
+                           rec("beta", "10.8.0.4", "1", "r", "X")};
+        openlist(ctx());
+        clickHeader(ui().tableWidget, 6);
+        QCOMPARE(column(ui().tableWidget, 6), L({"beta", "alpha", "Zeta"}));
+        clickHeader(ui().tableWidget, 6);
+        QCOMPARE(column(ui().tableWidget, 6), L({"Zeta", "alpha", "beta"}));
+    }
+
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
         ctx().item_list = fleet();

@@ -1,0 +1,180 @@
+// The device views at 100, 1,000 and 10,000 devices, in the real window (offscreen): the list and
+// the cards built and first painted, a search that redraws the list, a sort, and the peak memory
+// of the process. Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
+
+#include "app_context.h"
+#include "app_log.h"
+#include "device_views.h"
+#include "devices_wiring.h"
+#include "init_ui.h"
+#include "my_widgets.h"
+#include "platform.h"
+#include "vpngui.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
+
+namespace {
+
+// A fleet of every status and series, with names, addresses and remarks that sort differently.
+QList<QStringList> makeFleet(int n) {
+    static const char* const models[] = {"XA^100", "XB20", "XC^5", "XD7", "Y40", "X10", "XE^2"};
+    QList<QStringList> fleet;
+    fleet.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        fleet << QStringList{QStringLiteral("press %1").arg((k * 7919) % n),
+                             QStringLiteral("10.8.%1.%2").arg(k / 250).arg(k % 250 + 2),
+                             QString::number(k % 3), QStringLiteral("line %1 hall %2").arg(k % 17).arg(k % 5),
+                             QLatin1String(models[k % 7])};
+    }
+    return fleet;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The median over the runs of the time on this thread's CPU (what the figure reports: the machine
+// is shared, and a busy neighbour stretches the wall time) and of the wall time.
+struct Timing {
+    double cpu = 0;
+    double wall = 0;
+};
+
+Timing median(int runs, const std::function<void()>& prepare, const std::function<void()>& measured) {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer clock;
+        clock.start();
+        const double start = threadCpuMs();
+        measured();
+        cpu.push_back(threadCpuMs() - start);
+        wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+void row(const QString& figure, double value, const char* unit, const QString& beside) {
+    std::printf("BENCH\t%s\t%.1f\t%s\t%s\n", figure.toUtf8().constData(), value, unit,
+                beside.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void row(const QString& figure, const Timing& timing, const char* target) {
+    row(figure + QStringLiteral(" (CPU)"), timing.cpu, "ms",
+        QStringLiteral("target %1; wall %2 ms").arg(QLatin1String(target)).arg(timing.wall, 0, 'f', 1));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The views never call the platform; the context only needs one.
+    const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
+    AppLog log;
+    AppContext ctx(*system, log);
+    Ui_MainWindow ui;
+    MyWidgets window;
+    ui.setupUi(&window);
+    ctx.ui = &ui;
+    ctx.MainWindow = &window;
+    ui.tableWidget->verticalHeader()->setVisible(true);
+    connectDevicesHandlers(ctx);
+    InitUI(ctx);
+    window.show();
+    ui.tabWidget->setCurrentIndex(1);
+    app.processEvents();
+    row(QStringLiteral("devices: peak memory, window without devices"), peakMegabytes(), "MB", QString());
+
+    // A drawing is done when it is on screen: each measurement includes the first paint.
+    auto paint = [&] {
+        ui.tableWidget->viewport()->repaint();
+        ui.view_tableWidget->viewport()->repaint();
+        app.processEvents();
+    };
+    const int runs = 5;
+    for (const int n : {100, 1000, 10000}) {
+        const QString devices = QStringLiteral(", %L1 devices").arg(n);
+        ctx.item_list = makeFleet(n);
+        ui.SearchlineEdit->clear();
+
+        const Timing list = median(
+            runs,
+            [&] {
+                openviewer(ctx);
+                paint();
+            },
+            [&] {
+                openlist(ctx);
+                paint();
+            });
+        row(QStringLiteral("devices: list build") + devices, list, "< 100 ms at 10,000");
+
+        const Timing cards = median(
+            runs,
+            [&] {
+                openlist(ctx);
+                paint();
+            },
+            [&] {
+                openviewer(ctx);
+                paint();
+            });
+        row(QStringLiteral("devices: card build") + devices, cards, "< 100 ms at 10,000");
+
+        // "hall 3" matches one device in five; each search redraws the list from item_list.
+        const Timing search = median(
+            runs,
+            [&] {
+                openlist(ctx);
+                paint();
+                ui.SearchlineEdit->setText(QStringLiteral("hall 3"));
+            },
+            [&] {
+                openlist(ctx);
+                paint();
+            });
+        row(QStringLiteral("devices: search redraw") + devices, search, "< 50 ms");
+        ui.SearchlineEdit->clear();
+
+        openlist(ctx);
+        paint();
+        int column = 0;
+        const Timing sort = median(
+            runs, [&] { column = column == 0 ? 6 : 0; },
+            [&] {
+                sort_item(ctx, column);
+                paint();
+            });
+        row(QStringLiteral("devices: sort") + devices, sort, "< 50 ms");
+
+        row(QStringLiteral("devices: peak memory after") + devices, peakMegabytes(), "MB",
+            QStringLiteral("target < 80 MB"));
+    }
+    return 0;
+}

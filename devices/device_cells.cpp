@@ -1,0 +1,62 @@
+#include "device_cells.h"
+
+#include <QBrush>
+#include <QFont>
+
+namespace devices {
+
+DeviceCell::DeviceCell(Kind kind, const QString& text, StatusKind status, const QString& statusCode,
+                       const QIcon& icon)
+    : QTableWidgetItem(kType), m_text(text), m_statusCode(statusCode), m_icon(icon), m_kind(kind),
+      m_status(status) {
+    setFlags(flags() & ~Qt::ItemIsEditable);
+}
+
+QVariant DeviceCell::data(int role) const {
+    const QVariant stored = QTableWidgetItem::data(role);
+    if (stored.isValid())
+        return stored;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_text;
+    case Qt::TextAlignmentRole:
+        return m_kind == Kind::Card ? QVariant() : QVariant(int(Qt::AlignCenter));
+    case Qt::FontRole:
+        if (m_kind == Kind::ListStatus && m_status != StatusKind::Inactivated) {
+            static const QFont statusFont(QStringLiteral("Times"), 11, QFont::Black);
+            return statusFont;
+        }
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (m_kind == Kind::ListStatus)
+            return QBrush(listStatusColor(m_status));
+        if (m_kind == Kind::Card)
+            return QBrush(cardTextColor(m_status));
+        return QVariant();
+    case Qt::DecorationRole:
+        return m_kind == Kind::Card ? QVariant(m_icon) : QVariant();
+    case kStatusCodeRole:
+        return m_statusCode.isNull() ? QVariant() : QVariant(m_statusCode);
+    default:
+        return QVariant();
+    }
+}
+
+void DeviceCell::setData(int role, const QVariant& value) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_textSet = true;
+    QTableWidgetItem::setData(role, value);
+}
+
+bool DeviceCell::operator<(const QTableWidgetItem& other) const {
+    // A sort compares each cell many times: compare the texts in place where both are ours.
+    if (other.type() == kType) {
+        const auto& cell = static_cast<const DeviceCell&>(other);
+        if (!m_textSet && !cell.m_textSet)
+            return m_text < cell.m_text;
+    }
+    return text() < other.text();
+}
+
+} // namespace devices
