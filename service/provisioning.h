@@ -21,7 +21,8 @@ QString configFolderFor(const QString& openvpnRoot);
 QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName);
 
 // Runs the whole provisioning against the service at host_ip and returns true when the first four
-// files were fetched and written. `targetFolder` is created with its parents when missing.
+// files were fetched and written. `targetFolder` is created with its parents when missing; the login
+// passes configFolderFor(ctx.openvpn_path), the folder the added lines name.
 bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
              const QString& targetFolder, MessageSink& sink);
 
