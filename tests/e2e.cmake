@@ -1,0 +1,25 @@
+# End-to-end tests: real programs (OpenVPN, ping, the region service, Xvfb) in private namespaces.
+# Each exits 77 where the machine lacks what it needs (root, /dev/net/tun, a tool), which CTest shows
+# as skipped rather than failed.
+
+# add_e2e_test(NAME name COMMAND command [args...] [TIMEOUT seconds] [ENVIRONMENT VAR=value...])
+# COMMAND may name a target of this project (an executable test) or a script.
+function(add_e2e_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "COMMAND;ENVIRONMENT" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+    set(environment "PELLUCOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${T_ENVIRONMENT})
+    set_tests_properties(${T_NAME} PROPERTIES
+        ENVIRONMENT "${environment}"
+        SKIP_RETURN_CODE 77
+        LABELS e2e
+        TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# The private network of scripts/netlab and a real OpenVPN tunnel through it.
+add_e2e_test(NAME test_real_tunnel_smoke COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_real_tunnel_smoke.sh
+    TIMEOUT 180)
+add_e2e_test(NAME test_netlab_teardown COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_netlab_teardown.sh
+    TIMEOUT 180)
