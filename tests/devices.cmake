@@ -19,3 +19,12 @@ add_unit_test(NAME test_device_views
     LABELS gui devices)
 target_compile_definitions(test_device_views PRIVATE
     PELLUCOR_STANDINS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support/standins")
+
+# The status query against the reference region service, on loopback addresses 127.5.1.x.
+if(TARGET pellucor_service_test_harness)
+    add_unit_test(NAME test_device_refresh
+        SOURCES gui/test_device_refresh.cpp
+        LIBS pellucor_devices pellucor_service_test_harness Qt5::Test
+        LABELS gui devices service)
+    target_compile_definitions(test_device_refresh PRIVATE PELLUCOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
