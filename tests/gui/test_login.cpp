@@ -1,0 +1,313 @@
+// The login workflow on the real window (offscreen) against the reference region service on
+// 127.6.1.1: the form's checks, the path panel, provisioning, the saved account, the device cards,
+// the tunnel start, the registration link.
+
+#include "account_store.h"
+#include "login.h"
+#include "login_core.h"
+#include "login_window.h"
+
+#include <QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabWidget>
+
+using namespace login_test;
+
+namespace {
+
+const QString kServiceIp = QStringLiteral("127.6.1.1");
+const QString kRefusedUser = QStringLiteral("refused@example.com");
+const QString kNoStatusUser = QStringLiteral("nostatus@example.com");
+
+QString configFile(const LoginWindow& w, const QString& name) {
+    return w.path(QStringLiteral("vpn/config/") + name);
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void trimBlanks_data();
+    void trimBlanks();
+    void emptyField_data();
+    void emptyField();
+    void missingOpenVpnOpensThePathPanel();
+    void successfulLogin_data();
+    void successfulLogin();
+    void refusedLogin();
+    void statusQueryFailsAccountStillSaved();
+    void pathPanelDone_data();
+    void pathPanelDone();
+    void registrationLink_data();
+    void registrationLink();
+
+private:
+    ServiceLab m_lab;
+};
+
+void TestLogin::initTestCase() {
+    service_test::TestAccount refused = account(kRefusedUser);
+    refused.allowed = false;
+    QString error;
+    QVERIFY2(m_lab.start(kServiceIp,
+                         {account(kUser), refused,
+                          account(kNoStatusUser, {{QStringLiteral("closeBeforeReply"),
+                                                   QJsonArray{QStringLiteral("status")}}})},
+                         &error),
+             qPrintable(error));
+}
+
+void TestLogin::trimBlanks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("blanks at both ends") << "  Acme "
+                                         << "Acme";
+    QTest::newRow("blank inside stays") << " Acme Corp "
+                                        << "Acme Corp";
+    QTest::newRow("tab at either end stays") << "\tAcme \t"
+                                             << "\tAcme \t";
+    QTest::newRow("full-width space stays")
+        << QString::fromUtf8("\u3000Acme") << QString::fromUtf8("\u3000Acme");
+    QTest::newRow("line feed stays") << "Acme\n"
+                                     << "Acme\n";
+    QTest::newRow("only blanks") << "   "
+                                 << "";
+}
+
+void TestLogin::trimBlanks() {
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QCOMPARE(login_core::trimBlanks(typed), sent);
+}
+
+void TestLogin::emptyField_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all empty: only the first") << ""
+                                               << ""
+                                               << "" << true << "Domain is Empty";
+    QTest::newRow("group of blanks") << "   " << kUser << kPassword << false << "Domain is Empty";
+    QTest::newRow("user empty, password empty") << kGroup << ""
+                                                << "" << true << "Use Name is Empty";
+    QTest::newRow("password of blanks, Chinese UI") << kGroup << kUser << "  " << true << "Password is Empty";
+    QTest::newRow("password empty, English UI") << kGroup << kUser << "" << false << "Password is Empty";
+}
+
+void TestLogin::emptyField() {
+    QFETCH(QString, group);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, chinese);
+    QFETCH(QString, message);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.language_flag = chinese;
+    const int connectionsBefore = m_lab.connections();
+    w.fillForm(0, group, user, password);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    QCOMPARE(w.ui.errorlabel->text(), message);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QVERIFY(!w.ctx.g_blogining);
+    QCOMPARE(m_lab.connections(), connectionsBefore);
+    QVERIFY(!QFile::exists(accountsFilePath()));
+}
+
+void TestLogin::missingOpenVpnOpensThePathPanel() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    QVERIFY(QFile::remove(w.path(QStringLiteral("vpn/bin/openvpn"))));
+    const int connectionsBefore = m_lab.connections();
+    w.fillForm(0, kGroup, kUser, kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    QVERIFY(!w.ui.select_dir_frame->isHidden());
+    QVERIFY(w.ctx.openvpn_path.isEmpty());
+    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QVERIFY(w.ui.errorlabel->text().isEmpty());
+    QCOMPARE(m_lab.connections(), connectionsBefore);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+}
+
+void TestLogin::successfulLogin_data() {
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("listViewBefore");
+    QTest::newRow("remembered, cards before") << true << false;
+    QTest::newRow("not remembered, list before") << false << true;
+}
+
+void TestLogin::successfulLogin() {
+    QFETCH(bool, remember);
+    QFETCH(bool, listViewBefore);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.show_list = listViewBefore;
+    const int activationsBefore = m_lab.requests(QStringLiteral("activation")).size();
+    // Blanks around the group are typed by the user: sent without them, saved with them.
+    const QString typedGroup = QStringLiteral(" ") + kGroup + QStringLiteral("  ");
+    w.fillForm(1, typedGroup, kUser, kPassword, remember);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    // The service saw the trimmed group for the activation and the status command.
+    const QList<QJsonObject> activations = m_lab.requests(QStringLiteral("activation"));
+    QCOMPARE(activations.size(), activationsBefore + 1);
+    QCOMPARE(activations.last().value(QStringLiteral("group")).toString(), kGroup);
+    QCOMPARE(activations.last().value(QStringLiteral("outcome")).toString(), QStringLiteral("activated"));
+    QCOMPARE(m_lab.requests(QStringLiteral("status")).last().value(QStringLiteral("group")).toString(),
+             kGroup);
+
+    // The five files in the config folder, and their paths for the sign-out.
+    const QStringList names{QStringLiteral("ca.crt"), QStringLiteral("ta.key"),
+                            service_test::kDemoCertName + QStringLiteral(".crt"),
+                            service_test::kDemoCertName + QStringLiteral(".key"),
+                            QStringLiteral("client.ovpn")};
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY2(QFile::exists(configFile(w, names.at(i))), qPrintable(names.at(i)));
+        QCOMPARE(w.ctx.openvpnconfv.at(i), w.ctx.openvpn_path + QStringLiteral("/config/") + names.at(i));
+    }
+
+    // The account is saved first, as typed, with its password protected.
+    const AccountsRead saved = readAccounts(w.platform, w.log);
+    QVERIFY(saved.ok);
+    QCOMPARE(saved.records.size(), size_t(1));
+    QCOMPARE(*saved.records.front().domain(), typedGroup);
+    QCOMPARE(*saved.records.front().region(), 1);
+    QCOMPARE(*saved.records.front().password(), kPassword);
+    const QByteArray onDisk = service_test::readFile(accountsFilePath());
+    QVERIFY(!onDisk.contains(kPassword.toUtf8()));
+    QVERIFY(onDisk.contains(FakePlatform::kProtectedPrefix));
+
+    // The user tab with the cards of the four devices, the status line and the connection panel.
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ctx.item_list.size(), 4);
+    QVERIFY(!w.ctx.show_list);
+    QVERIFY(!w.ui.view_tableWidget->isHidden());
+    QVERIFY(w.ui.tableWidget->isHidden());
+    QVERIFY(w.ui.SearchlineEdit->isHidden());
+    QVERIFY(w.ui.view_tableWidget->item(0, 0) != nullptr);
+    QVERIFY(w.ui.userinfolabel->text().startsWith(kGroup + QStringLiteral("\\") + kUser +
+                                                  QStringLiteral("  Login Time:")));
+    QCOMPARE(w.ctx.user_information, (QStringList{kGroup, kUser, kPassword}));
+    QVERIFY(!w.ui.connect_frame->isHidden());
+    QVERIFY(w.ui.confirmframe->isHidden());
+
+    // The tunnel was started, and the login is over.
+    QCOMPARE(w.openVpnStarts(), 1);
+    QVERIFY(!w.ctx.g_blogining);
+    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QVERIFY(w.ui.errorlabel->text().isEmpty());
+
+    // The form shows the account just used; its password only when it was remembered.
+    QCOMPARE(w.ui.serverLocationComb->currentIndex(), 1);
+    QCOMPARE(w.ui.DomainCombox->currentText(), typedGroup);
+    QCOMPARE(w.ui.NameCombox->currentText(), kUser);
+    QCOMPARE(w.ui.passwordEdit->text(), remember ? kPassword : QString());
+    QCOMPARE(w.ui.RememberPassW_CheckBox->isChecked(), remember);
+}
+
+void TestLogin::refusedLogin() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.language_flag = false;
+    w.fillForm(0, kGroup, kRefusedUser, kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    QCOMPARE(m_lab.requests(QStringLiteral("activation")).last().value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("refused"));
+    QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("User Information Error!"));
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QVERIFY(!QFile::exists(accountsFilePath()));
+    QVERIFY(!QDir(w.path(QStringLiteral("vpn/config"))).exists());
+    QCOMPARE(w.openVpnStarts(), 0);
+    QVERIFY(!w.ctx.g_blogining);
+    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QVERIFY(w.ctx.user_information.isEmpty());
+}
+
+void TestLogin::statusQueryFailsAccountStillSaved() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    // A refresh after this login still uses the credentials of the previous successful one.
+    const QStringList previous{QStringLiteral("Earlier"), QStringLiteral("earlier@example.com"),
+                               QStringLiteral("old-pass")};
+    w.ctx.user_information = previous;
+    w.fillForm(0, kGroup, kNoStatusUser, kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    const AccountsRead saved = readAccounts(w.platform, w.log);
+    QVERIFY(saved.ok);
+    QCOMPARE(saved.records.size(), size_t(1));
+    QCOMPARE(*saved.records.front().userName(), kNoStatusUser);
+    QCOMPARE(w.ctx.user_information, previous);
+    QVERIFY(w.ctx.item_list.isEmpty());
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QVERIFY(w.ui.view_tableWidget->isHidden());
+    QVERIFY(w.ui.tableWidget->isHidden());
+    // The tunnel starts anyway, and its progress text replaced the query's message.
+    QCOMPARE(w.openVpnStarts(), 1);
+    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("连接中......."));
+    QVERIFY(!w.ui.connect_frame->isHidden());
+}
+
+void TestLogin::pathPanelDone_data() {
+    QTest::addColumn<bool>("rootChosen");
+    QTest::newRow("no usable root chosen") << false;
+    QTest::newRow("usable root chosen") << true;
+}
+
+void TestLogin::pathPanelDone() {
+    QFETCH(bool, rootChosen);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    QVERIFY(QFile::remove(w.path(QStringLiteral("vpn/bin/openvpn"))));
+    w.fillForm(0, kGroup, kUser, kPassword);
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QVERIFY(!w.ui.select_dir_frame->isHidden());
+    const int activationsBefore = m_lab.requests(QStringLiteral("activation")).size();
+    if (rootChosen) // what the panel's OpenVPN chooser leaves behind
+        w.ctx.openvpn_path = w.installOpenVpn(QStringLiteral("OpenVPN"));
+
+    QTest::mouseClick(w.ui.select_dir_pushButton, Qt::LeftButton);
+
+    if (!rootChosen) {
+        QCOMPARE(w.ui.openvpn_lineEdit_2->text(), QString::fromUtf8("VPN路径错误"));
+        QVERIFY(!w.ui.select_dir_frame->isHidden());
+        QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activationsBefore);
+        return;
+    }
+    QVERIFY(w.ui.select_dir_frame->isHidden());
+    QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activationsBefore + 1);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QVERIFY(QFile::exists(w.path(QStringLiteral("OpenVPN/config/client.ovpn"))));
+    QCOMPARE(w.ui.openvpn_lineEdit->text(), w.ctx.openvpn_path);
+}
+
+void TestLogin::registrationLink_data() {
+    QTest::addColumn<int>("region");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("China") << 0 << "https://portal-cn.pellucor.test/#/login";
+    QTest::newRow("Europe") << 1 << "https://portal-eu.pellucor.test/#/login";
+    QTest::newRow("South-East Asia has a portal too") << 2 << "https://portal-sea.pellucor.test/#/login";
+}
+
+void TestLogin::registrationLink() {
+    QFETCH(int, region);
+    QFETCH(QString, url);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ui.serverLocationComb->setCurrentIndex(region);
+
+    QTest::mouseClick(w.ui.urlpushButton, Qt::LeftButton);
+
+    const std::vector<FakePlatform::Call> opened = w.platform.callsOf("openUrl");
+    QCOMPARE(opened.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(opened.front().arguments.at(0)), url);
+}
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"

@@ -1,0 +1,272 @@
+// The sign-out on the real window (offscreen) against the reference region service on 127.6.2.1:
+// the confirmation panel, the quit command for the first saved account, the local sign-out whatever
+// the service answers, and the cases that stop before any change.
+
+#include "account_store.h"
+#include "login.h"
+#include "login_window.h"
+#include "signout.h"
+
+#include <QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabWidget>
+#include <algorithm>
+
+using namespace login_test;
+
+namespace {
+
+const QString kServiceIp = QStringLiteral("127.6.2.1");
+const QString kNobody = QStringLiteral("127.6.2.9"); // nothing listens here
+const QString kSecondUser = QStringLiteral("second@example.com");
+const QString kClosingUser = QStringLiteral("closing@example.com");
+
+bool openVpnRuns(const FakePlatform& platform) {
+    return std::count(platform.runningProcesses.begin(), platform.runningProcesses.end(), "openvpn") > 0;
+}
+
+} // namespace
+
+class TestSignout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void signoutButtonTogglesThePanel();
+    void cancelClosesThePanel();
+    void confirmedSignout_data();
+    void confirmedSignout();
+    void quitCarriesTheLaterLogin();
+    void accountsFileGone_data();
+    void accountsFileGone();
+    void noSavedAccount();
+    void fileThatCannotBeDeleted();
+    void regionOutsideTheTable();
+
+private:
+    // Logs `user` in through the form and leaves the tunnel counted as up; the progress tick is
+    // stopped so that nothing changes behind the test's back.
+    void signIn(LoginWindow& w, const QString& user, int region = 0);
+    QStringList provisionedFiles(const LoginWindow& w) const { return w.ctx.openvpnconfv; }
+
+    ServiceLab m_lab;
+};
+
+void TestSignout::initTestCase() {
+    QString error;
+    QVERIFY2(m_lab.start(kServiceIp,
+                         {account(kUser), account(kSecondUser),
+                          account(kClosingUser, {{QStringLiteral("closeBeforeReply"),
+                                                  QJsonArray{QStringLiteral("quit")}}})},
+                         &error),
+             qPrintable(error));
+}
+
+void TestSignout::signIn(LoginWindow& w, const QString& user, int region) {
+    w.fillForm(region, kGroup, user, kPassword);
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    w.ctx.timer->stop();
+    w.ctx.openVPNconnect_flag = true;
+    w.ctx.heartbeat.isalive = true;
+    QVERIFY(openVpnRuns(w.platform));
+}
+
+void TestSignout::signoutButtonTogglesThePanel() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    signIn(w, kUser);
+    const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
+    w.ui.errorlabel_2->setText(QStringLiteral("something"));
+
+    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
+    QVERIFY(!w.ui.confirmframe->isHidden());
+    QVERIFY(w.ui.connect_frame->isHidden());
+    QVERIFY(w.ui.errorlabel_2->text().isEmpty());
+
+    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
+    QVERIFY(w.ui.confirmframe->isHidden());
+
+    QCOMPARE(m_lab.requests(QStringLiteral("quit")).size(), quitsBefore);
+    for (const QString& file : provisionedFiles(w))
+        QVERIFY(QFile::exists(file));
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+}
+
+void TestSignout::cancelClosesThePanel() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    signIn(w, kUser);
+    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
+    QVERIFY(!w.ui.confirmframe->isHidden());
+
+    QTest::mouseClick(w.ui.cancelpushButton, Qt::LeftButton);
+
+    QVERIFY(w.ui.confirmframe->isHidden());
+    for (const QString& file : provisionedFiles(w))
+        QVERIFY(QFile::exists(file));
+    QVERIFY(openVpnRuns(w.platform));
+    QVERIFY(w.ctx.openVPNconnect_flag);
+}
+
+void TestSignout::confirmedSignout_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("quitOutcome"); // what the service logged; empty: nothing reached it
+    QTest::addColumn<bool>("fileDeletedByHand");
+    QTest::newRow("service confirms") << kUser << true << "removed" << false;
+    QTest::newRow("service closes without an answer") << kClosingUser << true << "removed" << false;
+    QTest::newRow("service unreachable") << kUser << false << "" << false;
+    QTest::newRow("a provisioned file already gone") << kUser << true << "removed" << true;
+}
+
+void TestSignout::confirmedSignout() {
+    QFETCH(QString, user);
+    QFETCH(bool, reachable);
+    QFETCH(QString, quitOutcome);
+    QFETCH(bool, fileDeletedByHand);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    signIn(w, user, 1);
+    if (!reachable)
+        w.ctx.deployment.regions[1].serviceAddress = kNobody;
+    if (fileDeletedByHand)
+        QVERIFY(QFile::remove(w.ctx.openvpnconfv.at(1)));
+    const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
+    w.platform.clearCalls();
+    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
+
+    QTest::mouseClick(w.ui.confirmpushButton, Qt::LeftButton);
+
+    const QList<QJsonObject> quits = m_lab.requests(QStringLiteral("quit"));
+    if (quitOutcome.isEmpty()) {
+        QCOMPARE(quits.size(), quitsBefore);
+    } else {
+        QCOMPARE(quits.size(), quitsBefore + 1);
+        QCOMPARE(quits.last().value(QStringLiteral("user")).toString(), user);
+        QCOMPARE(quits.last().value(QStringLiteral("outcome")).toString(), quitOutcome);
+    }
+    // The local sign-out ran whatever the service said.
+    for (const QString& file : provisionedFiles(w))
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    QVERIFY(!openVpnRuns(w.platform));
+    QVERIFY(!w.platform.callsOf("endProcessesByImageName").empty());
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("离线状态"));
+    QVERIFY(!w.ctx.openVPNconnect_flag);
+    QVERIFY(!w.ctx.heartbeat.isalive);
+    // The form is refilled from the saved accounts.
+    QCOMPARE(w.ui.serverLocationComb->currentIndex(), 1);
+    QCOMPARE(w.ui.NameCombox->currentText(), user);
+    QCOMPARE(w.ui.passwordEdit->text(), kPassword);
+    // The saved accounts and the device records are left as they were.
+    QVERIFY(QFile::exists(accountsFilePath()));
+    QCOMPARE(w.ctx.item_list.size(), 4);
+    QVERIFY(w.logLines().isEmpty());
+}
+
+void TestSignout::quitCarriesTheLaterLogin() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    signIn(w, kUser);
+    signIn(w, kSecondUser);
+    // Whatever the form shows, the quit speaks for the first saved account: the later login.
+    w.fillForm(0, kGroup, kUser, QStringLiteral("typed-but-wrong"));
+    const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
+
+    confirm_signout(w.ctx);
+
+    const QList<QJsonObject> quits = m_lab.requests(QStringLiteral("quit"));
+    QCOMPARE(quits.size(), quitsBefore + 1);
+    QCOMPARE(quits.last().value(QStringLiteral("user")).toString(), kSecondUser);
+    // The service accepted the password, which came from the file, protected there.
+    QCOMPARE(quits.last().value(QStringLiteral("outcome")).toString(), QStringLiteral("removed"));
+    QCOMPARE(w.ui.NameCombox->currentText(), kSecondUser);
+}
+
+void TestSignout::accountsFileGone_data() {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Chinese") << true << QString::fromUtf8("打开 Parameter 文件失败!");
+    QTest::newRow("English") << false << QStringLiteral("Open Parameter File Failed!");
+}
+
+void TestSignout::accountsFileGone() {
+    QFETCH(bool, chinese);
+    QFETCH(QString, message);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.language_flag = chinese;
+    signIn(w, kUser);
+    QVERIFY(QFile::remove(accountsFilePath()));
+    const int connectionsBefore = m_lab.connections();
+
+    confirm_signout(w.ctx);
+
+    QCOMPARE(w.ui.errorlabel_2->text(), message);
+    QCOMPARE(m_lab.connections(), connectionsBefore);
+    for (const QString& file : provisionedFiles(w))
+        QVERIFY(QFile::exists(file));
+    QVERIFY(openVpnRuns(w.platform));
+    QVERIFY(w.ctx.openVPNconnect_flag);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    const QStringList log = w.logLines();
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log.first().endsWith(
+        QStringLiteral(" - ERROR - ") +
+        service_test::ClientFixture::asLogged(QString::fromUtf8("打开 Parameter 文件失败!"))));
+}
+
+void TestSignout::noSavedAccount() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    signIn(w, kUser);
+    QVERIFY(service_test::writeFile(accountsFilePath(), "[]"));
+    const int connectionsBefore = m_lab.connections();
+
+    confirm_signout(w.ctx);
+
+    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("退出中，请等待..."));
+    QCOMPARE(m_lab.connections(), connectionsBefore);
+    for (const QString& file : provisionedFiles(w))
+        QVERIFY(QFile::exists(file));
+    QVERIFY(openVpnRuns(w.platform));
+    QVERIFY(w.logLines().last().endsWith(QStringLiteral(" - ERROR - confirm_signout error")));
+}
+
+void TestSignout::fileThatCannotBeDeleted() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.language_flag = false;
+    signIn(w, kUser);
+    // The client certificate's place is taken by a folder with something in it.
+    const QString blocked = w.ctx.openvpnconfv.at(2);
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    const int connectionsBefore = m_lab.connections();
+
+    confirm_signout(w.ctx);
+
+    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("Remove File Error!"));
+    QVERIFY(!QFile::exists(w.ctx.openvpnconfv.at(0)));
+    QVERIFY(!QFile::exists(w.ctx.openvpnconfv.at(1)));
+    QVERIFY(QFile::exists(w.ctx.openvpnconfv.at(3)));
+    QVERIFY(QFile::exists(w.ctx.openvpnconfv.at(4)));
+    QCOMPARE(m_lab.connections(), connectionsBefore);
+    QVERIFY(openVpnRuns(w.platform));
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+}
+
+void TestSignout::regionOutsideTheTable() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    signIn(w, kUser);
+    std::vector<AccountRecord> records{
+        makeAccountRecord(QDateTime::currentDateTime(), 7, kGroup, kUser, kPassword, true)};
+    QVERIFY(writeAccounts(w.platform, records));
+    const int connectionsBefore = m_lab.connections();
+
+    confirm_signout(w.ctx);
+
+    // The files are gone; the quit could not be addressed, and the rest is skipped.
+    for (const QString& file : provisionedFiles(w))
+        QVERIFY(!QFile::exists(file));
+    QCOMPARE(m_lab.connections(), connectionsBefore);
+    QVERIFY(w.logLines().last().endsWith(QStringLiteral(" - ERROR - dis_connect_vpn error")));
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+}
+
+QTEST_MAIN(TestSignout)
+#include "test_signout.moc"
