@@ -13,3 +13,8 @@ add_unit_test(NAME test_language_tables
     LIBS pellucor_layout pellucor_test_support Qt5::Test
     LABELS gui)
 target_include_directories(test_language_tables PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)
+
+# Not a test: shows the window for scripts/screenshot-window.
+add_executable(screenshot_window gui/screenshot_window.cpp gui/layout_window.h)
+target_include_directories(screenshot_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)
+target_link_libraries(screenshot_window PRIVATE pellucor_layout pellucor_test_support Qt5::Test pellucor_compile_options)
