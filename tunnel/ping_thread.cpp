@@ -1,6 +1,7 @@
 #include "ping_thread.h"
 
 #include "app_context.h"
+#include "openvpn.h"
 #include "ping_output.h"
 #include "platform.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 // How often a pause looks at the stop flag even when nobody wakes it (the flag may be set directly).
 constexpr std::chrono::milliseconds kStopFlagLook{50};
+
+// How long the wait at exit lets a running ping finish before it ends it.
+constexpr std::chrono::milliseconds kStragglingPing{300};
 
 // Owns a thread; releasing it asks the thread to end and waits until it has.
 struct QuitAndWait {
@@ -45,14 +49,13 @@ void pingVPN::run() {
 }
 
 void pingVPN::thread_pingVPN(std::chrono::milliseconds pause) {
-    for (;;) {
+    // The flag is also looked at before a ping, so that a stop set just after a pause does not
+    // start one more ping (which can take many seconds when nothing answers).
+    while (!m_ctx.heartbeat.bkill) {
         ping_Isconnect(m_ctx, m_address);
         pauseUnlessStopped(pause);
-        if (m_ctx.heartbeat.bkill) {
-            m_ctx.log.debug(QStringLiteral("pingVPN exit"));
-            return;
-        }
     }
+    m_ctx.log.debug(QStringLiteral("pingVPN exit"));
 }
 
 void pingVPN::pauseUnlessStopped(std::chrono::milliseconds duration) {
@@ -168,6 +171,10 @@ void waitHeartbeatAndPoll(AppContext& ctx) {
         ctx.VPNtimer = nullptr;
     }
     if (ctx.HBThr) {
+        // The thread ends at once unless it is inside a ping: end that ping as the close does, in
+        // case it started after the close had ended the running ones.
+        if (!ctx.HBThr->wait(static_cast<unsigned long>(kStragglingPing.count())))
+            killexe(ctx, systemImageName("ping"));
         ThreadHolder heartbeat(ctx.HBThr);
         ctx.HBThr = nullptr;
         heartbeat.reset();

@@ -69,6 +69,6 @@ void getVPN_isConnect(AppContext& ctx, QObject* guiReceiver, const IndicatorUpda
 bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdate update);
 
 // After the event loop has ended: stops both activities (if the close handler has not already)
-// and waits for them to finish. The heartbeat's pause wakes at once, so this returns as soon as a
-// running ping has ended.
+// and waits for them to finish. The heartbeat's pause wakes at once; a ping still running after a
+// moment is ended by image name, as the close handler does, so this returns promptly.
 void waitHeartbeatAndPoll(AppContext& ctx);

@@ -8,7 +8,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +35,62 @@ struct IndicatorRecorder {
     }
 };
 
+// The fake platform with a ping that hangs, as one that gets no answer does, until "ping" is
+// ended by image name.
+class HangingPingPlatform final : public platform::Platform {
+public:
+    explicit HangingPingPlatform(FakePlatform& fake) : m_fake(fake) {}
+    std::atomic<int> pingsStarted{0};
+
+    platform::Result<std::string> runPing(const std::string& address) override {
+        m_fake.runPing(address);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++pingsStarted;
+        m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_pingEnded; });
+        m_pingEnded = false;
+        return platform::Result<std::string>::success("");
+    }
+    bool endProcessesByImageName(const std::string& name) override {
+        m_fake.endProcessesByImageName(name);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pingEnded = name == platform::imageName("ping");
+        m_ended.notify_all();
+        return true;
+    }
+    platform::Result<std::vector<std::string>> processImageNames() override {
+        std::vector<std::string> names;
+        if (pingsStarted > 0)
+            names.push_back(platform::imageName("ping"));
+        return platform::Result<std::vector<std::string>>::success(names);
+    }
+    bool isAdmin() override { return true; }
+    bool startElevated(const std::string&, const std::string&, platform::WindowMode) override {
+        return false;
+    }
+    platform::Result<bool> isProcessRunning(const std::string& n) override {
+        return m_fake.isProcessRunning(n);
+    }
+    platform::Result<std::string> classesRootDefaultValue(const std::string& k) override {
+        return m_fake.classesRootDefaultValue(k);
+    }
+    platform::Result<std::string> protectSecret(const std::string& p) override {
+        return m_fake.protectSecret(p);
+    }
+    platform::Result<std::string> unprotectSecret(const std::string& p) override {
+        return m_fake.unprotectSecret(p);
+    }
+    platform::Result<std::string> decodeLegacyCodePage(const std::string& b) override {
+        return m_fake.decodeLegacyCodePage(b);
+    }
+    bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
+
+private:
+    FakePlatform& m_fake;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_pingEnded = false;
+};
+
 struct StartedHeartbeat {
     AppContext& ctx;
     ~StartedHeartbeat() { waitHeartbeatAndPoll(ctx); }
@@ -50,6 +109,7 @@ private slots:
     void pollCopiesAChangedFlag();
     void startedActivitiesCarryThePingToTheIndicator();
     void waitReturnsPromptlyAndForgetsBoth();
+    void waitEndsAPingThatHangs();
 };
 
 void TestPingThread::creatthreadMakesAnUnstartedThread() {
@@ -183,6 +243,24 @@ void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
     QVERIFY(f.ctx.HBThr == nullptr && f.ctx.VPNtimer == nullptr);
     QVERIFY(f.ctx.heartbeat.bkill && f.ctx.g_bexited);
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1));
+}
+
+void TestPingThread::waitEndsAPingThatHangs() {
+    TunnelFixture f;
+    HangingPingPlatform hanging(f.platform);
+    AppContext ctx(hanging, f.log);
+    ctx.timings = TunnelFixture::shrunkTimings();
+    ctx.timings.heartbeatPause = std::chrono::minutes(10);
+    IndicatorRecorder indicator;
+    QVERIFY(startHeartbeatAndPoll(ctx, &indicator.receiver, indicator.update()));
+    QTRY_COMPARE(hanging.pingsStarted.load(), 1); // inside a ping that gets no answer
+
+    QElapsedTimer clock;
+    clock.start();
+    waitHeartbeatAndPoll(ctx);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.platform.callsOf("endProcessesByImageName").size(), size_t(1));
+    QCOMPARE(hanging.pingsStarted.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPingThread)
