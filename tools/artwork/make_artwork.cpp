@@ -75,6 +75,22 @@ void arrowHead(QPainter& p, QPointF tip, double angleDegrees, double size, const
 
 // ------------------------------------------------------------------ toolbar and chooser icons
 
+// The toolbar sits on a bright blue gradient: its pictures are round white badges with the glyph
+// inside, like the tunnel state badges (green or grey with a white glyph).
+Drawing badge(const Drawing& glyph) {
+    return [glyph](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kWhite);
+        p.drawEllipse(QRectF(2, 2, 60, 60));
+        p.save();
+        p.translate(32, 32);
+        p.scale(0.62, 0.62);
+        p.translate(-32, -32);
+        glyph(p);
+        p.restore();
+    };
+}
+
 void drawCards(QPainter& p) {
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 2; ++col)
@@ -411,14 +427,14 @@ int main(int argc, char** argv) {
         Drawing draw;
     };
     const Icon icons[] = {
-        {"picture.png", drawCards},
-        {"list.png", drawList},
-        {"signout.png", drawSignOut},
-        {"refresh.png", drawRefresh},
+        {"picture.png", badge(drawCards)},
+        {"list.png", badge(drawList)},
+        {"signout.png", badge(drawSignOut)},
+        {"refresh.png", badge(drawRefresh)},
         {"connect.png", drawConnected},
         {"unconnect.png", drawUnconnected},
         {"file.png", drawFolder},
-        {"vnc.png", drawVnc},
+        {"vnc.png", badge(drawVnc)},
         {"password_show.png",
          [](QPainter& p) {
              drawEye(p, false);
