@@ -15,6 +15,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QSplitter>
@@ -559,6 +560,56 @@ private slots:
         QVERIFY(table->columnWidth(7) >= 306);
         QHeaderView* header = table->horizontalHeader();
         QCOMPARE(header->sectionViewportPosition(7) + header->sectionSize(7), table->viewport()->width());
+    }
+
+    // Properties whose loss would change behaviour without anything looking broken at first.
+    void behaviourProperties() {
+        LayoutWindow w;
+        Ui_MainWindow& ui = w.ui;
+        QCOMPARE(ui.tabWidget->tabPosition(), QTabWidget::South);
+        // A range of 0..0 is what makes the login bar a busy animation.
+        QCOMPARE(ui.loginprogressBar->minimum(), 0);
+        QCOMPARE(ui.loginprogressBar->maximum(), 0);
+        QVERIFY(!ui.loginprogressBar->isTextVisible());
+        QCOMPARE(ui.connect_progressBar->maximum(), 100);
+        QCOMPARE(ui.connect_progressBar->value(), 0);
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ui.tableWidget),
+                                        static_cast<QAbstractItemView*>(ui.view_tableWidget),
+                                        static_cast<QAbstractItemView*>(ui.connect_listWidget)})
+            QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(ui.tableWidget->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(ui.tableWidget->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(ui.connect_listWidget->selectionMode(), QAbstractItemView::NoSelection);
+        QCOMPARE(ui.connect_listWidget->dragDropMode(), QAbstractItemView::NoDragDrop);
+        QCOMPARE(ui.tableWidget->columnCount(), 8);
+        QCOMPARE(ui.tableWidget->rowCount(), 0);
+        QVERIFY(!ui.tableWidget->isSortingEnabled());
+        QVERIFY(ui.tableWidget->horizontalHeader()->stretchLastSection());
+        QCOMPARE(ui.tableWidget->horizontalHeader()->defaultSectionSize(), 155);
+        QVERIFY(ui.tableWidget->verticalHeader()->isHidden()); // start-up shows it
+        QCOMPARE(ui.view_tableWidget->columnCount(), 3);
+        QVERIFY(ui.view_tableWidget->horizontalHeader()->isHidden());
+        QVERIFY(ui.view_tableWidget->verticalHeader()->isHidden());
+        for (QLineEdit* path : {ui.ornith_lineEdit_2, ui.openvpn_lineEdit_2, ui.openvpn_lineEdit,
+                                ui.vnc_lineEdit, ui.ornith_lineEdit})
+            QVERIFY2(!path->isEnabled(), qPrintable(path->objectName()));
+        for (QPushButton* button :
+             {ui.othersetpushButton, ui.urlpushButton, ui.selectdirpushButton_2, ui.select_vpn_pushButton_2,
+              ui.select_vpn_pushButton, ui.select_vnc_pushButton, ui.selectdirpushButton, ui.set_pushButton,
+              ui.refresh_pushButton, ui.picturepushButton, ui.listpushButton, ui.vnc_pushButton,
+              ui.signoutButton})
+            QVERIFY2(button->isFlat(), qPrintable(button->objectName()));
+        QVERIFY(!ui.othersetpushButton->isDefault());
+        QCOMPARE(ui.passwordEdit->echoMode(), QLineEdit::Password);
+        QVERIFY(ui.SearchlineEdit->isClearButtonEnabled());
+        QVERIFY(!ui.china_radioButton->isChecked());
+        QVERIFY(!ui.english_radioButton->isChecked());
+        QVERIFY(ui.china_radioButton->autoExclusive());
+        // Every widget is visible as built; start-up decides what to hide.
+        for (QWidget* panel :
+             {static_cast<QWidget*>(ui.select_dir_frame), static_cast<QWidget*>(ui.connect_frame),
+              static_cast<QWidget*>(ui.confirmframe), static_cast<QWidget*>(ui.loginprogressBar)})
+            QVERIFY2(!panel->isHidden(), qPrintable(panel->objectName()));
     }
 
     void regionComboIsAPickList() {
