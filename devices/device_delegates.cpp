@@ -10,8 +10,8 @@
 namespace devices {
 
 FlatButtonDelegate::FlatButtonDelegate(QAbstractItemView* view, Kind kind)
-    : QStyledItemDelegate(view), m_view(view), m_kind(kind) {
-    view->viewport()->installEventFilter(this);
+    : QStyledItemDelegate(view), m_view(view), m_viewport(view->viewport()), m_kind(kind) {
+    m_viewport->installEventFilter(this);
 }
 
 void FlatButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -63,24 +63,30 @@ void FlatButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 bool FlatButtonDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) {
-                const QModelIndex index = m_view->indexAt(mouse->pos());
-                if (index.isValid() && m_view->itemDelegate(index) == this) {
-                    m_pressed = index;
-                    m_view->viewport()->update(m_view->visualRect(index));
-                }
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease && m_pressed.isValid()) {
+    if (watched != m_viewport)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_view->indexAt(mouse->pos());
+        if (mouse->button() == Qt::LeftButton && index.isValid() && m_view->itemDelegate(index) == this) {
+            m_pressed = index;
+            m_viewport->update(m_view->visualRect(index));
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_pressed.isValid()) {
             const QModelIndex released = m_pressed;
             m_pressed = QPersistentModelIndex();
-            m_view->viewport()->update(m_view->visualRect(released));
+            m_viewport->update(m_view->visualRect(released));
         }
-        return false;
+        break;
+    default:
+        break;
     }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    return false;
 }
 
 } // namespace devices

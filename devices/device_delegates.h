@@ -41,6 +41,7 @@ protected:
 
 private:
     QAbstractItemView* m_view;
+    QWidget* m_viewport; // compared only: its events keep coming while the view is torn down
     Kind m_kind;
     QIcon m_icon;
     QSize m_iconSize;
