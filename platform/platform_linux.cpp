@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -41,6 +42,8 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 // The kernel keeps at most this many characters of a process name (TASK_COMM_LEN - 1).
 constexpr size_t kCommLength = 15;
+// The kernel's per-process flag of a process that has begun to end (PF_EXITING).
+constexpr unsigned long kProcessExiting = 0x4;
 
 std::string errnoText(int error) {
     return std::system_category().message(error);
@@ -216,8 +219,14 @@ std::string imageNameOf(const std::string& pid) {
     const size_t close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
         return {};
-    const char state = stat[close + 2];
-    if (state == 'Z' || state == 'X' || state == 'x')
+    // After the name: state, parent, group, session, terminal, terminal group, flags.
+    char state = 0;
+    unsigned long flags = 0;
+    if (std::sscanf(stat.c_str() + close + 2, "%c %*d %*d %*d %*d %*d %lu", &state, &flags) != 2)
+        return {};
+    // A process that has ended or is ending no longer runs; while it ends, its command line and
+    // executable are already gone, so its name could not be told anyway.
+    if (state == 'Z' || state == 'X' || state == 'x' || (flags & kProcessExiting) != 0)
         return {};
     const std::string comm = stat.substr(open + 1, close - open - 1);
     if (comm.size() < kCommLength)

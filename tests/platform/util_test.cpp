@@ -7,8 +7,9 @@
 #include "platform_util.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 using platform::util::base64Decode;
