@@ -58,8 +58,9 @@ struct StandinWindow {
         ctx.timings.afterKillStep = ms(20);
         ctx.timings.processEnumeration = ms(5);
         ctx.timings.progressTick = ms(50);
+        // The stand-in is a shell script: on a loaded machine its first lines can take a second.
         ctx.timings.verificationWait = ms(200);
-        ctx.timings.verificationRetry = ms(150);
+        ctx.timings.verificationRetry = ms(600);
         ctx.ui = &ui;
         ctx.MainWindow = &window;
         ui.setupUi(&window);

@@ -82,6 +82,7 @@ private slots:
     void panelToggles_data();
     void panelToggles();
     void panelReplacesTheConnectingText();
+    void panelOpensScrolledToTheNewestLine();
     void wiredControls();
     void heartbeatReachesTheIndicator();
 };
@@ -261,6 +262,26 @@ void TestVpnPanel::panelReplacesTheConnectingText() {
     open_logframe(w.f.ctx);
     QVERIFY(w.ui.connect_progressBar->isHidden());
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+}
+
+void TestVpnPanel::panelOpensScrolledToTheNewestLine() {
+    PanelWindow w;
+    QByteArray log;
+    for (int i = 1; i <= 500; ++i)
+        log += "2026-12-14 05:56:53 line " + QByteArray::number(i) + "\n";
+    w.f.write(QStringLiteral("openvpn.log"), log);
+    w.window.resize(800, 600);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+
+    open_logframe(w.f.ctx); // the panel gets its size only after this returns
+    QScrollBar* bar = w.ui.connect_listWidget->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTest::qWait(50);
+    QCOMPARE(bar->value(), bar->maximum());
+    const QListWidgetItem* last = w.ui.connect_listWidget->item(499);
+    QVERIFY(w.ui.connect_listWidget->viewport()->rect().intersects(
+        w.ui.connect_listWidget->visualItemRect(last)));
 }
 
 void TestVpnPanel::wiredControls() {
