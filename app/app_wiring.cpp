@@ -1,0 +1,23 @@
+#include "app_wiring.h"
+
+#include "app_context.h"
+#include "devices_wiring.h"
+#include "language.h"
+#include "login_wiring.h"
+#include "my_widgets.h"
+#include "settings_wiring.h"
+#include "tunnel_wiring.h"
+#include "vpngui.h"
+
+#include <QRadioButton>
+
+void connectAllHandlers(AppContext& ctx) {
+    connectLoginHandlers(ctx);
+    connectDevicesHandlers(ctx);
+    connectTunnelHandlers(ctx);
+    connectSettingsHandlers(ctx);
+    QObject::connect(ctx.ui->china_radioButton, &QRadioButton::clicked, ctx.MainWindow,
+                     [&ctx] { select_china(ctx); });
+    QObject::connect(ctx.ui->english_radioButton, &QRadioButton::clicked, ctx.MainWindow,
+                     [&ctx] { select_english(ctx); });
+}

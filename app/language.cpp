@@ -1,0 +1,47 @@
+#include "language.h"
+
+#include "app_context.h"
+#include "my_widgets.h"
+#include "path_choosers.h"
+#include "path_settings.h"
+#include "vpngui.h"
+
+#include <QRadioButton>
+#include <exception>
+
+namespace {
+void switchLanguage(AppContext& ctx, bool chinese) {
+    ctx.language_flag = chinese;
+    write_path(ctx);
+    try {
+        if (chinese)
+            ctx.ui->retranslateUi(ctx.MainWindow);
+        else
+            ctx.ui->retranslateUi_english(ctx.MainWindow);
+    } catch (const std::exception&) {
+        ctx.log.error(chinese ? QStringLiteral("retranslateUi error")
+                              : QStringLiteral("retranslateUi_english error"));
+    }
+}
+} // namespace
+
+void select_china(AppContext& ctx) {
+    switchLanguage(ctx, true);
+}
+
+void select_english(AppContext& ctx) {
+    switchLanguage(ctx, false);
+}
+
+void applyStartupLanguage(AppContext& ctx) {
+    try {
+        if (ctx.language_flag) {
+            ctx.ui->china_radioButton->setChecked(true);
+        } else {
+            ctx.ui->english_radioButton->setChecked(true);
+            ctx.ui->retranslateUi_english(ctx.MainWindow);
+        }
+    } catch (const std::exception& e) {
+        ctx.log.error(QStringLiteral("set UI language : %1").arg(QString::fromUtf8(e.what())));
+    }
+}
