@@ -14,6 +14,7 @@
 #include <tlhelp32.h>
 #include <wincrypt.h>
 
+#include <cwchar>
 #include <functional>
 
 namespace platform {
