@@ -23,3 +23,14 @@ add_e2e_test(NAME test_real_tunnel_smoke COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e
     TIMEOUT 180)
 add_e2e_test(NAME test_netlab_teardown COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_netlab_teardown.sh
     TIMEOUT 180)
+
+# The real PellucorViewer driven as a user drives it (xdotool under Xvfb) against the region service,
+# each test in namespaces of its own on its own loopback address (127.6.<n>.x). One at a time: each
+# holds a display and the tunnel verification's fixed waits, which a busy machine stretches.
+if(TARGET PellucorViewer AND TARGET region-service)
+    foreach(name test_e2e_session)
+        add_e2e_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
+            $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
+    endforeach()
+endif()

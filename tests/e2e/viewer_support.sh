@@ -1,0 +1,335 @@
+# Shared by the end-to-end tests of the real PellucorViewer executable. Source it, then:
+#
+#   vs_init "$0" "$@"            re-runs the test in private network and process namespaces, with
+#                               loopback up (every process it can see afterwards is one it started)
+#   vs_lab IP [LANGUAGE]        an install root and a region service data folder for IP (demo data,
+#                               stand-ins for OpenVPN, the manager tool and the VNC viewer)
+#   vs_start_service            the region service on IP:8092, request log in $VS_DATA/requests.log
+#   vs_start_display            Xvfb on a free display, with a small window manager
+#   vs_start_viewer             PellucorViewer in the install root; sets VS_VIEWER_PID and VS_WINDOW
+#   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates
+#                               minus the page's offset, see below)
+#   vs_type TEXT / vs_key KEY   keyboard input to the focused widget
+#   vs_wait_for SECONDS WHAT CMD...   polls CMD until it succeeds, else fails naming WHAT
+#   vs_shot NAME                a screenshot of the window into the artifacts folder
+#   vs_finish                   checks that nothing of ours is left running and cleans up
+#
+# Usage of the test: TEST.sh VIEWER_EXE REGION_SERVICE_EXE (CTest passes both). Exit 77 = skipped.
+
+set -euo pipefail
+
+vs_source_dir() {
+    if [ -n "${PELLUCOR_SOURCE_DIR:-}" ]; then
+        printf '%s\n' "$PELLUCOR_SOURCE_DIR"
+    else
+        (cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    fi
+}
+
+vs_skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+vs_fail() {
+    echo "FAIL: $*" >&2
+    vs_dump_state >&2 || true
+    exit 1
+}
+
+vs_note() { echo "== $*"; }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# --- namespaces --------------------------------------------------------------------------------------
+
+vs_init() {
+    local script=$1
+    shift
+    if [ "$$" != 1 ] || [ "${VS_PRIVATE_NAMESPACES:-}" != 1 ]; then
+        command -v unshare >/dev/null || vs_skip "unshare is missing"
+        if [ "$(id -u)" -eq 0 ]; then
+            exec env VS_PRIVATE_NAMESPACES=1 unshare --net --pid --fork --mount-proc --kill-child -- \
+                bash "$script" "$@"
+        fi
+        exec env VS_PRIVATE_NAMESPACES=1 unshare --map-root-user --net --pid --fork --mount-proc \
+            --kill-child -- bash "$script" "$@"
+    fi
+    ip link set lo up
+    VS_VIEWER_EXE=$(realpath -e "${1:?usage: $script VIEWER_EXE REGION_SERVICE_EXE}") ||
+        vs_fail "no executable $1"
+    VS_SERVICE_EXE=$(realpath -e "${2:?usage: $script VIEWER_EXE REGION_SERVICE_EXE}") ||
+        vs_fail "no executable $2"
+    [ -x "$VS_VIEWER_EXE" ] || vs_fail "no executable $VS_VIEWER_EXE"
+    [ -x "$VS_SERVICE_EXE" ] || vs_fail "no executable $VS_SERVICE_EXE"
+    local tool
+    for tool in Xvfb xdotool evilwm import convert openssl openvpn jq; do
+        command -v "$tool" >/dev/null || vs_skip "$tool is missing (scripts/bootstrap installs it)"
+    done
+    VS_SRC=$(vs_source_dir)
+    VS_NAME=$(basename "$script" .sh)
+    VS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$VS_NAME.XXXXXX")
+    VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
+    rm -rf "$VS_ARTIFACTS"
+    mkdir -p "$VS_ARTIFACTS"
+    trap vs_cleanup EXIT
+}
+
+# Everything started here dies with the namespace's first process; this only tidies up before that.
+vs_cleanup() {
+    local status=$?
+    [ -n "${VS_VIEWER_PID:-}" ] && kill -KILL "$VS_VIEWER_PID" 2>/dev/null
+    [ -n "${VS_SERVICE_PID:-}" ] && kill -TERM "$VS_SERVICE_PID" 2>/dev/null
+    [ -n "${VS_WM_PID:-}" ] && kill -TERM "$VS_WM_PID" 2>/dev/null
+    [ -n "${VS_XVFB_PID:-}" ] && kill -TERM "$VS_XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    if [ $status -ne 0 ] && [ -d "${VS_WORK:-}" ]; then
+        # Keep what explains a failure.
+        cp "$VS_ROOT/PLR.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "$VS_ROOT/openvpn.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "$VS_DATA/requests.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "$VS_WORK/viewer.out" "$VS_ARTIFACTS/" 2>/dev/null
+    fi
+    rm -rf "${VS_WORK:?}"
+    exit $status
+}
+
+vs_dump_state() {
+    echo "--- PLR.log"
+    cat "$VS_ROOT/PLR.log" 2>/dev/null
+    echo "--- viewer output"
+    tail -n 20 "$VS_WORK/viewer.out" 2>/dev/null
+    echo "--- service requests"
+    jq -c '{event, target, outcome, user}' "$VS_DATA/requests.log" 2>/dev/null | tail -n 20
+    echo "--- processes"
+    ps -eo pid,comm,args 2>/dev/null | head -n 30
+}
+
+# --- the lab -----------------------------------------------------------------------------------------
+
+# vs_lab IP [LANGUAGE]: LANGUAGE true (Chinese, the default) or false (English), stored in path.json.
+vs_lab() {
+    VS_IP=$1
+    local language=${2:-true}
+    VS_DATA=$VS_WORK/data
+    VS_ROOT=$VS_WORK/root
+    local made
+    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP") || vs_fail "make-demo-data failed"
+    VS_GROUP=$(sed -n 's/^demo account: group=\([^ ]*\) .*/\1/p' <<<"$made")
+    VS_USER=$(sed -n 's/^demo account: .* user=\([^ ]*\) .*/\1/p' <<<"$made")
+    VS_PASSWORD=$(sed -n 's/^demo account: .* password=\(.*\)$/\1/p' <<<"$made")
+    VS_REFUSED_USER=$(sed -n 's/^refused account: .* user=\([^ ]*\) .*/\1/p' <<<"$made")
+    VS_REFUSED_PASSWORD=$(sed -n 's/^refused account: .* password=\(.*\)$/\1/p' <<<"$made")
+    [ -n "$VS_PASSWORD" ] && [ -n "$VS_REFUSED_PASSWORD" ] || vs_fail "no demo credentials in: $made"
+
+    "$VS_SRC/scripts/make-install-root" "$VS_ROOT"
+    local standins=$VS_SRC/tests/support/standins
+    mkdir -p "$VS_ROOT/vpn/bin" "$VS_ROOT/Ornith" "$VS_ROOT/vnc"
+    cp "$standins/openvpn" "$VS_ROOT/vpn/bin/openvpn"
+    cp "$standins/RORuzadiz" "$VS_ROOT/Ornith/RORuzadiz"
+    cp "$standins/vncviewer" "$VS_ROOT/vnc/vncviewer"
+    chmod 0755 "$VS_ROOT/vpn/bin/openvpn" "$VS_ROOT/Ornith/RORuzadiz" "$VS_ROOT/vnc/vncviewer"
+    cp "$VS_DATA/deployment.json" "$VS_ROOT/Parameter/deployment.json"
+    printf '[{"Ornith Path": "%s", "VPN Path": "%s", "VNC Path": "%s", "language": %s}]' \
+        "$VS_ROOT/Ornith" "$VS_ROOT/vpn" "$VS_ROOT/vnc" "$language" >"$VS_ROOT/Parameter/path.json"
+
+    # Times New Roman and the Chinese faces as scripts/bootstrap provides them; "楷体" maps to Kai.
+    cat >"$VS_WORK/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <include ignore_missing="yes">$VS_SRC/tools/fontconfig/60-pellucor-kai.conf</include>
+</fontconfig>
+CONF
+}
+
+# vs_add_account USER FAULTS_JSON: one more account with the demo account's group, password and
+# devices, and the region service's fault injection (tools/region-service) for its requests.
+vs_add_account() {
+    local user=$1 faults=$2
+    jq --arg user "$user" --argjson faults "$faults" \
+        '.accounts += [(.accounts[0] | .user = $user | .faults = $faults)]' \
+        "$VS_DATA/accounts.json" >"$VS_WORK/accounts.json"
+    mv "$VS_WORK/accounts.json" "$VS_DATA/accounts.json"
+}
+
+# vs_point_region INDEX ADDRESS: region INDEX of the deployment file serves at ADDRESS instead.
+vs_point_region() {
+    jq -c --argjson i "$1" --arg address "$2" '.regions[$i].serviceAddress = $address' \
+        "$VS_ROOT/Parameter/deployment.json" >"$VS_WORK/deployment.json"
+    mv "$VS_WORK/deployment.json" "$VS_ROOT/Parameter/deployment.json"
+}
+
+vs_start_service() {
+    "$VS_SERVICE_EXE" --listen "$VS_IP" --data "$VS_DATA" --log "$VS_DATA/requests.log" \
+        >"$VS_WORK/service.out" 2>&1 &
+    VS_SERVICE_PID=$!
+    vs_wait_for 20 "the region service to listen" grep -q 'listening on' "$VS_WORK/service.out"
+}
+
+vs_start_display() {
+    rm -f "$VS_WORK/display"
+    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$VS_WORK/display" 2>"$VS_WORK/xvfb.log" &
+    VS_XVFB_PID=$!
+    vs_wait_for 20 "Xvfb" test -s "$VS_WORK/display"
+    export DISPLAY=":$(cat "$VS_WORK/display")"
+    # A window manager, so that closing the window is what it is for a user: the manager asks the
+    # program to close (WM_DELETE_WINDOW), as its close button or key does.
+    evilwm --bw 0 --fn fixed >"$VS_WORK/wm.out" 2>&1 &
+    VS_WM_PID=$!
+    sleep 0.3
+    kill -0 "$VS_WM_PID" 2>/dev/null || vs_fail "the window manager did not start: $(cat "$VS_WORK/wm.out")"
+}
+
+vs_start_viewer() {
+    (cd "$VS_ROOT" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
+        exec "$VS_VIEWER_EXE" -style windows >"$VS_WORK/viewer.out" 2>&1) &
+    VS_VIEWER_PID=$!
+    local found=
+    for _ in $(seq 200); do
+        found=$(xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$' 2>/dev/null | head -n 1) || true
+        [ -n "$found" ] && break
+        kill -0 "$VS_VIEWER_PID" 2>/dev/null || vs_fail "PellucorViewer ended at start"
+        sleep 0.1
+    done
+    [ -n "$found" ] || vs_fail "no window within 20 s"
+    VS_WINDOW=$found
+    # The window at the screen's top left corner, so that screenshots and clicks agree.
+    xdotool windowmove "$VS_WINDOW" 0 0
+    sleep 0.5
+}
+
+# --- acting as a user --------------------------------------------------------------------------------
+
+# Points inside a tab page: the pages' top left corner lies at (VS_PAGE_X, VS_PAGE_Y) in the window
+# (the tab widget's frame). Measured on the screenshots; the widgets themselves sit at the fixed
+# positions of the window's layout.
+VS_PAGE_X=${VS_PAGE_X:-0}
+VS_PAGE_Y=${VS_PAGE_Y:-0}
+
+vs_click() {
+    local x=$(($1 + VS_PAGE_X)) y=$(($2 + VS_PAGE_Y))
+    xdotool mousemove --window "$VS_WINDOW" "$x" "$y" click 1
+    sleep 0.2
+}
+
+vs_type() {
+    xdotool type --delay 15 -- "$1"
+    sleep 0.1
+}
+
+vs_key() {
+    xdotool key "$@"
+    sleep 0.1
+}
+
+# vs_wait_for SECONDS WHAT CMD...
+vs_wait_for() {
+    local limit=$1 what=$2
+    shift 2
+    local deadline=$(($(now_ms) + limit * 1000))
+    until "$@" >/dev/null 2>&1; do
+        [ "$(now_ms)" -lt "$deadline" ] || vs_fail "waited $limit s for $what"
+        sleep 0.1
+    done
+}
+
+vs_shot() {
+    import -window root "$VS_ARTIFACTS/$1.png"
+}
+
+# vs_pixels NAME X Y W H: "RRGGBB" of every pixel in that part (page coordinates) of screenshot NAME.
+vs_pixels() {
+    convert "$VS_ARTIFACTS/$1.png" -crop "$4x$5+$(($2 + VS_PAGE_X))+$(($3 + VS_PAGE_Y))" +repage -depth 8 txt:- |
+        sed -n 's/^[0-9]*,[0-9]*: .*#\([0-9A-Fa-f]\{6\}\).*/\1/p'
+}
+
+# vs_count_colour NAME X Y W H RRGGBB TOLERANCE: how many pixels of that part are within TOLERANCE
+# (per channel, 0-255) of the colour.
+vs_count_colour() {
+    vs_pixels "$1" "$2" "$3" "$4" "$5" | awk -v c="$6" -v t="$7" '
+        function ch(s, i) { return 16 * (index("0123456789abcdef", tolower(substr(s, i, 1))) - 1) + index("0123456789abcdef", tolower(substr(s, i + 1, 1))) - 1 }
+        function near(a, b) { return (a > b ? a - b : b - a) <= t }
+        near(ch($0, 1), ch(c, 1)) && near(ch($0, 3), ch(c, 3)) && near(ch($0, 5), ch(c, 5)) { n++ }
+        END { print n + 0 }'
+}
+
+# vs_distinct_colours NAME X Y W H: how many different colours that part holds.
+vs_distinct_colours() {
+    vs_pixels "$@" | sort -u | wc -l
+}
+
+# vs_shot_until SECONDS WHAT NAME CHECK...: takes screenshot NAME until CHECK (a command that looks
+# at it) succeeds; the window may still be busy with an earlier click.
+vs_shot_until() {
+    local limit=$1 what=$2 name=$3
+    shift 3
+    local deadline=$(($(now_ms) + limit * 1000))
+    while :; do
+        vs_shot "$name"
+        "$@" && return 0
+        [ "$(now_ms)" -lt "$deadline" ] || vs_fail "waited $limit s for the window to show $what (see $name.png)"
+        sleep 0.3
+    done
+}
+
+# vs_at_least N CMD...: CMD prints a number of at least N.
+vs_at_least() {
+    local n=$1
+    shift
+    [ "$("$@")" -ge "$n" ]
+}
+
+# --- what the service and the stand-ins saw ------------------------------------------------------
+
+# vs_requests TARGET [OUTCOME]: how many requests of that kind the service logged.
+vs_requests() {
+    if [ $# -ge 2 ]; then
+        jq -s --arg t "$1" --arg o "$2" '[.[] | select(.event == "request" and .target == $t and .outcome == $o)] | length' \
+            "$VS_DATA/requests.log"
+    else
+        jq -s --arg t "$1" '[.[] | select(.event == "request" and .target == $t)] | length' "$VS_DATA/requests.log"
+    fi
+}
+
+vs_requests_at_least() { [ "$(vs_requests "$@" | tail -n 1)" -ge "${VS_AT_LEAST:-1}" ]; }
+
+vs_openvpn_runs() { pgrep -x openvpn >/dev/null; }
+vs_openvpn_gone() { ! pgrep -x openvpn >/dev/null; }
+
+# Lines of the manager tool stand-in's record.
+vs_tool_calls() { cat "$VS_ROOT/Ornith/RORuzadiz.calls" 2>/dev/null | wc -l; }
+
+# vs_close_window: what a user does to close it (the window manager's close key over the window).
+vs_close_window() {
+    xdotool mousemove --window "$VS_WINDOW" 600 300
+    sleep 0.2
+    xdotool key ctrl+alt+Escape
+}
+
+# vs_no_password_leak: the demo passwords stand nowhere in the clear: not in the program's log,
+# not in the service's log, not in any file of the install root (UseInfo.json holds them protected).
+vs_no_password_leak() {
+    local p leaks
+    for p in "$VS_PASSWORD" "$VS_REFUSED_PASSWORD"; do
+        leaks=$(grep -rlaF -- "$p" "$VS_ROOT" "$VS_DATA/requests.log" "$VS_WORK/viewer.out" "$VS_WORK/service.out" \
+            2>/dev/null || true)
+        [ -z "$leaks" ] || vs_fail "a password stands in the clear in: $leaks"
+    done
+}
+
+# vs_finish: nothing that this test started is still running but the display and the service,
+# which it ends now; then no process is left but this shell.
+vs_finish() {
+    if [ -n "${VS_VIEWER_PID:-}" ] && kill -0 "$VS_VIEWER_PID" 2>/dev/null; then
+        vs_fail "PellucorViewer still runs"
+    fi
+    pgrep -x openvpn >/dev/null && vs_fail "an OpenVPN stand-in still runs"
+    kill -TERM "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
+    wait "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
+    VS_SERVICE_PID= VS_WM_PID= VS_XVFB_PID= VS_VIEWER_PID=
+    local left
+    left=$(ps -eo pid=,comm= | awk -v self=$$ '$1 != self && $2 != "ps" && $2 != "awk" && $2 != "bash"')
+    [ -z "$left" ] || vs_fail "processes left behind: $left"
+}
