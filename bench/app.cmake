@@ -1,0 +1,5 @@
+add_executable(startup_probe startup_probe.cpp)
+target_link_libraries(startup_probe PRIVATE pellucor_app pellucor_compile_options)
+add_executable(bench_startup bench_startup.cpp)
+target_link_libraries(bench_startup PRIVATE Qt5::Core pellucor_compile_options)
+add_dependencies(bench_startup startup_probe)
