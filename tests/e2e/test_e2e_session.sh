@@ -86,7 +86,7 @@ useinfo=$VS_ROOT/Parameter/UseInfo.json
 jq -r '.[0]."Password"' "$useinfo" | grep -q '^enc:v1:' || vs_fail "the saved password is not protected"
 
 vs_note "the cards (the card button closes the connection panel the login opened)"
-# The click waits behind the tunnel verification, which holds the window for about 7 s.
+vs_wait_verified verified
 vs_click 992 28
 vs_shot_until 30 "the device cards" cards card_text cards 0 008000
 card_text cards 1 ff0000 || vs_fail "card 1 (offline) is not red"

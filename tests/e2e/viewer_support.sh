@@ -239,25 +239,34 @@ vs_shot() {
     import -window root "$VS_ARTIFACTS/$1.png"
 }
 
-# vs_pixels NAME X Y W H: "RRGGBB" of every pixel in that part (page coordinates) of screenshot NAME.
-vs_pixels() {
-    convert "$VS_ARTIFACTS/$1.png" -crop "$4x$5+$(($2 + VS_PAGE_X))+$(($3 + VS_PAGE_Y))" +repage -depth 8 txt:- |
-        sed -n 's/^[0-9]*,[0-9]*: .*#\([0-9A-Fa-f]\{6\}\).*/\1/p'
+# vs_histogram NAME X Y W H: "COUNT RRGGBB" for every colour of that part (page coordinates) of
+# screenshot NAME.
+vs_histogram() {
+    convert "$VS_ARTIFACTS/$1.png" -crop "$4x$5+$(($2 + VS_PAGE_X))+$(($3 + VS_PAGE_Y))" +repage -depth 8 \
+        -format %c histogram:info:- | sed -n 's/^ *\([0-9]*\): .*#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p'
 }
 
 # vs_count_colour NAME X Y W H RRGGBB TOLERANCE: how many pixels of that part are within TOLERANCE
 # (per channel, 0-255) of the colour.
 vs_count_colour() {
-    vs_pixels "$1" "$2" "$3" "$4" "$5" | awk -v c="$6" -v t="$7" '
+    vs_histogram "$1" "$2" "$3" "$4" "$5" | awk -v c="$6" -v t="$7" '
         function ch(s, i) { return 16 * (index("0123456789abcdef", tolower(substr(s, i, 1))) - 1) + index("0123456789abcdef", tolower(substr(s, i + 1, 1))) - 1 }
         function near(a, b) { return (a > b ? a - b : b - a) <= t }
-        near(ch($0, 1), ch(c, 1)) && near(ch($0, 3), ch(c, 3)) && near(ch($0, 5), ch(c, 5)) { n++ }
+        near(ch($2, 1), ch(c, 1)) && near(ch($2, 3), ch(c, 3)) && near(ch($2, 5), ch(c, 5)) { n += $1 }
         END { print n + 0 }'
 }
 
 # vs_distinct_colours NAME X Y W H: how many different colours that part holds.
 vs_distinct_colours() {
-    vs_pixels "$@" | sort -u | wc -l
+    vs_histogram "$@" | wc -l
+}
+
+# vs_text_width NAME X Y W H RRGGBB: the width of what is drawn in that colour (exactly) in that
+# part: from its leftmost to its rightmost pixel column; 0 when there is none.
+vs_text_width() {
+    convert "$VS_ARTIFACTS/$1.png" -crop "$4x$5+$(($2 + VS_PAGE_X))+$(($3 + VS_PAGE_Y))" +repage \
+        -fill black +opaque "#$6" -fill white -opaque "#$6" -trim -format '%w %[fx:mean]' info: 2>/dev/null |
+        awk '{ print ($2 > 0 ? $1 : 0) }'
 }
 
 # vs_shot_until SECONDS WHAT NAME CHECK...: takes screenshot NAME until CHECK (a command that looks
@@ -279,6 +288,13 @@ vs_at_least() {
     local n=$1
     shift
     [ "$("$@")" -ge "$n" ]
+}
+
+# vs_wait_verified NAME: after a login, waits until the tunnel's verification has ended. The login
+# leaves the connection panel open with an empty log view, and only the verification's end (or its
+# giving up) fills it; until then the window handles no input, so later clicks would queue behind it.
+vs_wait_verified() {
+    vs_shot_until 40 "the end of the tunnel verification" "$1" vs_at_least 20 vs_distinct_colours "$1" 20 180 1120 560
 }
 
 # --- what the service and the stand-ins saw ------------------------------------------------------
