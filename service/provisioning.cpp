@@ -137,8 +137,16 @@ bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPat
         return false;
     }
     QByteArray content = *body;
-    if (QFileInfo(savedPath).fileName().endsWith(QStringLiteral(".ovpn")))
+    if (QFileInfo(savedPath).fileName().endsWith(QStringLiteral(".ovpn"))) {
+        const QByteArray directive = service_protocol::codeRunningDirective(content);
+        if (!directive.isEmpty()) {
+            ctx.log.error(QStringLiteral("getfile refused the client configuration: it runs programs (%1)")
+                              .arg(QString::fromUtf8(directive)));
+            sink.show(msg::kGetFileError);
+            return false;
+        }
         content += clientConfigAdditions(ctx.openvpn_path, certName);
+    }
     if (!writeWhole(savedPath, content, isSecretFile(savedPath))) {
         sink.show(msg::kModifyPathPermissions);
         return false;

@@ -134,7 +134,7 @@ bool check_exsit(AppContext& ctx, const QString& imageName, bool countFlag) {
     }
     const std::string wanted = imageName.toStdString();
     const auto count = std::count(names.value.begin(), names.value.end(), wanted);
-    return countFlag ? count > 2 : count >= 1;
+    return countFlag ? count > 1 : count >= 1;
 }
 
 void killexe(AppContext& ctx, const QString& imageName) {

@@ -53,7 +53,8 @@ void DoDisconnect(AppContext& ctx);
 } // namespace OpenVPN
 
 // The main module's presence check: a full enumeration, counting exact matches. With `countFlag`
-// true only when more than two run (one running instance of the program shows two processes).
+// true only when more than one runs: each instance of the program is a single process, so a second
+// one means another instance.
 // A failed enumeration is logged and counts as not running.
 bool check_exsit(AppContext& ctx, const QString& imageName, bool countFlag = false);
 

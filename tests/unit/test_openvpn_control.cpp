@@ -204,8 +204,8 @@ void TestOpenVpnControl::mainCheckCountsExactMatches_data() {
     QTest::newRow("letter case differs")
         << QStringList{QStringLiteral("pellucorviewer.exe")} << false << false;
     QTest::newRow("prefix only") << QStringList{QStringLiteral("PellucorViewer.exe.bak")} << false << false;
-    QTest::newRow("counting: two are not enough") << QStringList{me, me} << true << false;
-    QTest::newRow("counting: three") << QStringList{me, me, me} << true << true;
+    QTest::newRow("counting: this instance alone") << QStringList{me} << true << false;
+    QTest::newRow("counting: another instance") << QStringList{me, me} << true << true;
 }
 
 void TestOpenVpnControl::mainCheckCountsExactMatches() {
