@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 

@@ -78,6 +78,7 @@ vs_init() {
 # Everything started here dies with the namespace's first process; this only tidies up before that.
 vs_cleanup() {
     local status=$?
+    set +e
     [ -n "${VS_VIEWER_PID:-}" ] && kill -KILL "$VS_VIEWER_PID" 2>/dev/null
     [ -n "${VS_SERVICE_PID:-}" ] && kill -TERM "$VS_SERVICE_PID" 2>/dev/null
     [ -n "${VS_WM_PID:-}" ] && kill -TERM "$VS_WM_PID" 2>/dev/null
@@ -85,22 +86,22 @@ vs_cleanup() {
     wait 2>/dev/null
     if [ $status -ne 0 ] && [ -d "${VS_WORK:-}" ]; then
         # Keep what explains a failure.
-        cp "$VS_ROOT/PLR.log" "$VS_ARTIFACTS/" 2>/dev/null
-        cp "$VS_ROOT/openvpn.log" "$VS_ARTIFACTS/" 2>/dev/null
-        cp "$VS_DATA/requests.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "${VS_ROOT:-/nonexistent}/PLR.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "${VS_ROOT:-/nonexistent}/openvpn.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "${VS_DATA:-/nonexistent}/requests.log" "$VS_ARTIFACTS/" 2>/dev/null
         cp "$VS_WORK/viewer.out" "$VS_ARTIFACTS/" 2>/dev/null
     fi
-    rm -rf "${VS_WORK:?}"
+    [ -n "${VS_WORK:-}" ] && rm -rf "$VS_WORK"
     exit $status
 }
 
 vs_dump_state() {
     echo "--- PLR.log"
-    cat "$VS_ROOT/PLR.log" 2>/dev/null
+    cat "${VS_ROOT:-/nonexistent}/PLR.log" 2>/dev/null
     echo "--- viewer output"
-    tail -n 20 "$VS_WORK/viewer.out" 2>/dev/null
+    tail -n 20 "${VS_WORK:-/nonexistent}/viewer.out" 2>/dev/null
     echo "--- service requests"
-    jq -c '{event, target, outcome, user}' "$VS_DATA/requests.log" 2>/dev/null | tail -n 20
+    jq -c '{event, target, outcome, user}' "${VS_DATA:-/nonexistent}/requests.log" 2>/dev/null | tail -n 20
     echo "--- processes"
     ps -eo pid,comm,args 2>/dev/null | head -n 30
 }
