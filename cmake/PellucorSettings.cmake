@@ -22,12 +22,13 @@ if(PELLUCOR_SANITIZE)
 endif()
 
 # add_unit_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-# A QtTest (or plain) executable registered with CTest; GUI tests run offscreen.
+# A QtTest (or plain) executable registered with CTest; GUI tests run offscreen. Each runs in a
+# process namespace of its own, so that ending processes by image name never reaches another test.
 function(add_unit_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pellucor_compile_options)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-pid-ns $<TARGET_FILE:${T_NAME}>)
     set_tests_properties(${T_NAME} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLUCOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         LABELS "${T_LABELS}"

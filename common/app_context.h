@@ -35,7 +35,7 @@ struct AppContext {
     AppLog& log;
     Timings timings;
     DeploymentSettings deployment; // host_port is deployment.servicePort
-    QString installRoot; // the working directory at start-up
+    QString installRoot;           // the working directory at start-up
 
     // The window, its layout object and the module objects with state of their own; owned by the
     // entry point (or the test).
@@ -44,16 +44,18 @@ struct AppContext {
     DealWithUserInfo* userInfo = nullptr;
 
     QString host_ip;
-    QList<QStringList> item_list;    // device records of the last status reply
-    QStringList user_information;    // group, user name, password of the current login
-    bool show_list = false;          // the list view (true) or the cards (false) is current
+    QList<QStringList> item_list; // device records of the last status reply
+    QStringList user_information; // group, user name, password of the current login
+    bool show_list = false;       // the list view (true) or the cards (false) is current
     QString ornith_path, openvpn_path, vnc_path;
-    int start_time = 0;              // ticks of the connect progress
-    bool sort_flag = false;          // sort direction of the device list
-    bool language_flag = true;       // true: Chinese
-    QString log_file;                // "openvpn.log" in the install root
-    bool showpassword = true;        // the password field shows its text
-    QStringList openvpnconfv{QString(), QString(), QString(), QString(), QString()}; // paths of the provisioned files
+    int start_time = 0;        // ticks of the connect progress
+    bool sort_flag = false;    // sort direction of the device list
+    bool language_flag = true; // true: Chinese
+    QString log_file;          // "openvpn.log" in the install root
+    qint64 logSizeAtStart = 0; // size of "openvpn.log" just before the last tunnel start
+    bool showpassword = true;  // the password field shows its text
+    QStringList openvpnconfv{QString(), QString(), QString(), QString(),
+                             QString()}; // paths of the provisioned files
 
     std::atomic<bool> openVPNconnect_flag{false}; // the tunnel counts as up
     std::atomic<bool> g_blogining{false};         // a login is running

@@ -9,7 +9,7 @@ function(add_e2e_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+    add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/own-pid-ns ${T_COMMAND})
     set(environment "PELLUCOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${T_ENVIRONMENT})
     set_tests_properties(${T_NAME} PROPERTIES
         ENVIRONMENT "${environment}"

@@ -23,8 +23,6 @@ constexpr MessagePair kDisconnecting{"断开连接中......", "Disconnecting, pl
 constexpr MessagePair kDisconnected{"断开连接成功 ", "Successful Disconnection "};
 constexpr MessagePair kDisconnectFailed{"断开连接失败", "Disconnection Failed"};
 
-constexpr const char* kLogSizeAtStart = "openvpnLogSizeAtStart";
-
 // The bar climbs one step per tick from here.
 constexpr int kBarAtStart = 50;
 
@@ -34,12 +32,8 @@ QString tunnelImage() {
 
 } // namespace
 
-qint64 logSizeAtStart(const AppContext& ctx) {
-    return ctx.timer ? ctx.timer->property(kLogSizeAtStart).toLongLong() : 0;
-}
-
 bool checkvpnlog_isconnect(AppContext& ctx) {
-    return checkvpnlog_isconnect(ctx, logSizeAtStart(ctx));
+    return checkvpnlog_isconnect(ctx, ctx.logSizeAtStart);
 }
 
 void connect_vpn(AppContext& ctx, ConnectionView& view) {
@@ -72,9 +66,8 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
 
     view.setBarValue(kBarAtStart);
     bool started = false;
-    qint64 sizeAtStart = 0;
     try {
-        started = OpenVPN::DoConnect(ctx, root, &sizeAtStart);
+        started = OpenVPN::DoConnect(ctx, root, &ctx.logSizeAtStart);
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("OpenVPN.DoConnect -- %1").arg(QString::fromLocal8Bit(e.what())));
     }
@@ -82,10 +75,8 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
         view.showMessage(pick(kCheckPathAndFile, ctx.language_flag));
         return;
     }
-    if (ctx.timer) {
-        ctx.timer->setProperty(kLogSizeAtStart, sizeAtStart);
+    if (ctx.timer)
         ctx.timer->start(ctx.timings.progressTick);
-    }
 }
 
 void inquire_process(AppContext& ctx, ConnectionView& view) {

@@ -33,7 +33,3 @@ void disconnect_vpn(AppContext& ctx, ConnectionView& view);
 
 // The log check of the start being followed: only what OpenVPN appended since that start counts.
 bool checkvpnlog_isconnect(AppContext& ctx);
-
-// The size of OpenVPN's log just before the start being followed (0 when none was made). Kept on
-// the progress tick's timer, which lives as long as the window.
-qint64 logSizeAtStart(const AppContext& ctx);
