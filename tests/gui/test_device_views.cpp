@@ -13,6 +13,7 @@
 #include "launch.h"
 #include "my_widgets.h"
 #include "platform.h"
+#include "standin_calls.h"
 #include "vpngui.h"
 
 #include <QComboBox>
@@ -74,22 +75,6 @@ const QHash<QString, QColor>& seriesColors() {
         {QStringLiteral("XC.png"), QColor(0, 0, 200)},  {QStringLiteral("XD.png"), QColor(200, 200, 0)},
         {QStringLiteral("Y.png"), QColor(0, 200, 200)}, {QStringLiteral("X.png"), QColor(200, 0, 200)}};
     return colors;
-}
-
-QStringList waitForCalls(const QString& callsFile, int count = 1) {
-    QElapsedTimer clock;
-    clock.start();
-    QStringList lines;
-    while (clock.elapsed() < 10000) {
-        QFile file(callsFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (lines.size() >= count)
-                return lines;
-        }
-        QTest::qWait(20);
-    }
-    return lines;
 }
 
 QString paraDatHex(const char* ip) {

@@ -4,6 +4,7 @@
 #include "app_log.h"
 #include "launch_core.h"
 #include "platform.h"
+#include "standin_calls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,23 +36,6 @@ void placeStandIn(const QString& baseName, const QString& folder, const QString&
     if (executable)
         permissions |= QFile::ExeOwner;
     QVERIFY(QFile::setPermissions(target, permissions));
-}
-
-// The stand-in's records; waits until `count` are there (the tools are not waited for).
-QStringList waitForCalls(const QString& callsFile, int count = 1) {
-    QElapsedTimer clock;
-    clock.start();
-    QStringList lines;
-    while (clock.elapsed() < 10000) {
-        QFile file(callsFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (lines.size() >= count)
-                return lines;
-        }
-        QTest::qWait(20);
-    }
-    return lines;
 }
 
 QByteArray readFile(const QString& path) {
