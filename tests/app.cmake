@@ -1,0 +1,12 @@
+# The program's start-up and close, through the real start-up code with the fake platform.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+
+add_unit_test(NAME test_startup_sequence
+    SOURCES unit/test_startup_sequence.cpp
+    LIBS pellucor_app pellucor_test_support
+    LABELS unit app)
+
+add_unit_test(NAME test_startup
+    SOURCES gui/test_startup.cpp
+    LIBS pellucor_app pellucor_test_support Qt5::Test
+    LABELS gui app)

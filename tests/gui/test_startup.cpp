@@ -1,0 +1,181 @@
+// The window as the real start-up leaves it, the language that survives a restart, and the close
+// handler, with the fake platform in a fresh install root per case.
+#include "app_context.h"
+#include "app_log.h"
+#include "deal_with_user_info.h"
+#include "fake_platform.h"
+#include "my_widgets.h"
+#include "pellucor_viewer.h"
+#include "vpngui.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// One start of the program up to the shown window, in the current working directory.
+struct StartedWindow {
+    explicit StartedWindow(FakePlatform& fake)
+        : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), userInfo(fake, log) {
+        ctx.timings.processEnumeration = std::chrono::milliseconds(0);
+        ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
+        ctx.MainWindow = &window;
+        ctx.ui = &ui;
+        ctx.userInfo = &userInfo;
+        buildMainWindow(ctx);
+    }
+
+    AppLog log;
+    AppContext ctx;
+    DealWithUserInfo userInfo;
+    Ui_MainWindow ui;
+    MyWidgets window;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstStartOpensTheLoginTabInChinese();
+    void panelsHiddenAndDecoratedAfterStartUp();
+    void storedEnglishIsAppliedWithoutRewritingTheChoice();
+    void languageChoiceSurvivesARestart();
+    void closeWithoutOpenVpnEndsPingAndSendsNothing();
+    void closeWithOpenVpnSignsOutFirst();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_previousDir;
+    FakePlatform m_platform;
+};
+
+void TestStartup::init() {
+    m_root = std::make_unique<QTemporaryDir>();
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(m_root->path());
+    QDir().mkpath(QStringLiteral("Parameter"));
+    m_platform.clearCalls();
+    m_platform.setRunning({});
+}
+
+void TestStartup::cleanup() {
+    QDir::setCurrent(m_previousDir);
+    m_root.reset();
+}
+
+void TestStartup::firstStartOpensTheLoginTabInChinese() {
+    StartedWindow w(m_platform);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QVERIFY(w.ui.china_radioButton->isChecked());
+    QVERIFY(!w.ui.english_radioButton->isChecked());
+    QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
+    QCOMPARE(w.ui.DomainCombox->currentText(), QString());
+    QCOMPARE(w.ui.NameCombox->currentText(), QString());
+    QCOMPARE(w.ui.passwordEdit->text(), QString());
+    QCOMPARE(w.ctx.installRoot, QDir::currentPath());
+    QCOMPARE(w.ctx.log_file, QDir::current().filePath(QStringLiteral("openvpn.log")));
+    const QByteArray saved = readFile(QStringLiteral("Parameter/path.json"));
+    QVERIFY2(saved.endsWith("\"language\": true}]"), saved.constData());
+}
+
+void TestStartup::panelsHiddenAndDecoratedAfterStartUp() {
+    StartedWindow w(m_platform);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(w.ui.loginprogressBar), static_cast<QWidget*>(w.ui.confirmframe),
+          static_cast<QWidget*>(w.ui.connect_frame), static_cast<QWidget*>(w.ui.select_dir_frame),
+          static_cast<QWidget*>(w.ui.SearchButton), static_cast<QWidget*>(w.ui.SearchlineEdit)})
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    QVERIFY(w.ui.groupBox->isVisible());
+    QVERIFY(w.ui.tableWidget->verticalHeader()->isVisibleTo(w.ui.tableWidget));
+    QVERIFY(w.ui.DomainCombox->completer() == nullptr);
+    QVERIFY(w.ui.NameCombox->completer() == nullptr);
+    QVERIFY(w.ui.PassWActionShow != nullptr);
+    QCOMPARE(w.ui.passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.ui.tableWidget->columnWidth(0), 115);
+}
+
+void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
+    QFile file(QStringLiteral("Parameter/path.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[{\"Ornith Path\": \"\", \"VPN Path\": \"\", \"VNC Path\": \"\", \"language\": false}]");
+    file.close();
+    StartedWindow w(m_platform);
+    QVERIFY(w.ui.english_radioButton->isChecked());
+    QVERIFY(!w.ctx.language_flag);
+    QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+    QCOMPARE(w.ui.tabWidget->tabText(0), QStringLiteral("Login"));
+    QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
+}
+
+void TestStartup::languageChoiceSurvivesARestart() {
+    {
+        StartedWindow w(m_platform);
+        QTest::mouseClick(w.ui.english_radioButton, Qt::LeftButton);
+        QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+    }
+    {
+        StartedWindow w(m_platform);
+        QVERIFY(w.ui.english_radioButton->isChecked());
+        QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+        QTest::mouseClick(w.ui.china_radioButton, Qt::LeftButton);
+    }
+    StartedWindow w(m_platform);
+    QVERIFY(w.ui.china_radioButton->isChecked());
+    QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
+}
+
+void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
+    StartedWindow w(m_platform);
+    const std::string ping = platform::imageName("ping");
+    m_platform.setRunning({ping, ping});
+    w.ctx.heartbeat.isalive = true;
+    w.window.show();
+    QVERIFY(w.window.close());
+    QVERIFY(!w.ctx.heartbeat.isalive);
+    QVERIFY(w.ctx.heartbeat.bkill);
+    QVERIFY(w.ctx.g_bexited);
+    const auto ended = m_platform.callsOf("endProcessesByImageName");
+    QCOMPARE(ended.size(), size_t(1));
+    QCOMPARE(ended[0].arguments[0], ping);
+    // No sign-out ran: it would have put its first text into the user tab's label.
+    QCOMPARE(w.ui.errorlabel_2->text(), QString());
+}
+
+void TestStartup::closeWithOpenVpnSignsOutFirst() {
+    StartedWindow w(m_platform);
+    m_platform.setRunning({platform::imageName("openvpn")});
+    w.window.show();
+    QVERIFY(w.window.close());
+    // With no saved account the sign-out stops at reading the accounts, and says so.
+    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("打开 Parameter 文件失败!"));
+    QVERIFY(
+        readFile(QStringLiteral("PLR.log")).contains(QString::fromUtf8("打开 Parameter 文件失败!").toUtf8()));
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
