@@ -34,3 +34,16 @@ if(TARGET PellucorViewer AND TARGET region-service)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
     endforeach()
 endif()
+
+# The real program with Debian's real OpenVPN client inside scripts/netlab: the login brings a real
+# tunnel up, the heartbeat's real ping watches it, the sign-out ends it; and scripts/demo --headless.
+# screen_watch times a change of the window for the measurements.
+if(TARGET PellucorViewer AND TARGET region-service)
+    add_executable(screen_watch e2e/screen_watch.cpp)
+    target_link_libraries(screen_watch PRIVATE Qt5::Gui pellucor_compile_options)
+    add_e2e_test(NAME test_e2e_real_tunnel COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_real_tunnel.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> $<TARGET_FILE:screen_watch> TIMEOUT 360)
+    add_e2e_test(NAME test_demo_headless COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_demo_headless.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
+endif()
