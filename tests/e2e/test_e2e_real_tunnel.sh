@@ -31,7 +31,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # after the kill step, the pause after the elevated start of OpenVPN, the first progress tick, the
 # process enumeration in that tick, the verification's wait before the first log check.
 waits_ms=(500 1000 1000 100 6000)
-waits_total=$((500 + 1000 + 1000 + 100 + 6000))
+waits_total=0
+for w in "${waits_ms[@]}"; do waits_total=$((waits_total + w)); done
 own_limit_ms=1000
 # From the server's stop to the indicator down: a ping that was running may still count (about 3 s),
 # the pause of 10 s, a ping that loses everything (about 13 s), the poll of 5 s; with some slack.
@@ -106,12 +107,15 @@ inside() {
     local to_start=$((started - RT_LOGIN_MS)) own=$((up_hi - RT_LOGIN_MS - waits_total))
     echo "TIMING login pressed -> tunnel shown up: $total ms (the window changed between $total_lo and $total ms)"
     echo "TIMING   login pressed -> OpenVPN started: $to_start ms (fixed wait in it: ${waits_ms[0]} ms after the kill step)"
+    # OpenVPN's start is read from /proc to about 20 ms; Qt may fire the 1-second tick a little early.
     echo "TIMING   OpenVPN started -> tunnel shown up: $((up_hi - started)) ms (fixed waits in it:" \
         "${waits_ms[1]} after the start, ${waits_ms[2]} first tick, ${waits_ms[3]} process enumeration," \
         "${waits_ms[4]} verification wait)"
     echo "TIMING   fixed waits: $waits_total ms ($((waits_total * 100 / total))%)"
     echo "TIMING   the rest: $own ms (the program's own work, the region service's replies, OpenVPN's" \
         "start, the screen's update; at most, as timed)"
+    echo "TIMING     of which the region service, from a finished handshake to its reply, for the" \
+        "activation and the status command: $(service_reply_ms) ms"
     [ "$own" -lt "$own_limit_ms" ] || vs_fail "the program's own share is $own ms, not under $own_limit_ms ms"
 
     vs_note "the heartbeat's ping goes through the tunnel and keeps the indicator up"
@@ -193,6 +197,19 @@ inside() {
 
 indicator_is() { [ "$(rt_indicator "$1")" = "$2" ]; }
 
+# The service logs "encrypted" when a handshake is done and a request once it has answered it: the
+# time from each command connection's handshake to its command's reply, summed.
+service_reply_ms() {
+    jq -rs '
+        def ms: sub("Z$"; "") | capture("T(?<h>..):(?<m>..):(?<s>[0-9.]+)") |
+            ((.h | tonumber) * 3600 + (.m | tonumber) * 60 + (.s | tonumber)) * 1000;
+        [foreach .[] as $e ({};
+            if $e.event == "encrypted" then .start = ($e.time | ms) | .out = null
+            elif $e.event == "request" and ($e.target == "activation" or $e.target == "status")
+            then .out = (($e.time | ms) - .start) else .out = null end;
+            .out) | select(. != null)] | add | round' "$VS_DATA/requests.log"
+}
+
 inside_cleanup() {
     local status=$?
     set +e
@@ -221,6 +238,13 @@ outside() {
     ip link set lo up
 
     rt_prepare test_e2e_real_tunnel 127.6.7.1 false
+    # The service's password check (PBKDF2, 100000 rounds, slow in a sanitized build) is not the
+    # program's time: the demo account gets a cheap hash, so that the timed login is the program's.
+    local hash
+    hash=$(printf '%s\n' "$VS_PASSWORD" | "$service" --hash-password --iterations 1000)
+    jq --arg user "$VS_USER" --arg hash "$hash" '(.accounts[] | select(.user == $user)).password = $hash' \
+        "$VS_DATA/accounts.json" >"$VS_WORK/accounts.json"
+    mv "$VS_WORK/accounts.json" "$VS_DATA/accounts.json"
     local artifacts=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/test_e2e_real_tunnel
     rm -rf "$artifacts"
     mkdir -p "$artifacts"
