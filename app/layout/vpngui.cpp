@@ -129,6 +129,17 @@ QComboBox* formCombo(QWidget* parent, const char* name, bool editable, QSize ico
     return combo;
 }
 
+// Item views build and style their scroll bars, headers and corner button in their constructor,
+// before they carry a sheet of their own; those parts would keep the colours of the tab widget's
+// gradient. Gives the view its sheet and has every part take its style anew from the view.
+void setViewStyleSheet(QAbstractItemView* view, const QString& sheet) {
+    view->setStyleSheet(sheet);
+    for (QObject* child : view->children()) {
+        if (auto* part = qobject_cast<QWidget*>(child))
+            part->setStyleSheet(QString()); // no sheet of its own: inherit the view's again
+    }
+}
+
 QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
     auto* splitter = new QSplitter(parent);
     splitter->setObjectName(QString::fromLatin1(name));
@@ -138,6 +149,11 @@ QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
 
 } // namespace
 
+// Every widget is created in its final place, each page inside the tab widget from the start, so
+// that the window's and the tab widget's style sheets reach each widget once, when it is first
+// polished. A page built apart and added at its end has both sheets propagated over its whole
+// subtree, and every widget with a sheet of its own polished again, which took a fifth of the
+// start-up.
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     if (MainWindow->objectName().isEmpty())
         MainWindow->setObjectName(QStringLiteral("MainWindow"));
@@ -163,6 +179,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     // ---------------------------------------------------------------- login tab
     tab = new QWidget();
     tab->setObjectName(QStringLiteral("tab"));
+    tabWidget->addTab(tab, QString());
 
     groupBox = new QGroupBox(tab);
     groupBox->setObjectName(QStringLiteral("groupBox"));
@@ -310,14 +327,16 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     english_radioButton->setFont(size10Normal);
     horizontalLayout->addWidget(english_radioButton);
 
-    tabWidget->addTab(tab, QString());
-
     // ---------------------------------------------------------------- user tab
     tab_2 = new QWidget();
     tab_2->setObjectName(QStringLiteral("tab_2"));
+    tabWidget->addTab(tab_2, QString());
 
     tableWidget = new QTableWidget(tab_2);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    // Before the columns exist: the header sizes itself by the sheet in force when it is filled.
+    setViewStyleSheet(tableWidget, QStringLiteral("background-color: rgb(221, 221, 221);\n"
+                                                  "selection-background-color: rgb(85, 170, 255);"));
     tableWidget->setColumnCount(8);
     QFont headerFont = timesFont(-1, QFont::Bold);
     for (int column = 0; column < 8; ++column) {
@@ -329,8 +348,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     }
     tableWidget->setGeometry(QRect(10, 89, 1156, 671));
     tableWidget->setFont(timesFont(10));
-    tableWidget->setStyleSheet(QStringLiteral(
-        "background-color: rgb(221, 221, 221);\nselection-background-color: rgb(85, 170, 255);"));
     tableWidget->setFrameShape(QFrame::NoFrame);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableWidget->setAlternatingRowColors(true);
@@ -369,7 +386,8 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     view_tableWidget = new QTableWidget(tab_2);
     view_tableWidget->setObjectName(QStringLiteral("view_tableWidget"));
     view_tableWidget->setGeometry(QRect(10, 70, 1156, 690));
-    view_tableWidget->setStyleSheet(
+    setViewStyleSheet(
+        view_tableWidget,
         QStringLiteral("background-color: rgb(221, 221, 221);\nselection-color: rgb(0, 85, 255);\n"
                        "selection-background-color: rgb(0, 85, 255);"));
     view_tableWidget->setFrameShape(QFrame::NoFrame);
@@ -430,9 +448,11 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     connect_listWidget->setObjectName(QStringLiteral("connect_listWidget"));
     connect_listWidget->setGeometry(QRect(10, 109, 1141, 580));
     connect_listWidget->setFont(timesFont());
-    connect_listWidget->setStyleSheet(QStringLiteral(
-        "background-color: rgb(217, 217, 217);\nalternate-background-color: rgb(187, 187, 187);\n"
-        "selection-background-color: rgb(85, 170, 255);"));
+    setViewStyleSheet(
+        connect_listWidget,
+        QStringLiteral(
+            "background-color: rgb(217, 217, 217);\nalternate-background-color: rgb(187, 187, 187);\n"
+            "selection-background-color: rgb(85, 170, 255);"));
     connect_listWidget->setFrameShape(QFrame::NoFrame);
     connect_listWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect_listWidget->setDragEnabled(false);
@@ -477,7 +497,11 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
     gridLayout_3->setContentsMargins(0, 0, 0, 0);
 
-    splitter_5 = horizontalSplitter(layoutWidget2, "splitter_5");
+    // The three folder rows are put together off the window and laid into the grid when complete:
+    // a splitter that style sheets already reach passes its font on to no child created after, and
+    // the folder buttons take theirs from the splitter.
+    QWidget offWindow;
+    splitter_5 = horizontalSplitter(&offWindow, "splitter_5");
     splitter_5->setFont(timesFont());
     openvpn_lineEdit = pathEdit(splitter_5, "openvpn_lineEdit", 9);
     splitter_5->addWidget(openvpn_lineEdit);
@@ -485,7 +509,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     splitter_5->addWidget(select_vpn_pushButton);
     gridLayout_3->addWidget(splitter_5, 0, 0, 1, 1);
 
-    splitter_6 = horizontalSplitter(layoutWidget2, "splitter_6");
+    splitter_6 = horizontalSplitter(&offWindow, "splitter_6");
     splitter_6->setFont(timesFont());
     vnc_lineEdit = pathEdit(splitter_6, "vnc_lineEdit", 9);
     splitter_6->addWidget(vnc_lineEdit);
@@ -493,7 +517,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     splitter_6->addWidget(select_vnc_pushButton);
     gridLayout_3->addWidget(splitter_6, 0, 1, 1, 1);
 
-    splitter_4 = horizontalSplitter(layoutWidget2, "splitter_4");
+    splitter_4 = horizontalSplitter(&offWindow, "splitter_4");
     splitter_4->setFont(timesFont());
     ornith_lineEdit = pathEdit(splitter_4, "ornith_lineEdit", 9);
     splitter_4->addWidget(ornith_lineEdit);
@@ -518,8 +542,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     signoutButton->setFont(timesFont(10, QFont::Bold));
     signoutButton->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
     splitter_7->addWidget(signoutButton);
-
-    tabWidget->addTab(tab_2, QString());
 
     MainWindow->setCentralWidget(centralwidget);
 
