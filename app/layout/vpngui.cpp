@@ -204,6 +204,8 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
 
     splitter_2 = horizontalSplitter(groupBox, "splitter_2");
     splitter_2->setGeometry(QRect(0, 410, 391, 40));
+    // A widget created inside a splitter joins it, in order of creation; adding it again would only
+    // have the splitter measure all its children once more.
 
     othersetpushButton = new QPushButton(splitter_2);
     othersetpushButton->setObjectName(QStringLiteral("othersetpushButton"));
@@ -214,7 +216,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     othersetpushButton->setAutoDefault(false);
     othersetpushButton->setDefault(false);
     othersetpushButton->setFlat(true);
-    splitter_2->addWidget(othersetpushButton);
 
     urlpushButton = new QPushButton(splitter_2);
     urlpushButton->setObjectName(QStringLiteral("urlpushButton"));
@@ -223,7 +224,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     urlpushButton->setFont(urlFont);
     urlpushButton->setCursor(QCursor(Qt::PointingHandCursor));
     urlpushButton->setFlat(true);
-    splitter_2->addWidget(urlpushButton);
 
     loginButton = new QPushButton(groupBox);
     loginButton->setObjectName(QStringLiteral("loginButton"));
@@ -430,13 +430,11 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     confirmpushButton->setFont(timesFont(12, QFont::Bold));
     confirmpushButton->setStyleSheet(
         QStringLiteral("color: rgb(255, 255, 255);\nbackground-color: rgb(255, 0, 0);"));
-    splitter_3->addWidget(confirmpushButton);
     cancelpushButton = new QPushButton(splitter_3);
     cancelpushButton->setObjectName(QStringLiteral("cancelpushButton"));
     cancelpushButton->setFont(timesFont(12, QFont::Bold));
     cancelpushButton->setStyleSheet(
         QStringLiteral("background-color: rgb(255, 0, 0);\ncolor: rgb(255, 255, 255);"));
-    splitter_3->addWidget(cancelpushButton);
 
     connect_frame = new QFrame(tab_2);
     connect_frame->setObjectName(QStringLiteral("connect_frame"));
@@ -483,12 +481,10 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     connect_pushButton->setObjectName(QStringLiteral("connect_pushButton"));
     connect_pushButton->setFont(kaiFont);
     connect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
-    splitter->addWidget(connect_pushButton);
     disconnect_pushButton = new QPushButton(splitter);
     disconnect_pushButton->setObjectName(QStringLiteral("disconnect_pushButton"));
     disconnect_pushButton->setFont(kaiFont);
     disconnect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
-    splitter->addWidget(disconnect_pushButton);
 
     layoutWidget2 = new QWidget(connect_frame);
     layoutWidget2->setObjectName(QStringLiteral("layoutWidget2"));
@@ -504,44 +500,32 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     splitter_5 = horizontalSplitter(&offWindow, "splitter_5");
     splitter_5->setFont(timesFont());
     openvpn_lineEdit = pathEdit(splitter_5, "openvpn_lineEdit", 9);
-    splitter_5->addWidget(openvpn_lineEdit);
     select_vpn_pushButton = iconButton(splitter_5, "select_vpn_pushButton");
-    splitter_5->addWidget(select_vpn_pushButton);
     gridLayout_3->addWidget(splitter_5, 0, 0, 1, 1);
 
     splitter_6 = horizontalSplitter(&offWindow, "splitter_6");
     splitter_6->setFont(timesFont());
     vnc_lineEdit = pathEdit(splitter_6, "vnc_lineEdit", 9);
-    splitter_6->addWidget(vnc_lineEdit);
     select_vnc_pushButton = iconButton(splitter_6, "select_vnc_pushButton");
-    splitter_6->addWidget(select_vnc_pushButton);
     gridLayout_3->addWidget(splitter_6, 0, 1, 1, 1);
 
     splitter_4 = horizontalSplitter(&offWindow, "splitter_4");
     splitter_4->setFont(timesFont());
     ornith_lineEdit = pathEdit(splitter_4, "ornith_lineEdit", 9);
-    splitter_4->addWidget(ornith_lineEdit);
     selectdirpushButton = iconButton(splitter_4, "selectdirpushButton");
-    splitter_4->addWidget(selectdirpushButton);
     gridLayout_3->addWidget(splitter_4, 1, 0, 1, 1);
 
     splitter_7 = horizontalSplitter(tab_2, "splitter_7");
     splitter_7->setGeometry(QRect(867, 10, 301, 36));
     splitter_7->setFrameShape(QFrame::NoFrame);
     set_pushButton = iconButton(splitter_7, "set_pushButton", false);
-    splitter_7->addWidget(set_pushButton);
     refresh_pushButton = iconButton(splitter_7, "refresh_pushButton");
-    splitter_7->addWidget(refresh_pushButton);
     picturepushButton = iconButton(splitter_7, "picturepushButton");
-    splitter_7->addWidget(picturepushButton);
     listpushButton = iconButton(splitter_7, "listpushButton");
-    splitter_7->addWidget(listpushButton);
     vnc_pushButton = iconButton(splitter_7, "vnc_pushButton", false);
-    splitter_7->addWidget(vnc_pushButton);
     signoutButton = iconButton(splitter_7, "signoutButton");
     signoutButton->setFont(timesFont(10, QFont::Bold));
     signoutButton->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
-    splitter_7->addWidget(signoutButton);
 
     MainWindow->setCentralWidget(centralwidget);
 
