@@ -425,13 +425,15 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
 
     splitter_3 = horizontalSplitter(confirmframe, "splitter_3");
     splitter_3->setGeometry(QRect(70, 100, 231, 41));
+    // The splitter measures its first button as the second one arrives: both get their bold font
+    // after that, so that it is loaded only when the hidden panel is first shown.
     confirmpushButton = new QPushButton(splitter_3);
     confirmpushButton->setObjectName(QStringLiteral("confirmpushButton"));
+    cancelpushButton = new QPushButton(splitter_3);
+    cancelpushButton->setObjectName(QStringLiteral("cancelpushButton"));
     confirmpushButton->setFont(timesFont(12, QFont::Bold));
     confirmpushButton->setStyleSheet(
         QStringLiteral("color: rgb(255, 255, 255);\nbackground-color: rgb(255, 0, 0);"));
-    cancelpushButton = new QPushButton(splitter_3);
-    cancelpushButton->setObjectName(QStringLiteral("cancelpushButton"));
     cancelpushButton->setFont(timesFont(12, QFont::Bold));
     cancelpushButton->setStyleSheet(
         QStringLiteral("background-color: rgb(255, 0, 0);\ncolor: rgb(255, 255, 255);"));
@@ -477,12 +479,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     kaiFont.setPointSize(12);
     kaiFont.setBold(true);
     kaiFont.setWeight(QFont::Bold);
+    // As for the confirmation buttons: "楷体" is looked up only when the panel is first shown.
     connect_pushButton = new QPushButton(splitter);
     connect_pushButton->setObjectName(QStringLiteral("connect_pushButton"));
-    connect_pushButton->setFont(kaiFont);
-    connect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
     disconnect_pushButton = new QPushButton(splitter);
     disconnect_pushButton->setObjectName(QStringLiteral("disconnect_pushButton"));
+    connect_pushButton->setFont(kaiFont);
+    connect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
     disconnect_pushButton->setFont(kaiFont);
     disconnect_pushButton->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
 
