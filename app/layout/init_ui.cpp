@@ -5,6 +5,7 @@
 #include "pictures.h"
 #include "vpngui.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QIcon>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QHeaderView>
@@ -54,6 +55,9 @@ void InitUI(AppContext& ctx) {
         if (ui.tableWidget == nullptr)
             throw std::runtime_error("the device table is missing");
         // Seven narrow columns and a wide remark column; the last section stretches over the rest.
+        // The table lies on the user tab, not shown yet, and lays itself out when first shown; told
+        // of each width now, it would measure its header texts at start-up for nothing.
+        const QSignalBlocker quiet(ui.tableWidget->horizontalHeader());
         const int width = ui.tableWidget->width();
         for (int column = 0; column < 7; ++column)
             ui.tableWidget->setColumnWidth(column, static_cast<int>(width / 10.0));

@@ -337,6 +337,9 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     // Before the columns exist: the header sizes itself by the sheet in force when it is filled.
     setViewStyleSheet(tableWidget, QStringLiteral("background-color: rgb(221, 221, 221);\n"
                                                   "selection-background-color: rgb(85, 170, 255);"));
+    // The default width before the columns exist, so that no column is resized (and no deferred
+    // re-layout of the hidden table is queued) to get it.
+    tableWidget->horizontalHeader()->setDefaultSectionSize(155);
     tableWidget->setColumnCount(8);
     QFont headerFont = timesFont(-1, QFont::Bold);
     for (int column = 0; column < 8; ++column) {
@@ -359,7 +362,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     tableWidget->setShowGrid(false);
     tableWidget->setWordWrap(true);
     tableWidget->setRowCount(0);
-    tableWidget->horizontalHeader()->setDefaultSectionSize(155);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->setVisible(false);
 
