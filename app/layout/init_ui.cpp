@@ -18,12 +18,17 @@
 
 namespace {
 
-void setButtonPicture(QPushButton* button, const char* fileName) {
+// A missing file gives an empty icon: the button simply shows no picture. An icon made from a file
+// decodes it at once.
+QIcon picture(const char* fileName) {
+    return QIcon(parameterPicture(QString::fromLatin1(fileName)));
+}
+
+void setButtonPicture(QPushButton* button, const QIcon& icon) {
     if (button == nullptr)
         throw std::runtime_error("a toolbar or chooser button is missing");
     button->setIconSize(QSize(30, 30));
-    // A missing file gives an empty icon: the button simply shows no picture.
-    button->setIcon(QIcon(parameterPicture(QString::fromLatin1(fileName))));
+    button->setIcon(icon);
 }
 
 QString errorText(const std::exception& error) {
@@ -40,17 +45,19 @@ void InitUI(AppContext& ctx) {
 
         ctx.MainWindow->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
 
-        setButtonPicture(ui.picturepushButton, "picture.png");
-        setButtonPicture(ui.listpushButton, "list.png");
-        setButtonPicture(ui.signoutButton, "signout.png");
-        setButtonPicture(ui.refresh_pushButton, "refresh.png");
-        setButtonPicture(ui.set_pushButton, "connect.png");
-        setButtonPicture(ui.selectdirpushButton, "file.png");
-        setButtonPicture(ui.select_vpn_pushButton, "file.png");
-        setButtonPicture(ui.selectdirpushButton_2, "file.png");
-        setButtonPicture(ui.select_vpn_pushButton_2, "file.png");
-        setButtonPicture(ui.select_vnc_pushButton, "file.png");
-        setButtonPicture(ui.vnc_pushButton, "vnc.png");
+        setButtonPicture(ui.picturepushButton, picture("picture.png"));
+        setButtonPicture(ui.listpushButton, picture("list.png"));
+        setButtonPicture(ui.signoutButton, picture("signout.png"));
+        setButtonPicture(ui.refresh_pushButton, picture("refresh.png"));
+        setButtonPicture(ui.set_pushButton, picture("connect.png"));
+        // The five folder choosers share one decoded picture.
+        const QIcon folder = picture("file.png");
+        setButtonPicture(ui.selectdirpushButton, folder);
+        setButtonPicture(ui.select_vpn_pushButton, folder);
+        setButtonPicture(ui.selectdirpushButton_2, folder);
+        setButtonPicture(ui.select_vpn_pushButton_2, folder);
+        setButtonPicture(ui.select_vnc_pushButton, folder);
+        setButtonPicture(ui.vnc_pushButton, picture("vnc.png"));
 
         if (ui.tableWidget == nullptr)
             throw std::runtime_error("the device table is missing");
