@@ -152,8 +152,8 @@ QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
 // Every widget is created in its final place, each page inside the tab widget from the start, so
 // that the window's and the tab widget's style sheets reach each widget once, when it is first
 // polished. A page built apart and added at its end has both sheets propagated over its whole
-// subtree, and every widget with a sheet of its own polished again, which took a fifth of the
-// start-up.
+// subtree, and every widget with a sheet of its own polished again: a seventh of all the work
+// of starting up.
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     if (MainWindow->objectName().isEmpty())
         MainWindow->setObjectName(QStringLiteral("MainWindow"));
