@@ -91,7 +91,7 @@ inside() {
     vs_note "the verification: the window shows the tunnel up"
     vs_shot_until 10 "\"Connecting, please wait......\"" connecting rt_label_is connecting $width_connecting
     # Timed from here: the label changes only when the verification ends.
-    "$watch_exe" "${RT_LABEL_RECT[@]}" 30000 >"$VS_WORK/watch.out" 2>&1 || {
+    QT_QPA_PLATFORM=xcb "$watch_exe" "${RT_LABEL_RECT[@]}" 30000 >"$VS_WORK/watch.out" 2>&1 || {
         cat "$VS_WORK/watch.out" >&2
         vs_fail "the label did not change within 30 s of the start"
     }
