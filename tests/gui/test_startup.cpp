@@ -92,6 +92,8 @@ void TestStartup::firstStartOpensTheLoginTabInChinese() {
     QVERIFY(w.ui.china_radioButton->isChecked());
     QVERIFY(!w.ui.english_radioButton->isChecked());
     QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
+    QCOMPARE(w.ui.serverLocationComb->currentIndex(), 0);
+    QCOMPARE(w.ui.serverLocationComb->currentText(), QString::fromUtf8("中国服务器"));
     QCOMPARE(w.ui.DomainCombox->currentText(), QString());
     QCOMPARE(w.ui.NameCombox->currentText(), QString());
     QCOMPARE(w.ui.passwordEdit->text(), QString());
