@@ -17,9 +17,13 @@ QString AppLog::filePath() const {
     return m_filePath;
 }
 
-void AppLog::warning(const QString& message) { write(QStringLiteral("WARNING"), message); }
+void AppLog::warning(const QString& message) {
+    write(QStringLiteral("WARNING"), message);
+}
 
-void AppLog::error(const QString& message) { write(QStringLiteral("ERROR"), message); }
+void AppLog::error(const QString& message) {
+    write(QStringLiteral("ERROR"), message);
+}
 
 QString AppLog::formatLine(const QString& level, const QString& message) {
     const QDateTime now = QDateTime::currentDateTime();

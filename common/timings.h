@@ -7,16 +7,16 @@
 struct Timings {
     using ms = std::chrono::milliseconds;
 
-    ms afterElevatedStart{1000};   // after every accepted elevated start
-    ms afterKillStep{500};         // after the kill step of a tunnel start
-    ms processEnumeration{100};    // inside each presence check of the main module
-    ms progressTick{1000};         // the connect-progress tick
-    int progressTickLimit{50};     // the tick after this many gives up
-    ms verificationWait{6000};     // before the first log check
-    ms verificationRetry{2000};    // after each failed log check but the last
-    int verificationChecks{7};     // log checks of one verification
-    ms disconnectWaitLimit{2000};  // how long a stop waits for OpenVPN to go
-    ms heartbeatPause{10000};      // between two pings
-    ms statusPoll{5000};           // between two runs of the status poll
-    ms network{20000};             // connect, handshake, every send and every read
+    ms afterElevatedStart{1000};  // after every accepted elevated start
+    ms afterKillStep{500};        // after the kill step of a tunnel start
+    ms processEnumeration{100};   // inside each presence check of the main module
+    ms progressTick{1000};        // the connect-progress tick
+    int progressTickLimit{50};    // the tick after this many gives up
+    ms verificationWait{6000};    // before the first log check
+    ms verificationRetry{2000};   // after each failed log check but the last
+    int verificationChecks{7};    // log checks of one verification
+    ms disconnectWaitLimit{2000}; // how long a stop waits for OpenVPN to go
+    ms heartbeatPause{10000};     // between two pings
+    ms statusPoll{5000};          // between two runs of the status poll
+    ms network{20000};            // connect, handshake, every send and every read
 };

@@ -45,8 +45,7 @@ bool FakePlatform::isAdmin() {
 bool FakePlatform::startElevated(const std::string& program, const std::string& parameters,
                                  platform::WindowMode mode) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    record("startElevated",
-           {program, parameters, mode == platform::WindowMode::Hidden ? "hidden" : "shown"});
+    record("startElevated", {program, parameters, mode == platform::WindowMode::Hidden ? "hidden" : "shown"});
     if (acceptElevatedStarts && startedProgramsRun)
         runningProcesses.push_back(baseName(program));
     return acceptElevatedStarts;
