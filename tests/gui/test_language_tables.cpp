@@ -1,6 +1,7 @@
 // The two text tables: every entry exactly, switching back and forth, and what a switch leaves alone.
 
 #include "layout_window.h"
+#include "temp_install_root.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -132,21 +133,15 @@ class TestLanguageTables : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    QString m_previousDir;
+    std::unique_ptr<TempInstallRoot> m_root;
 
 private slots:
     void init() {
-        m_previousDir = QDir::currentPath();
-        m_root = std::make_unique<QTemporaryDir>();
+        m_root = std::make_unique<TempInstallRoot>();
         QVERIFY(m_root->isValid());
-        QVERIFY(QDir::setCurrent(m_root->path()));
     }
 
-    void cleanup() {
-        QDir::setCurrent(m_previousDir);
-        m_root.reset();
-    }
+    void cleanup() { m_root.reset(); }
 
     void tableHas55Entries() { QCOMPARE(static_cast<int>(sizeof(kEntries) / sizeof(kEntries[0])), 55); }
 

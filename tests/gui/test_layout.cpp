@@ -2,6 +2,7 @@
 
 #include "layout_window.h"
 #include "pictures.h"
+#include "temp_install_root.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -293,21 +294,15 @@ class TestLayout : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    QString m_previousDir;
+    std::unique_ptr<TempInstallRoot> m_root;
 
 private slots:
     void init() {
-        m_previousDir = QDir::currentPath();
-        m_root = std::make_unique<QTemporaryDir>();
+        m_root = std::make_unique<TempInstallRoot>();
         QVERIFY(m_root->isValid());
-        QVERIFY(QDir::setCurrent(m_root->path()));
     }
 
-    void cleanup() {
-        QDir::setCurrent(m_previousDir);
-        m_root.reset();
-    }
+    void cleanup() { m_root.reset(); }
 
     void widgetTree_data() {
         QTest::addColumn<QString>("className");

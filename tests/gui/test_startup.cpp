@@ -6,6 +6,7 @@
 #include "fake_platform.h"
 #include "my_widgets.h"
 #include "pellucor_viewer.h"
+#include "temp_install_root.h"
 #include "vpngui.h"
 
 #include <QComboBox>
@@ -67,22 +68,19 @@ private slots:
     void closeWithOpenVpnSignsOutFirst();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    QString m_previousDir;
+    std::unique_ptr<TempInstallRoot> m_root;
     FakePlatform m_platform;
 };
 
 void TestStartup::init() {
-    m_root = std::make_unique<QTemporaryDir>();
-    m_previousDir = QDir::currentPath();
-    QDir::setCurrent(m_root->path());
+    m_root = std::make_unique<TempInstallRoot>();
+    QVERIFY(m_root->isValid());
     QDir().mkpath(QStringLiteral("Parameter"));
     m_platform.clearCalls();
     m_platform.setRunning({});
 }
 
 void TestStartup::cleanup() {
-    QDir::setCurrent(m_previousDir);
     m_root.reset();
 }
 
