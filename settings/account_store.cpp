@@ -55,22 +55,48 @@ void note(QStringList* problems, std::size_t index, const QString& problem) {
 }
 
 // The record belongs to this region and group; a record whose members cannot be compared is noted.
-bool matchesGroup(const AccountRecord& record, std::size_t index, int region, const QString& domain,
-                  QStringList* problems) {
+bool matchesRegion(const AccountRecord& record, std::size_t index, int region, QStringList* problems) {
     QString problem;
     const auto r = record.region(&problem);
     if (!r) {
         note(problems, index, problem);
         return false;
     }
-    if (*r != region)
+    return *r == region;
+}
+
+bool matchesGroup(const AccountRecord& record, std::size_t index, int region, const QString& domain,
+                  QStringList* problems) {
+    if (!matchesRegion(record, index, region, problems))
         return false;
+    QString problem;
     const auto d = record.domain(&problem);
     if (!d) {
         note(problems, index, problem);
         return false;
     }
     return *d == domain;
+}
+
+// Each distinct value of `field` among the records `matches` accepts, in file order; a record whose
+// field is missing or unusable is noted and passed over.
+template <typename Matches>
+QStringList distinctValues(const std::vector<AccountRecord>& records, QStringList* problems, Matches matches,
+                           std::optional<QString> (AccountRecord::*field)(QString*) const) {
+    QStringList values;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!matches(records[i], i))
+            continue;
+        QString problem;
+        const auto value = (records[i].*field)(&problem);
+        if (!value) {
+            note(problems, i, problem);
+            continue;
+        }
+        if (!values.contains(*value))
+            values.append(*value);
+    }
+    return values;
 }
 
 // Turns a stored password back into plain text. Values written before protection existed are plain;
@@ -236,43 +262,22 @@ void adjustAccounts(std::vector<AccountRecord>& records, const AccountRecord& ne
 }
 
 QStringList groupsOfRegion(const std::vector<AccountRecord>& records, int region, QStringList* problems) {
-    QStringList groups;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        QString problem;
-        const auto r = records[i].region(&problem);
-        if (!r) {
-            note(problems, i, problem);
-            continue;
-        }
-        if (*r != region)
-            continue;
-        const auto d = records[i].domain(&problem);
-        if (!d) {
-            note(problems, i, problem);
-            continue;
-        }
-        if (!groups.contains(*d))
-            groups.append(*d);
-    }
-    return groups;
+    return distinctValues(
+        records, problems,
+        [&](const AccountRecord& record, std::size_t i) {
+            return matchesRegion(record, i, region, problems);
+        },
+        &AccountRecord::domain);
 }
 
 QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, const QString& domain,
                          QStringList* problems) {
-    QStringList users;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!matchesGroup(records[i], i, region, domain, problems))
-            continue;
-        QString problem;
-        const auto u = records[i].userName(&problem);
-        if (!u) {
-            note(problems, i, problem);
-            continue;
-        }
-        if (!users.contains(*u))
-            users.append(*u);
-    }
-    return users;
+    return distinctValues(
+        records, problems,
+        [&](const AccountRecord& record, std::size_t i) {
+            return matchesGroup(record, i, region, domain, problems);
+        },
+        &AccountRecord::userName);
 }
 
 const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& domain,
