@@ -1,5 +1,6 @@
-// One start of the program up to its shown window, then exit: the real window built by the real
-// start-up code, or (with --empty) an empty main window built the same way, as the baseline.
+// One start of the program up to its shown window: the real window built by the real start-up
+// code, or (with --empty) an empty main window built the same way, as the baseline. Writes "shown"
+// on standard output once the window's first frame has been painted, then leaves.
 #include "app_context.h"
 #include "deal_with_user_info.h"
 #include "my_widgets.h"
@@ -8,18 +9,48 @@
 #include "vpngui.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWindow>
+#include <cstdio>
 #include <cstring>
 
 namespace {
-// Both probes leave the event loop once the window has been exposed and painted.
+
+// A widget window paints and flushes its frame while it handles its first expose event; a call
+// queued from there runs once that frame is on screen.
+class FirstFrameWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!reported_ && event->type() == QEvent::Expose) {
+            auto* window = qobject_cast<QWindow*>(watched);
+            if (window != nullptr && window->isExposed()) {
+                reported_ = true;
+                QMetaObject::invokeMethod(this, &FirstFrameWatch::report, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    static void report() {
+        std::fputs("shown\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    }
+
+    bool reported_ = false;
+};
+
 int showAndLeave(QApplication& app, QMainWindow& window) {
+    FirstFrameWatch watch;
     window.show();
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.windowHandle()->installEventFilter(&watch);
     return app.exec();
 }
+
 } // namespace
 
 int main(int argc, char** argv) {
