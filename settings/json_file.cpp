@@ -85,6 +85,13 @@ void appendValue(QByteArray& out, const Json& value) {
     }
 }
 
+bool holdsExactly(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == bytes;
+}
+
 } // namespace
 
 QByteArray toOneLine(const Json& document) {
@@ -116,6 +123,10 @@ ReadResult readFile(const QString& path) {
 
 bool writeFileAtomically(const QString& path, const Json& document, QString* error) {
     const QByteArray bytes = toOneLine(document);
+    // Every start-up saves the tool paths again, mostly unchanged: an identical file is left as it
+    // is rather than replaced, which would wait for the disk each time.
+    if (holdsExactly(path, bytes))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -128,6 +128,27 @@ private slots:
                                         "\"language\": false}]"));
     }
 
+    // The start-up saves the paths each time: a file that already holds the same bytes is left alone,
+    // any difference replaces it.
+    void unchangedFileIsNotRewritten() {
+        Program p;
+        QVERIFY(write_path(p.ctx));
+        const QString file = m_root->path(QStringLiteral("Parameter/path.json"));
+        const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        {
+            QFile stamped(file);
+            QVERIFY(stamped.open(QIODevice::ReadWrite));
+            QVERIFY(stamped.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(write_path(p.ctx));
+        QCOMPARE(QFileInfo(file).lastModified().toUTC(), longAgo);
+
+        p.ctx.vnc_path = QStringLiteral("E:/vnc");
+        QVERIFY(write_path(p.ctx));
+        QVERIFY(QFileInfo(file).lastModified().toUTC() != longAgo);
+        QVERIFY(pathFile().contains("\"VNC Path\": \"E:/vnc\""));
+    }
+
     // A write that fails part-way keeps the previous file and leaves the values in force.
     void failedWriteKeepsPreviousFile() {
         Program p;
