@@ -19,6 +19,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -605,6 +606,46 @@ private slots:
              {static_cast<QWidget*>(ui.select_dir_frame), static_cast<QWidget*>(ui.connect_frame),
               static_cast<QWidget*>(ui.confirmframe), static_cast<QWidget*>(ui.loginprogressBar)})
             QVERIFY2(!panel->isHidden(), qPrintable(panel->objectName()));
+    }
+
+    // The parts that item views build before their own sheet arrives, and the folder buttons made
+    // inside their splitters, keep the look of their own panel, not the tab widget's blue gradient.
+    void viewPartsAndFolderButtonsKeepTheirPanelsLook() {
+        LayoutWindow w;
+        w.startUp();
+        QTableWidget* table = w.ui.tableWidget;
+        table->setRowCount(200); // enough rows for a vertical scroll bar
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.ui.tabWidget->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+
+        QWidget* corner = table->findChild<QAbstractButton*>();
+        QVERIFY(corner != nullptr && corner->isVisible());
+        QScrollBar* bar = table->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        // The list's own sheet paints them in greys (the bar's groove rgb(221, 221, 221)); the
+        // gradient would make them blue.
+        for (QWidget* part : {static_cast<QWidget*>(bar), corner}) {
+            const QImage shot = part->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    QVERIFY2(pixel.red() == pixel.green() && pixel.green() == pixel.blue(),
+                             qPrintable(QStringLiteral("%1 at %2,%3: %4")
+                                            .arg(QLatin1String(part->metaObject()->className()))
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(pixel.name())));
+                }
+        }
+        const QImage barShot = bar->grab().toImage();
+        QCOMPARE(barShot.pixelColor(barShot.width() / 2, barShot.height() / 2), QColor(221, 221, 221));
+
+        // The folder buttons take the Times face of their splitter, not the application's face.
+        for (QPushButton* button :
+             {w.ui.selectdirpushButton, w.ui.select_vpn_pushButton, w.ui.select_vnc_pushButton})
+            QCOMPARE(button->font().family(), QStringLiteral("Times New Roman"));
     }
 
     void regionComboIsAPickList() {
