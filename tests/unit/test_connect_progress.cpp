@@ -2,6 +2,7 @@
 // platform and a view that records what the window would show.
 
 #include "connect_progress.h"
+#include "forwarding_platform.h"
 #include "messages.h"
 #include "openvpn.h"
 #include "ping_thread.h"
@@ -62,49 +63,28 @@ private:
 
 // The fake platform with a hook on the elevated start and on the legacy decoding, so that a test
 // can play the part of OpenVPN writing its log or of a file that changes between two looks.
-class HookPlatform final : public platform::Platform {
+class HookPlatform final : public ForwardingPlatform {
 public:
-    explicit HookPlatform(FakePlatform& fake) : m_fake(fake) {}
+    using ForwardingPlatform::ForwardingPlatform;
     std::function<void(const std::string& program)> onStart;
     std::function<void()> onQuery;
     std::function<platform::Result<std::string>(const std::string&)> decode;
 
-    bool isAdmin() override { return m_fake.isAdmin(); }
     bool startElevated(const std::string& program, const std::string& parameters,
                        platform::WindowMode mode) override {
-        const bool accepted = m_fake.startElevated(program, parameters, mode);
+        const bool accepted = ForwardingPlatform::startElevated(program, parameters, mode);
         if (onStart)
             onStart(program);
         return accepted;
     }
-    platform::Result<std::vector<std::string>> processImageNames() override {
-        return m_fake.processImageNames();
-    }
     platform::Result<bool> isProcessRunning(const std::string& name) override {
         if (onQuery)
             onQuery();
-        return m_fake.isProcessRunning(name);
+        return ForwardingPlatform::isProcessRunning(name);
     }
-    bool endProcessesByImageName(const std::string& name) override {
-        return m_fake.endProcessesByImageName(name);
-    }
-    platform::Result<std::string> classesRootDefaultValue(const std::string& k) override {
-        return m_fake.classesRootDefaultValue(k);
-    }
-    platform::Result<std::string> protectSecret(const std::string& p) override {
-        return m_fake.protectSecret(p);
-    }
-    platform::Result<std::string> unprotectSecret(const std::string& p) override {
-        return m_fake.unprotectSecret(p);
-    }
-    platform::Result<std::string> runPing(const std::string& a) override { return m_fake.runPing(a); }
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override {
-        return decode ? decode(bytes) : m_fake.decodeLegacyCodePage(bytes);
+        return decode ? decode(bytes) : ForwardingPlatform::decodeLegacyCodePage(bytes);
     }
-    bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
-
-private:
-    FakePlatform& m_fake;
 };
 
 // A start followed tick by tick, on a context that uses the hookable platform.

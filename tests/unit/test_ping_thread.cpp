@@ -1,5 +1,6 @@
 // The heartbeat thread, its stop flag, and the status poll with its re-arming.
 
+#include "forwarding_platform.h"
 #include "ping_output.h"
 #include "ping_thread.h"
 #include "test_tunnel_fixture.h"
@@ -37,13 +38,13 @@ struct IndicatorRecorder {
 
 // The fake platform with a ping that hangs, as one that gets no answer does, until "ping" is
 // ended by image name.
-class HangingPingPlatform final : public platform::Platform {
+class HangingPingPlatform final : public ForwardingPlatform {
 public:
-    explicit HangingPingPlatform(FakePlatform& fake) : m_fake(fake) {}
+    using ForwardingPlatform::ForwardingPlatform;
     std::atomic<int> pingsStarted{0};
 
     platform::Result<std::string> runPing(const std::string& address) override {
-        m_fake.runPing(address);
+        fake().runPing(address);
         std::unique_lock<std::mutex> lock(m_mutex);
         ++pingsStarted;
         m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_pingEnded; });
@@ -51,7 +52,7 @@ public:
         return platform::Result<std::string>::success("");
     }
     bool endProcessesByImageName(const std::string& name) override {
-        m_fake.endProcessesByImageName(name);
+        fake().endProcessesByImageName(name);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pingEnded = name == platform::imageName("ping");
         m_ended.notify_all();
@@ -67,25 +68,8 @@ public:
     bool startElevated(const std::string&, const std::string&, platform::WindowMode) override {
         return false;
     }
-    platform::Result<bool> isProcessRunning(const std::string& n) override {
-        return m_fake.isProcessRunning(n);
-    }
-    platform::Result<std::string> classesRootDefaultValue(const std::string& k) override {
-        return m_fake.classesRootDefaultValue(k);
-    }
-    platform::Result<std::string> protectSecret(const std::string& p) override {
-        return m_fake.protectSecret(p);
-    }
-    platform::Result<std::string> unprotectSecret(const std::string& p) override {
-        return m_fake.unprotectSecret(p);
-    }
-    platform::Result<std::string> decodeLegacyCodePage(const std::string& b) override {
-        return m_fake.decodeLegacyCodePage(b);
-    }
-    bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
 
 private:
-    FakePlatform& m_fake;
     std::mutex m_mutex;
     std::condition_variable m_ended;
     bool m_pingEnded = false;
