@@ -24,10 +24,10 @@ namespace {
 class FirstFrameWatch : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!reported_ && event->type() == QEvent::Expose) {
+        if (!m_reported && event->type() == QEvent::Expose) {
             auto* window = qobject_cast<QWindow*>(watched);
             if (window != nullptr && window->isExposed()) {
-                reported_ = true;
+                m_reported = true;
                 QMetaObject::invokeMethod(this, &FirstFrameWatch::report, Qt::QueuedConnection);
             }
         }
@@ -41,7 +41,7 @@ private:
         QCoreApplication::quit();
     }
 
-    bool reported_ = false;
+    bool m_reported = false;
 };
 
 int showAndLeave(QApplication& app, QMainWindow& window) {

@@ -26,7 +26,8 @@ ReadResult readFile(const QString& path);
 
 // Replaces the file with the document in the on-disk form. The new content goes to a temporary file
 // that is renamed over the old one only when completely written, so a failed write (full disk,
-// unwritable folder, a crash) leaves the previous file as it was.
+// unwritable folder, a crash) leaves the previous file as it was. A file that already holds exactly
+// these bytes is left untouched.
 bool writeFileAtomically(const QString& path, const Json& document, QString* error = nullptr);
 
 // The path of a settings file in the "Parameter" folder of the current working directory.
