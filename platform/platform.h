@@ -19,12 +19,17 @@ template <typename T> struct Result {
     static Result failure(std::string why) { return Result{false, T{}, std::move(why)}; }
 };
 
-// Windows executables end in ".exe"; elsewhere they carry no suffix.
+// The system this build runs on, for the few texts and formats that differ (program names, the
+// ping's report); everything else that differs lives behind the Platform interface.
+enum class System { Windows, Linux };
 #ifdef _WIN32
-inline constexpr const char* kExecutableSuffix = ".exe";
+inline constexpr System kSystem = System::Windows;
 #else
-inline constexpr const char* kExecutableSuffix = "";
+inline constexpr System kSystem = System::Linux;
 #endif
+
+// Windows executables end in ".exe"; elsewhere they carry no suffix.
+inline constexpr const char* kExecutableSuffix = kSystem == System::Windows ? ".exe" : "";
 
 // "openvpn" -> "openvpn.exe" on Windows, "openvpn" elsewhere.
 inline std::string imageName(const std::string& baseName) {
@@ -37,11 +42,8 @@ inline std::string imageName(const std::string& baseName) {
 // recognised as protected (and then fails to unprotect instead of being taken as a password).
 inline constexpr const char* kLinuxProtectedMarker = "enc:v1:";  // + base64(nonce | ciphertext | tag)
 inline constexpr const char* kWindowsProtectedMarker = "dpapi:"; // + base64(DPAPI blob)
-#ifdef _WIN32
-inline constexpr const char* kProtectedMarker = kWindowsProtectedMarker;
-#else
-inline constexpr const char* kProtectedMarker = kLinuxProtectedMarker;
-#endif
+inline constexpr const char* kProtectedMarker =
+    kSystem == System::Windows ? kWindowsProtectedMarker : kLinuxProtectedMarker;
 
 // True when `text` carries one of the protection markers (whether or not it can be unprotected here).
 inline bool isProtectedText(const std::string& text) {

@@ -2,23 +2,18 @@
 
 // Judging the output of the system ping against the tunnel's server. No widgets, no processes.
 
+#include "platform.h"
+
 #include <QString>
 
 #include <string>
-
-namespace platform {
-class Platform;
-}
 
 // Windows' ping.exe prints its loss figure in parentheses, "(25% loss)"; Linux's `ping -c 4` prints
 // "25% packet loss" (and nothing at all when the network is unreachable).
 enum class PingFormat { Windows, Linux };
 
-#ifdef _WIN32
-inline constexpr PingFormat kSystemPingFormat = PingFormat::Windows;
-#else
-inline constexpr PingFormat kSystemPingFormat = PingFormat::Linux;
-#endif
+inline constexpr PingFormat kSystemPingFormat =
+    platform::kSystem == platform::System::Windows ? PingFormat::Windows : PingFormat::Linux;
 
 struct PingVerdict {
     bool alive = false;
