@@ -47,3 +47,22 @@ if(TARGET PellucorViewer AND TARGET region-service)
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
     set_tests_properties(test_e2e_real_tunnel test_demo_headless PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
+
+# The Windows program (scripts/windows-build) under Wine: the same end-to-end tests with
+# PellucorViewer.exe, its installer, and the guard that keeps Wine's sockets in the test's namespace.
+set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install folder, for the tests under Wine")
+if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
+    set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
+    foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures)
+        add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
+            ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
+    endforeach()
+    add_e2e_test(NAME test_windows_installer COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_installer.sh
+        ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+    add_e2e_test(NAME test_wine_outside_server COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_outside_server.sh
+        TIMEOUT 120 ENVIRONMENT ${wine_environment})
+    set_tests_properties(test_e2e_session_windows test_e2e_close_signs_out_windows
+        test_e2e_login_failures_windows test_windows_installer PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
+    set_property(TEST test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
+        test_windows_installer test_wine_outside_server APPEND PROPERTY LABELS windows)
+endif()

@@ -65,12 +65,13 @@ cmp -s "$config/ca.crt" "$served/ca.crt" || vs_fail "ca.crt differs from what wa
 cmp -s "$config/ta.key" "$served/ta.key" || vs_fail "ta.key differs"
 cmp -s "$config/demo-client.crt" "$served/client.crt" || vs_fail "demo-client.crt differs"
 cmp -s "$config/demo-client.key" "$served/client.key" || vs_fail "demo-client.key differs"
+program_config=$(vs_program_path "$config")
 {
     cat "$served/client.ovpn"
-    printf 'ca "%s/ca.crt"\r\n' "$config"
-    printf 'cert "%s/demo-client.crt"\r\n' "$config"
-    printf 'key "%s/demo-client.key"\r\n' "$config"
-    printf 'tls-auth "%s/ta.key"   1\r\n' "$config"
+    printf 'ca "%s/ca.crt"\r\n' "$program_config"
+    printf 'cert "%s/demo-client.crt"\r\n' "$program_config"
+    printf 'key "%s/demo-client.key"\r\n' "$program_config"
+    printf 'tls-auth "%s/ta.key"   1\r\n' "$program_config"
 } >"$VS_WORK/expected.ovpn"
 cmp "$config/client.ovpn" "$VS_WORK/expected.ovpn" || vs_fail "client.ovpn is not the served file plus the four lines"
 [ "$(find "$config" -type f | wc -l)" = 5 ] || vs_fail "config holds other files: $(ls "$config")"
@@ -83,7 +84,9 @@ useinfo=$VS_ROOT/Parameter/UseInfo.json
 [ "$(jq -r '.[0]."User Name"' "$useinfo")" = "$VS_USER" ] || vs_fail "saved user"
 [ "$(jq -r '.[0]."Sever Location"' "$useinfo")" = 0 ] || vs_fail "saved region"
 [ "$(jq -r '.[0]."Remember PassWord"' "$useinfo")" = true ] || vs_fail "saved remember flag"
-jq -r '.[0]."Password"' "$useinfo" | grep -q '^enc:v1:' || vs_fail "the saved password is not protected"
+protected_marker='enc:v1:'
+[ -z "${VS_WINDOWS:-}" ] || protected_marker='dpapi:'
+jq -r '.[0]."Password"' "$useinfo" | grep -q "^$protected_marker" || vs_fail "the saved password is not protected"
 
 vs_note "the cards (the card button closes the connection panel the login opened)"
 vs_wait_verified verified
@@ -97,7 +100,7 @@ card_text cards 11 000000 || vs_fail "card 11 (inactivated) is not black"
 vs_note "a click on an online card starts the manager tool in download mode"
 vs_click 197 139
 vs_wait_for 10 "the manager tool" test -s "$calls"
-last_call | grep -qF "argc=1 argv=[DOWNLOAD] cwd=$VS_ROOT para=010000000a08000b5555010000c20100" ||
+last_call | grep -qF "argc=1 argv=[DOWNLOAD] cwd=$(vs_program_cwd "$VS_ROOT") para=010000000a08000b5555010000c20100" ||
     vs_fail "manager tool call: $(last_call)"
 [ "$(para_hex)" = 010000000a08000b5555010000c20100 ] || vs_fail "Para.dat holds $(para_hex)"
 

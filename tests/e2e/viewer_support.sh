@@ -15,6 +15,10 @@
 #   vs_finish                   checks that nothing of ours is left running and cleans up
 #
 # Usage of the test: TEST.sh VIEWER_EXE REGION_SERVICE_EXE (CTest passes both). Exit 77 = skipped.
+#
+# The same tests drive the Windows build: a VIEWER_EXE ending in ".exe" is PellucorViewer.exe in the
+# install folder that scripts/windows-deploy lays out, run under Wine (see "Windows under Wine" below)
+# with the Windows stand-ins that scripts/windows-build makes beside it.
 
 set -euo pipefail
 
@@ -60,10 +64,14 @@ vs_init() {
         vs_fail "no executable $1"
     VS_SERVICE_EXE=$(realpath -e "${2:?usage: $script VIEWER_EXE REGION_SERVICE_EXE}") ||
         vs_fail "no executable $2"
-    [ -x "$VS_VIEWER_EXE" ] || vs_fail "no executable $VS_VIEWER_EXE"
     [ -x "$VS_SERVICE_EXE" ] || vs_fail "no executable $VS_SERVICE_EXE"
-    local tool
-    for tool in Xvfb xdotool evilwm import convert openssl openvpn jq; do
+    local tool tools=(Xvfb xdotool evilwm import convert openssl openvpn jq)
+    VS_WINDOWS=
+    case "$VS_VIEWER_EXE" in
+    *.exe) VS_WINDOWS=1 tools+=(socat) ;;
+    *) [ -x "$VS_VIEWER_EXE" ] || vs_fail "no executable $VS_VIEWER_EXE" ;;
+    esac
+    for tool in "${tools[@]}"; do
         command -v "$tool" >/dev/null || vs_skip "$tool is missing (scripts/bootstrap installs it)"
     done
     VS_SRC=$(vs_source_dir)
@@ -80,6 +88,7 @@ vs_cleanup() {
     local status=$?
     set +e
     [ -n "${VS_VIEWER_PID:-}" ] && kill -KILL "$VS_VIEWER_PID" 2>/dev/null
+    [ -n "${VS_WINDOWS:-}" ] && vs_wine_stop
     [ -n "${VS_SERVICE_PID:-}" ] && kill -TERM "$VS_SERVICE_PID" 2>/dev/null
     [ -n "${VS_WM_PID:-}" ] && kill -TERM "$VS_WM_PID" 2>/dev/null
     [ -n "${VS_XVFB_PID:-}" ] && kill -TERM "$VS_XVFB_PID" 2>/dev/null
@@ -124,15 +133,23 @@ vs_lab() {
     [ -n "$VS_PASSWORD" ] && [ -n "$VS_REFUSED_PASSWORD" ] || vs_fail "no demo credentials in: $made"
 
     "$VS_SRC/scripts/make-install-root" "$VS_ROOT"
-    local standins=$VS_SRC/tests/support/standins
+    local standins=$VS_SRC/tests/support/standins suffix=
+    if [ -n "${VS_WINDOWS:-}" ]; then
+        # The installed program: the executable with its DLLs and plugins, in the install root.
+        cp -r "$(dirname "$VS_VIEWER_EXE")/." "$VS_ROOT/"
+        standins=$(dirname "$VS_VIEWER_EXE")/../standins
+        suffix=.exe
+    fi
     mkdir -p "$VS_ROOT/vpn/bin" "$VS_ROOT/Ornith" "$VS_ROOT/vnc"
-    cp "$standins/openvpn" "$VS_ROOT/vpn/bin/openvpn"
-    cp "$standins/RORuzadiz" "$VS_ROOT/Ornith/RORuzadiz"
-    cp "$standins/vncviewer" "$VS_ROOT/vnc/vncviewer"
-    chmod 0755 "$VS_ROOT/vpn/bin/openvpn" "$VS_ROOT/Ornith/RORuzadiz" "$VS_ROOT/vnc/vncviewer"
+    cp "$standins/openvpn$suffix" "$VS_ROOT/vpn/bin/openvpn$suffix"
+    cp "$standins/RORuzadiz$suffix" "$VS_ROOT/Ornith/RORuzadiz$suffix"
+    cp "$standins/vncviewer$suffix" "$VS_ROOT/vnc/vncviewer$suffix"
+    chmod 0755 "$VS_ROOT/vpn/bin/openvpn$suffix" "$VS_ROOT/Ornith/RORuzadiz$suffix" "$VS_ROOT/vnc/vncviewer$suffix"
+    VS_OPENVPN_IMAGE=openvpn$suffix
     cp "$VS_DATA/deployment.json" "$VS_ROOT/Parameter/deployment.json"
     printf '[{"Ornith Path": "%s", "VPN Path": "%s", "VNC Path": "%s", "language": %s}]' \
-        "$VS_ROOT/Ornith" "$VS_ROOT/vpn" "$VS_ROOT/vnc" "$language" >"$VS_ROOT/Parameter/path.json"
+        "$(vs_program_path "$VS_ROOT/Ornith")" "$(vs_program_path "$VS_ROOT/vpn")" \
+        "$(vs_program_path "$VS_ROOT/vnc")" "$language" >"$VS_ROOT/Parameter/path.json"
 
     # Times New Roman and the Chinese faces as scripts/bootstrap provides them; "楷体" maps to Kai.
     cat >"$VS_WORK/fonts.conf" <<CONF
@@ -184,8 +201,13 @@ vs_start_display() {
 }
 
 vs_start_viewer() {
-    (cd "$VS_ROOT" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
-        exec "$VS_VIEWER_EXE" -style windows >"$VS_WORK/viewer.out" 2>&1) &
+    if [ -n "${VS_WINDOWS:-}" ]; then
+        vs_wine_start
+        (cd "$VS_ROOT" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$VS_WORK/viewer.out" 2>&1) &
+    else
+        (cd "$VS_ROOT" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
+            exec "$VS_VIEWER_EXE" -style windows >"$VS_WORK/viewer.out" 2>&1) &
+    fi
     VS_VIEWER_PID=$!
     local found=
     for _ in $(seq 200); do
@@ -312,8 +334,8 @@ vs_requests() {
 
 vs_requests_at_least() { [ "$(vs_requests "$@" | tail -n 1)" -ge "${VS_AT_LEAST:-1}" ]; }
 
-vs_openvpn_runs() { pgrep -x openvpn >/dev/null; }
-vs_openvpn_gone() { ! pgrep -x openvpn >/dev/null; }
+vs_openvpn_runs() { pgrep -x "${VS_OPENVPN_IMAGE:-openvpn}" >/dev/null; }
+vs_openvpn_gone() { ! pgrep -x "${VS_OPENVPN_IMAGE:-openvpn}" >/dev/null; }
 
 # Lines of the manager tool stand-in's record.
 vs_tool_calls() { cat "$VS_ROOT/Ornith/RORuzadiz.calls" 2>/dev/null | wc -l; }
@@ -342,11 +364,48 @@ vs_finish() {
     if [ -n "${VS_VIEWER_PID:-}" ] && kill -0 "$VS_VIEWER_PID" 2>/dev/null; then
         vs_fail "PellucorViewer still runs"
     fi
-    pgrep -x openvpn >/dev/null && vs_fail "an OpenVPN stand-in still runs"
+    pgrep -x "${VS_OPENVPN_IMAGE:-openvpn}" >/dev/null && vs_fail "an OpenVPN stand-in still runs"
+    [ -n "${VS_WINDOWS:-}" ] && vs_wine_stop
     kill -TERM "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     wait "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     VS_SERVICE_PID= VS_WM_PID= VS_XVFB_PID= VS_VIEWER_PID=
     local left
     left=$(ps -eo pid=,comm= | awk -v self=$$ '$1 != self && $2 != "ps" && $2 != "awk" && $2 != "bash"')
     [ -z "$left" ] || vs_fail "processes left behind: $left"
+}
+
+# --- Windows under Wine -------------------------------------------------------------------------
+# Where Wine is not Windows, the tests take Wine's behaviour as it is:
+# - Wine reports every user as an administrator (IsUserAnAdmin), so the program never relaunches
+#   itself elevated; ShellExecuteEx with "runas" starts OpenVPN as any other program.
+# - The fonts are the free faces that scripts/wine-session maps Times New Roman and the Chinese faces
+#   to; text is as wide as on Linux within the tests' tolerances.
+# - Wine's ping.exe prints Windows' report ("Reply from ...: ... TTL=", "(N% loss)").
+# Each test runs its own prefix (a copy of a template made once per build) whose wineserver is started
+# here, inside the test's private network namespace: Wine opens the program's sockets in that server.
+
+# vs_program_path PATH: PATH as the program under test names it (Wine's drive Z: is the root).
+vs_program_path() {
+    if [ -n "${VS_WINDOWS:-}" ]; then printf 'Z:%s' "$1"; else printf '%s' "$1"; fi
+}
+
+# vs_program_cwd PATH: PATH as a Windows program prints its working folder.
+vs_program_cwd() {
+    if [ -n "${VS_WINDOWS:-}" ]; then vs_program_path "$1" | tr / '\\'; else printf '%s' "$1"; fi
+}
+
+vs_wine_start() {
+    export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
+    export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
+    export WINEDEBUG=-all
+    export WINEPREFIX=$VS_WORK/wineprefix
+    PELLUCOR_WINE_TEMPLATE=$(dirname "$VS_VIEWER_EXE")/../wine-template "$VS_SRC/scripts/wine-session" start ||
+        vs_fail "the Wine session did not start"
+    VS_WINE_STARTED=1
+}
+
+vs_wine_stop() {
+    [ -n "${VS_WINE_STARTED:-}" ] || return 0
+    "$VS_SRC/scripts/wine-session" stop
+    VS_WINE_STARTED=
 }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, silent as an administrator's deployment runs it: "/S" installs per
+# machine under Program Files with a Start-menu shortcut and an uninstall entry, and the installed
+# program starts and shows its window (every DLL and plugin it needs is there); the silent uninstall
+# removes all of that and keeps the user's saved accounts and settings in Parameter/.
+# Usage: test_windows_installer.sh PELLUCOR_VIEWER_EXE (in the folder scripts/windows-build makes,
+# beside the installer). Runs in private network and process namespaces; exit 77 = skipped.
+set -euo pipefail
+if [ "${PELLUCOR_IN_PRIVATE_NETNS:-}" != 1 ]; then
+    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/netns-run" "$0" "$@"
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+src=${PELLUCOR_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
+exe=$(realpath -e "${1:?usage: $0 PELLUCOR_VIEWER_EXE}")
+build=$(dirname "$(dirname "$exe")")
+setup=$(ls "$build"/PellucorViewer-*-setup.exe 2>/dev/null | head -n 1)
+[ -n "$setup" ] || { echo "FAIL: no installer beside $exe"; exit 1; }
+for tool in Xvfb xdotool socat; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+
+export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
+export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
+export WINEDEBUG=-all
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix
+xvfb= viewer=
+cleanup() {
+    set +e
+    [ -n "$viewer" ] && kill -KILL "$viewer" 2>/dev/null
+    "$src/scripts/wine-session" stop
+    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# wait_until SECONDS WHAT CMD...
+wait_until() {
+    local limit=$(($1 * 10)) what=$2
+    shift 2
+    for _ in $(seq "$limit"); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "waited $((limit / 10)) s for $what"
+}
+
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+wait_until 20 "Xvfb" test -s "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+PELLUCOR_WINE_TEMPLATE=$build/wine-template "$src/scripts/wine-session" start || fail "no Wine session"
+
+dir="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellucorViewer'
+registered() { "$WINELOADER" reg.exe query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *1\.4\.0$'; }
+
+echo "== silent install"
+"$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer exited with $?"
+(cd "$(dirname "$exe")" && find . -type f) | while read -r f; do
+    [ -f "$dir/$f" ] || fail "not installed: $f"
+done
+[ -f "$dir/Uninstall.exe" ] || fail "no uninstaller"
+[ -f "$menu/Pellucor Viewer.lnk" ] || fail "no Start-menu shortcut"
+registered || fail "no uninstall entry for version 1.4.0"
+
+echo "== the installed program starts from Program Files"
+(cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
+viewer=$!
+wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$'
+[ -f "$dir/PLR.log" ] && grep -q ERROR "$dir/PLR.log" && fail "the installed program logged errors: $(cat "$dir/PLR.log")"
+kill -KILL "$viewer"
+wait "$viewer" 2>/dev/null || true
+viewer=
+
+echo "== the user's files, then a silent uninstall"
+printf '[]' >"$dir/Parameter/UseInfo.json"
+printf '[{"language": true}]' >"$dir/Parameter/path.json"
+# The uninstaller copies itself away and returns at once; its copy does the work.
+"$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
+wait_until 60 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
+(cd "$(dirname "$exe")" && find . -type f) | while read -r f; do
+    [ ! -e "$dir/$f" ] || fail "left after the uninstall: $f"
+done
+[ "$(cat "$dir/Parameter/UseInfo.json")" = '[]' ] || fail "UseInfo.json was not kept"
+[ "$(cat "$dir/Parameter/path.json")" = '[{"language": true}]' ] || fail "path.json was not kept"
+[ -z "$(find "$dir" -mindepth 1 -not -path "$dir/Parameter" -not -path "$dir/Parameter/*" -not -name PLR.log)" ] ||
+    fail "more than the user's files is left: $(find "$dir" -mindepth 1)"
+registered && fail "the uninstall entry is still there"
+echo "PASS"
