@@ -13,7 +13,6 @@ using credential_files::Kind;
 
 enum class Params {
     Any,            // whatever OpenVPN accepts for the option
-    None,           // only the bare form: a parameter would name a file
     CredentialFile, // the first parameter is one of the program's own credential files
 };
 
@@ -67,7 +66,6 @@ const QHash<QByteArray, Params>& allowlist() {
         {"tun-mtu-extra", Params::Any},
         {"link-mtu", Params::Any},
         {"mssfix", Params::Any},
-        {"fragment", Params::Any},
         {"mtu-disc", Params::Any},
         {"sndbuf", Params::Any},
         {"rcvbuf", Params::Any},
@@ -114,7 +112,6 @@ const QHash<QByteArray, Params>& allowlist() {
         {"tls-exit", Params::Any},
         {"auth-nocache", Params::Any},
         {"auth-retry", Params::Any},
-        {"auth-user-pass", Params::None},
         {"push-peer-info", Params::Any},
         {"comp-lzo", Params::Any},
         {"compress", Params::Any},
@@ -147,6 +144,8 @@ std::optional<Kind> blockKind(const QByteArray& tag) {
 // A name from the configuration as it may appear in a log line.
 QString printable(const QByteArray& name) {
     constexpr int kMaxShown = 40;
+    if (name.isEmpty())
+        return QStringLiteral("(an empty option name)");
     QString shown;
     for (const char c : name.left(kMaxShown))
         shown += (c > 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('?');
@@ -160,6 +159,10 @@ Verdict refuse(const QString& what) {
 }
 
 } // namespace
+
+QList<QByteArray> allowedOptions() {
+    return allowlist().keys();
+}
 
 Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
     const openvpn_config::ReadResult read = openvpn_config::read(config);
@@ -180,8 +183,6 @@ Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
         const auto entry = allowlist().constFind(directive.name);
         if (entry == allowlist().constEnd())
             return refuse(printable(directive.name));
-        if (*entry == Params::None && !directive.params.isEmpty())
-            return refuse(printable(directive.name) + QStringLiteral(" with a parameter"));
         if (*entry == Params::CredentialFile &&
             (directive.params.isEmpty() || !ownFiles.contains(directive.params.first())))
             return refuse(printable(directive.name) +

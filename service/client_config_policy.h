@@ -8,6 +8,7 @@
 // itself writes, or come as an inline block whose content is checked for what it claims to be.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,8 @@ struct Verdict {
 // `credentialFiles`: the full paths of the certificate and key files written beside the
 // configuration, spelt as the lines the program appends spell them.
 Verdict check(const QByteArray& config, const QStringList& credentialFiles);
+
+// The names of the allowed options, in no particular order.
+QList<QByteArray> allowedOptions();
 
 } // namespace client_config

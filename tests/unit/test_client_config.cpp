@@ -55,6 +55,7 @@ private slots:
     void allowlist();
     void credentialFiles_data();
     void credentialFiles();
+    void allowlistedProfilesCoverTheAllowlist();
 };
 
 void TestClientConfig::reading_data() {
@@ -149,8 +150,7 @@ void TestClientConfig::allowlist_data() {
                kPrivateKey + "</key>\n<tls-auth>\n" + staticKey() + "</tls-auth>\n<tls-crypt>\n" +
                staticKey() + "</tls-crypt>\n"
         << QString();
-    QTest::newRow("comments and a bare auth-user-pass")
-        << QByteArray("# up /x\n; plugin y\nauth-user-pass\n") << QString();
+    QTest::newRow("comments") << QByteArray("# up /x\n; plugin y\nverb 3\n") << QString();
 
     // Each a form real OpenVPN ran, or a group of options the allowlist leaves out.
     QTest::newRow("script-security") << typical + "script-security 2\r\n"
@@ -195,7 +195,9 @@ void TestClientConfig::allowlist_data() {
                              "tls-server"})
         QTest::addRow("option: %s", name) << typical + name + " /tmp/marker 1\n" << QString::fromLatin1(name);
     QTest::newRow("auth-user-pass with a file")
-        << QByteArray("auth-user-pass /etc/shadow\n") << "auth-user-pass with a parameter";
+        << QByteArray("auth-user-pass /etc/shadow\n") << "auth-user-pass";
+    QTest::newRow("auth-user-pass asking on a console the program does not have")
+        << QByteArray("auth-user-pass\n") << "auth-user-pass";
     QTest::newRow("ca outside the config folder")
         << QByteArray("ca /etc/ssl/private/x.pem\n") << "ca naming a file the program did not write";
     QTest::newRow("cert through a folder above") << QByteArray("cert \"/vpn/config/../config/c1.crt\"\n")
@@ -211,6 +213,7 @@ void TestClientConfig::allowlist_data() {
                                                      << "<key> with content of another kind";
     QTest::newRow("unreadable") << QByteArray("client\nup \"/tmp/x\n")
                                 << "unreadable: a quotation left open on line 2";
+    QTest::newRow("a bare double dash") << QByteArray("client\n--\n") << "(an empty option name)";
     QTest::newRow("name shown without control or long text")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFup x\n") << "???up";
 }
@@ -275,6 +278,32 @@ void TestClientConfig::credentialFiles() {
     QFETCH(QByteArray, content);
     QFETCH(bool, holds);
     QCOMPARE(credential_files::holds(kind, content), holds);
+}
+
+// The two profiles that connect through a real tunnel (test_real_tunnel_allowlisted_*) are accepted
+// and hold every allowed option between them, so each one is shown to work.
+void TestClientConfig::allowlistedProfilesCoverTheAllowlist() {
+    const QDir folder(QStringLiteral(PELLUCOR_SOURCE_DIR "/tests/data/allowlisted-profile"));
+    QSet<QByteArray> used;
+    for (const QString& name : {QStringLiteral("client.ovpn"), QStringLiteral("alternatives.ovpn")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QByteArray profile = file.readAll();
+        const client_config::Verdict verdict = client_config::check(profile, kOwnFiles);
+        QVERIFY2(verdict.accepted, qPrintable(name + QStringLiteral(": ") + verdict.refusal));
+        for (const auto& directive : openvpn_config::read(profile).directives)
+            used.insert(directive.name);
+    }
+    // The credential options come from the lines the program appends.
+    for (const char* appended : {"ca", "cert", "key", "tls-auth"})
+        used.insert(appended);
+    QStringList missing;
+    for (const QByteArray& option : client_config::allowedOptions()) {
+        if (!used.contains(option) && option != "tls-crypt")
+            missing << QString::fromLatin1(option);
+    }
+    missing.sort();
+    QCOMPARE(missing, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestClientConfig)
