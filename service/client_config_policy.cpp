@@ -14,6 +14,7 @@ using credential_files::Kind;
 enum class Params {
     Any,            // whatever OpenVPN accepts for the option
     CredentialFile, // the first parameter is one of the program's own credential files
+    Transport,      // the parameter at transportParam() names a client transport
 };
 
 // Client options that run nothing, load nothing, touch no file or folder of the configuration's
@@ -24,10 +25,10 @@ const QHash<QByteArray, Params>& allowlist() {
         {"client", Params::Any},
         {"tls-client", Params::Any},
         {"pull", Params::Any},
-        {"remote", Params::Any},
+        {"remote", Params::Transport},
         {"remote-random", Params::Any},
         {"remote-random-hostname", Params::Any},
-        {"proto", Params::Any},
+        {"proto", Params::Transport},
         {"proto-force", Params::Any},
         {"port", Params::Any},
         {"rport", Params::Any},
@@ -130,6 +131,19 @@ const QHash<QByteArray, Params>& allowlist() {
     return list;
 }
 
+// Where "proto" and "remote" name the transport: "proto udp", "remote HOST PORT udp".
+int transportParam(const QByteArray& option) {
+    return option == "proto" ? 0 : 2;
+}
+
+// "tcp-server" (also as "tcp4-server", "tcp6-server") makes OpenVPN listen for connections; plain
+// "tcp" means the client end wherever the other options allow it.
+bool isClientTransport(const QByteArray& protocol) {
+    static const QList<QByteArray> kClient{"udp",  "udp4",       "udp6",        "tcp",        "tcp4",
+                                           "tcp6", "tcp-client", "tcp4-client", "tcp6-client"};
+    return kClient.contains(protocol);
+}
+
 // Inline blocks whose content is credential data, and what that data must be.
 std::optional<Kind> blockKind(const QByteArray& tag) {
     if (tag == "ca" || tag == "cert" || tag == "extra-certs")
@@ -183,6 +197,11 @@ Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
         const auto entry = allowlist().constFind(directive.name);
         if (entry == allowlist().constEnd())
             return refuse(printable(directive.name));
+        if (*entry == Params::Transport) {
+            const int at = transportParam(directive.name);
+            if (at < directive.params.size() && !isClientTransport(directive.params[at]))
+                return refuse(printable(directive.name) + QStringLiteral(" with a transport that listens"));
+        }
         if (*entry == Params::CredentialFile &&
             (directive.params.isEmpty() || !ownFiles.contains(directive.params.first())))
             return refuse(printable(directive.name) +

@@ -205,6 +205,14 @@ void TestClientConfig::allowlist_data() {
     QTest::newRow("key with no file") << QByteArray("key\n") << "key naming a file the program did not write";
     QTest::newRow("tls-crypt marked inline")
         << QByteArray("tls-crypt [inline]\n") << "tls-crypt naming a file the program did not write";
+    QTest::newRow("proto tcp-server")
+        << QByteArray("proto tcp-server\n") << "proto with a transport that listens";
+    QTest::newRow("proto tcp6-server")
+        << QByteArray("proto tcp6-server\n") << "proto with a transport that listens";
+    QTest::newRow("remote with tcp-server")
+        << QByteArray("remote 127.0.0.1 1194 tcp4-server\n") << "remote with a transport that listens";
+    QTest::newRow("client transports")
+        << QByteArray("proto tcp-client\nproto udp6\nremote h 1 tcp\nremote h\n") << QString();
     QTest::newRow("connection block")
         << QByteArray("<connection>\nremote x\n</connection>\n") << "<connection>";
     QTest::newRow("dh block") << "<dh>\n" + kCertificate + "</dh>\n"
