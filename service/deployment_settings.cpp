@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace {
 
@@ -105,14 +106,22 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
     }
     const QByteArray bytes = file.readAll();
     DeploymentSettings result = settings;
-    const json root = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    json root;
+    std::optional<std::size_t> parseErrorAt;
+    try {
+        root = json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const json::parse_error& e) {
+        // Only the place: the parser's text would quote the file.
+        parseErrorAt = e.byte;
+    }
     auto failed = [&](const QString& reason) {
         if (error)
             *error = filePath + QStringLiteral(": ") + reason;
         return false;
     };
-    if (root.is_discarded())
-        return failed(QStringLiteral("not valid JSON"));
+    if (parseErrorAt)
+        return failed(
+            QStringLiteral("not valid JSON at byte %1").arg(static_cast<qulonglong>(*parseErrorAt)));
     if (!root.is_object())
         return failed(QStringLiteral("the top level must be an object"));
     if (!checkKeys(root, {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress")},

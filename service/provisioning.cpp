@@ -1,6 +1,8 @@
 #include "provisioning.h"
 
 #include "app_context.h"
+#include "client_config_policy.h"
+#include "credential_file_check.h"
 #include "message_sink.h"
 #include "service_connection.h"
 #include "service_messages.h"
@@ -92,6 +94,62 @@ bool isSecretFile(const QString& savedPath) {
     return savedPath.endsWith(QStringLiteral(".key"));
 }
 
+// What a credential file must hold, by the name it is saved under.
+credential_files::Kind credentialKind(const QString& fileName) {
+    if (fileName == QStringLiteral("ta.key"))
+        return credential_files::Kind::StaticKey;
+    if (fileName.endsWith(QStringLiteral(".key")))
+        return credential_files::Kind::PrivateKey;
+    return credential_files::Kind::Certificates;
+}
+
+enum class FetchOutcome { Written, Failed, Refused };
+
+// getfile's work, telling a refused content from a failed fetch or write.
+FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString& savedPath,
+                       const QString& certName, ServiceConnection& connection, MessageSink& sink) {
+    QString error;
+    if (!connection.send(request, &error)) {
+        sink.show(msg::kGetFileError);
+        return FetchOutcome::Failed;
+    }
+    const ReadResult read = connection.readOnce(service_protocol::kFileReadLimit);
+    // A closed connection or a reply that is no reply of this protocol fetched nothing: writing
+    // it would leave a broken credential file in place of a good one.
+    const std::optional<QByteArray> body =
+        read.status == ReadResult::Status::Data ? service_protocol::replyBody(read.data) : std::nullopt;
+    if (!body) {
+        sink.show(msg::kGetFileError);
+        return FetchOutcome::Failed;
+    }
+    QByteArray content = *body;
+    const QString fileName = QFileInfo(savedPath).fileName();
+    // OpenVPN runs with administrator rights and reads these files: what the service sends is
+    // checked for what it must be before anything of it reaches the disk, and a refusal ends the
+    // login as a failed fetch does.
+    if (fileName.endsWith(QStringLiteral(".ovpn"))) {
+        // Checked as OpenVPN will read it, the four lines included.
+        content += clientConfigAdditions(ctx.openvpn_path, certName);
+        const client_config::Verdict verdict =
+            client_config::check(content, credentialFilePaths(ctx.openvpn_path, certName));
+        if (!verdict.accepted) {
+            ctx.log.error(
+                QStringLiteral("getfile refused the client configuration: %1").arg(verdict.refusal));
+            sink.show(msg::kGetFileError);
+            return FetchOutcome::Refused;
+        }
+    } else if (!credential_files::holds(credentialKind(fileName), content)) {
+        ctx.log.error(QStringLiteral("getfile refused %1: not the credential file it must be").arg(fileName));
+        sink.show(msg::kGetFileError);
+        return FetchOutcome::Refused;
+    }
+    if (!writeWhole(savedPath, content, isSecretFile(savedPath))) {
+        sink.show(msg::kModifyPathPermissions);
+        return FetchOutcome::Failed;
+    }
+    return FetchOutcome::Written;
+}
+
 } // namespace
 
 QString configFolderFor(const QString& openvpnRoot) {
@@ -104,13 +162,19 @@ QString configFolderFor(const QString& openvpnRoot) {
     return root + QStringLiteral("config");
 }
 
-QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName) {
+QStringList credentialFilePaths(const QString& openvpnRoot, const QString& certName) {
     const QString folder = configFolderFor(openvpnRoot) + QLatin1Char('/');
+    return {folder + QStringLiteral("ca.crt"), folder + certName + QStringLiteral(".crt"),
+            folder + certName + QStringLiteral(".key"), folder + QStringLiteral("ta.key")};
+}
+
+QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName) {
+    const QStringList paths = credentialFilePaths(openvpnRoot, certName);
     QString lines;
-    lines += QStringLiteral("ca \"%1\"\r\n").arg(folder + QStringLiteral("ca.crt"));
-    lines += QStringLiteral("cert \"%1\"\r\n").arg(folder + certName + QStringLiteral(".crt"));
-    lines += QStringLiteral("key \"%1\"\r\n").arg(folder + certName + QStringLiteral(".key"));
-    lines += QStringLiteral("tls-auth \"%1\"   1\r\n").arg(folder + QStringLiteral("ta.key"));
+    lines += QStringLiteral("ca \"%1\"\r\n").arg(paths[0]);
+    lines += QStringLiteral("cert \"%1\"\r\n").arg(paths[1]);
+    lines += QStringLiteral("key \"%1\"\r\n").arg(paths[2]);
+    lines += QStringLiteral("tls-auth \"%1\"   1\r\n").arg(paths[3]);
     return lines.toUtf8();
 }
 
@@ -122,36 +186,7 @@ QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray
 
 bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPath, const QString& certName,
              ServiceConnection& connection, MessageSink& sink) {
-    QString error;
-    if (!connection.send(request, &error)) {
-        sink.show(msg::kGetFileError);
-        return false;
-    }
-    const ReadResult read = connection.readOnce(service_protocol::kFileReadLimit);
-    // A closed connection or a reply that is no reply of this protocol fetched nothing: writing
-    // it would leave a broken credential file in place of a good one.
-    const std::optional<QByteArray> body =
-        read.status == ReadResult::Status::Data ? service_protocol::replyBody(read.data) : std::nullopt;
-    if (!body) {
-        sink.show(msg::kGetFileError);
-        return false;
-    }
-    QByteArray content = *body;
-    if (QFileInfo(savedPath).fileName().endsWith(QStringLiteral(".ovpn"))) {
-        const QByteArray directive = service_protocol::codeRunningDirective(content);
-        if (!directive.isEmpty()) {
-            ctx.log.error(QStringLiteral("getfile refused the client configuration: it runs programs (%1)")
-                              .arg(QString::fromUtf8(directive)));
-            sink.show(msg::kGetFileError);
-            return false;
-        }
-        content += clientConfigAdditions(ctx.openvpn_path, certName);
-    }
-    if (!writeWhole(savedPath, content, isSecretFile(savedPath))) {
-        sink.show(msg::kModifyPathPermissions);
-        return false;
-    }
-    return true;
+    return fetchFile(ctx, request, savedPath, certName, connection, sink) == FetchOutcome::Written;
 }
 
 bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
@@ -185,20 +220,22 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
 
     while (ctx.openvpnconfv.size() < 5)
         ctx.openvpnconfv.append(QString());
-    bool firstFourFetched = true;
+    bool provisioned = true;
     for (int slot = 0; slot < 5; ++slot) {
         const ProvisionedFile& file = kFiles[slot];
         const QString path = QLatin1Char('/') + certName + QString::fromLatin1(file.requestSuffix);
         const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
-        const bool fetched = getfile(ctx, requestFor(ctx, path), savedPath, certName, connection, sink);
+        const FetchOutcome outcome =
+            fetchFile(ctx, requestFor(ctx, path), savedPath, certName, connection, sink);
         ctx.openvpnconfv[slot] = savedPath;
-        if (!fetched) {
-            // The client configuration's result does not decide the outcome.
-            if (slot < 4)
-                firstFourFetched = false;
+        if (outcome != FetchOutcome::Written) {
+            // A client configuration that could not be fetched does not decide the outcome; one
+            // that was refused does, since OpenVPN must not start on whatever is left in its place.
+            if (slot < 4 || outcome == FetchOutcome::Refused)
+                provisioned = false;
             break;
         }
     }
     connection.close();
-    return firstFourFetched;
+    return provisioned;
 }

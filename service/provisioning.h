@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct AppContext;
 class MessageSink;
@@ -16,13 +17,18 @@ class ServiceConnection;
 // "C:/Program Files/OpenVPN/config").
 QString configFolderFor(const QString& openvpnRoot);
 
+// The full paths of the four credential files in the config folder of `openvpnRoot`, as the added
+// lines spell them: ca.crt, <certName>.crt, <certName>.key, ta.key.
+QStringList credentialFilePaths(const QString& openvpnRoot, const QString& certName);
+
 // The four lines appended to the client configuration (CR LF each), naming the files in the config
 // folder of `openvpnRoot`.
 QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName);
 
 // Runs the whole provisioning against the service at host_ip and returns true when the first four
-// files were fetched and written. `targetFolder` is created with its parents when missing; the login
-// passes configFolderFor(ctx.openvpn_path), the folder the added lines name.
+// files were fetched and written and the client configuration was not refused. `targetFolder` is created with
+// its parents when missing; the login passes configFolderFor(ctx.openvpn_path), the folder the added lines
+// name.
 bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
              const QString& targetFolder, MessageSink& sink);
 
@@ -32,6 +38,9 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
 QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray& command, MessageSink& sink);
 
 // Fetches one file with `request` and writes it to `savedPath`, replacing an existing file; the
-// client configuration (a saved name ending in ".ovpn") gets the four lines appended. True on success.
+// client configuration (a saved name ending in ".ovpn") gets the four lines appended. The content is
+// checked first: the client configuration against the allowlist of options, the other files for
+// being the certificate, private key or static key their names say; a refused content is not
+// written and fails like a fetch ("Get File Error!"). True on success.
 bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPath, const QString& certName,
              ServiceConnection& connection, MessageSink& sink);

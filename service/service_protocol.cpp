@@ -1,7 +1,5 @@
 #include "service_protocol.h"
 
-#include <QList>
-
 namespace service_protocol {
 
 namespace {
@@ -201,47 +199,6 @@ CountedReply::State CountedReply::feed(const QByteArray& chunk) {
     m_buffer.clear();
     m_state = State::Complete;
     return m_state;
-}
-
-QByteArray codeRunningDirective(const QByteArray& clientConfig) {
-    // Every option through which a client configuration makes OpenVPN start a program, load a
-    // plugin, or pick the program it runs for routes and addresses.
-    static const QList<QByteArray> kCodeRunning = {"script-security",
-                                                   "up",
-                                                   "down",
-                                                   "route-up",
-                                                   "route-pre-down",
-                                                   "ipchange",
-                                                   "tls-verify",
-                                                   "plugin",
-                                                   "learn-address",
-                                                   "client-connect",
-                                                   "client-disconnect",
-                                                   "auth-user-pass-verify",
-                                                   "iproute",
-                                                   "win-sys",
-                                                   "tls-crypt-v2-verify"};
-    QByteArray insideBlock; // the tag of the inline block we are in, e.g. "ca"
-    for (QByteArray line : clientConfig.split('\n')) {
-        line = line.trimmed();
-        if (!insideBlock.isEmpty()) {
-            if (line == "</" + insideBlock + ">")
-                insideBlock.clear();
-            continue;
-        }
-        if (line.startsWith('<') && line.endsWith('>') && !line.startsWith("</")) {
-            insideBlock = line.mid(1, line.size() - 2);
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
-            continue;
-        QByteArray directive = line.split(' ').first().split('\t').first();
-        if (directive.startsWith("--"))
-            directive = directive.mid(2);
-        if (kCodeRunning.contains(directive.toLower()))
-            return directive;
-    }
-    return {};
 }
 
 } // namespace service_protocol

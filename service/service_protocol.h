@@ -76,11 +76,6 @@ ActivationReply parseActivationReply(const QByteArray& reply);
 // "/", "\", ":", "..", double quotes, blanks and control characters.
 bool isPlainCertName(const QByteArray& name);
 
-// OpenVPN runs with administrator rights and can be told by its configuration to run programs or
-// load libraries. A served client configuration must not be able to do that: returns the first
-// such directive it holds (outside inline blocks such as <ca>), or empty when there is none.
-QByteArray codeRunningDirective(const QByteArray& clientConfig);
-
 // The counted read's bookkeeping, fed with each chunk as it arrives. The body is complete when the
 // bytes after the header reach the Content-Length value plus one; a reply that overshoots can never
 // complete, and the caller keeps reading until the peer closes or a read times out. When the first

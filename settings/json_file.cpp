@@ -115,8 +115,12 @@ ReadResult readFile(const QString& path) {
     try {
         result.document = Json::parse(bytes.begin(), bytes.end());
         result.ok = true;
-    } catch (const Json::exception& e) {
-        result.error = QString::fromUtf8(e.what());
+    } catch (const Json::parse_error& e) {
+        // The parser's own text quotes what it was reading, which in "UseInfo.json" can be a
+        // password: only the fact and the place are told.
+        result.error = QStringLiteral("not valid JSON at byte %1").arg(static_cast<qulonglong>(e.byte));
+    } catch (const Json::exception&) {
+        result.error = QStringLiteral("not valid JSON");
     }
     return result;
 }

@@ -18,7 +18,7 @@ QByteArray toOneLine(const Json& document);
 struct ReadResult {
     bool ok = false;
     Json document;
-    QString error; // why the file could not be read or parsed; set when !ok
+    QString error; // why the file could not be read or parsed (never its content); set when !ok
 };
 
 // Reads and parses a UTF-8 JSON file, keeping the order of keys.

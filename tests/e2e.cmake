@@ -21,6 +21,17 @@ endfunction()
 # The private network of scripts/netlab and a real OpenVPN tunnel through it.
 add_e2e_test(NAME test_real_tunnel_smoke COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_real_tunnel_smoke.sh
     TIMEOUT 180)
+# Each served configuration the program refuses is a real attack on Debian's real OpenVPN.
+add_e2e_test(NAME test_hostile_client_config
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_client_config.sh TIMEOUT 240)
+# The served profiles holding every option the program accepts bring a real tunnel up.
+add_e2e_test(NAME test_real_tunnel_allowlisted_profile
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_real_tunnel_smoke.sh
+    ${CMAKE_CURRENT_SOURCE_DIR}/data/allowlisted-profile/client.ovpn TIMEOUT 180)
+add_e2e_test(NAME test_real_tunnel_allowlisted_alternatives
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_real_tunnel_smoke.sh
+    ${CMAKE_CURRENT_SOURCE_DIR}/data/allowlisted-profile/alternatives.ovpn
+    ${CMAKE_CURRENT_SOURCE_DIR}/data/allowlisted-profile/server-extra.conf TIMEOUT 180)
 add_e2e_test(NAME test_netlab_teardown COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_netlab_teardown.sh
     TIMEOUT 180)
 

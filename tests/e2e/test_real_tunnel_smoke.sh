@@ -113,7 +113,7 @@ inside() {
 # in config/, the five files as the program provisions them: the served configuration followed by the
 # four lines naming the other files, CR LF, quoted absolute paths with forward slashes.
 make_install_root() {
-    local served=$1/certs/demo-client config=$2/vpn/config
+    local served=$1/certs/demo-client config=$2/vpn/config profile=${3:-$1/certs/demo-client/client.ovpn}
     mkdir -p "$2/vpn/bin" "$config"
     ln -s "$(command -v openvpn)" "$2/vpn/bin/openvpn"
     cp "$served/ca.crt" "$config/ca.crt"
@@ -121,13 +121,15 @@ make_install_root() {
     cp "$served/client.crt" "$config/demo-client.crt"
     cp "$served/client.key" "$config/demo-client.key"
     {
-        cat "$served/client.ovpn"
+        cat "$profile"
         printf 'ca "%s"\r\ncert "%s"\r\nkey "%s"\r\ntls-auth "%s"   1\r\n' \
             "$config/ca.crt" "$config/demo-client.crt" "$config/demo-client.key" "$config/ta.key"
     } >"$config/client.ovpn"
 }
 
 outside() {
+    profile=${1:-}      # a served client configuration in place of the demo's
+    server_extra=${2:-} # lines the server's configuration needs for it
     e2e_require_lab
     e2e_private_namespaces "$0" "$@"
     local src status=0 left
@@ -135,8 +137,9 @@ outside() {
     work=$(mktemp -d) # global: the exit trap needs it
     trap 'rm -rf "$work"' EXIT
     "$src/scripts/make-demo-data" "$work/data" 127.0.0.3 >/dev/null
+    [ -z "$server_extra" ] || cp "$server_extra" "$work/data/pki/server-extra.conf"
     # A blank in the path, as in "C:/Program Files/OpenVPN": the quoting must hold.
-    make_install_root "$work/data" "$work/install root"
+    make_install_root "$work/data" "$work/install root" "$profile"
 
     "$src/scripts/netlab" run --pki "$work/data/pki" -- \
         "$0" --inside "$work/install root" "$work" || status=$?

@@ -6,6 +6,7 @@
 #include "login.h"
 #include "login_core.h"
 #include "login_window.h"
+#include "provisioning.h"
 
 #include <QtTest>
 #include <QtWidgets/QLabel>
@@ -21,6 +22,19 @@ const QString kNoStatusUser = QStringLiteral("nostatus@example.com");
 
 QString configFile(const LoginWindow& w, const QString& name) {
     return w.path(QStringLiteral("vpn/config/") + name);
+}
+
+// The hostile client configurations of tests/data/hostile-configs, one folder each.
+QDir hostileCorpus() {
+    return QDir(service_test::sourceDir() + QStringLiteral("/tests/data/hostile-configs"));
+}
+
+QStringList hostileCases() {
+    return hostileCorpus().entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString hostileUser(const QString& name) {
+    return name + QStringLiteral("@hostile.test");
 }
 
 } // namespace
@@ -43,6 +57,10 @@ private slots:
     void pathPanelDone();
     void registrationLink_data();
     void registrationLink();
+    void hostileConfigurationRefused_data();
+    void hostileConfigurationRefused();
+    void allowlistedProfileLogsIn_data();
+    void allowlistedProfileLogsIn();
 
 private:
     ServiceLab m_lab;
@@ -51,13 +69,23 @@ private:
 void TestLogin::initTestCase() {
     service_test::TestAccount refused = account(kRefusedUser);
     refused.allowed = false;
+    QList<service_test::TestAccount> accounts{
+        account(kUser), refused,
+        account(kNoStatusUser, {{QStringLiteral("closeBeforeReply"), QJsonArray{QStringLiteral("status")}}})};
+    QVERIFY(!hostileCases().isEmpty());
+    // One certificate per hostile case; its files are written when the case runs.
+    for (const QString& name : hostileCases()) {
+        service_test::TestAccount a = account(hostileUser(name));
+        a.certName = QStringLiteral("hostile-") + name;
+        accounts.append(a);
+    }
+    for (const QString& profile : {QStringLiteral("client"), QStringLiteral("alternatives")}) {
+        service_test::TestAccount a = account(profile + QStringLiteral("@allowlisted.test"));
+        a.certName = QStringLiteral("allowlisted-") + profile;
+        accounts.append(a);
+    }
     QString error;
-    QVERIFY2(m_lab.start(kServiceIp,
-                         {account(kUser), refused,
-                          account(kNoStatusUser, {{QStringLiteral("closeBeforeReply"),
-                                                   QJsonArray{QStringLiteral("status")}}})},
-                         &error),
-             qPrintable(error));
+    QVERIFY2(m_lab.start(kServiceIp, accounts, &error), qPrintable(error));
 }
 
 void TestLogin::trimBlanks_data() {
@@ -307,6 +335,104 @@ void TestLogin::registrationLink() {
     const std::vector<FakePlatform::Call> opened = w.platform.callsOf("openUrl");
     QCOMPARE(opened.size(), size_t(1));
     QCOMPARE(QString::fromStdString(opened.front().arguments.at(0)), url);
+}
+
+void TestLogin::hostileConfigurationRefused_data() {
+    QTest::addColumn<QString>("name");
+    for (const QString& name : hostileCases())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Each configuration that makes real OpenVPN run, write, listen or read something of its choosing
+// (tests/e2e/test_hostile_client_config.sh) ends the login as a failed fetch: nothing of it on disk,
+// no account saved, OpenVPN not started, the marker untouched, and PLR.log says what was refused
+// without the configuration's text.
+void TestLogin::hostileConfigurationRefused() {
+    QFETCH(QString, name);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.language_flag = false;
+    QTemporaryDir mark;
+    QVERIFY(service_test::writeFile(mark.filePath(QStringLiteral("marker.sh")),
+                                    "#!/bin/sh\necho ran >\"$0.ran\"\n"));
+    const QString config = configFolderFor(w.ctx.openvpn_path);
+
+    // The case's files in its certificate folder, the demo's for the rest, placeholders filled in.
+    const QDir data(m_lab.data.path());
+    const QString certName = QStringLiteral("hostile-") + name;
+    const QByteArray caPem =
+        service_test::readFile(data.filePath(QStringLiteral("certs/demo-client/ca.crt")));
+    QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
+    QStringList served;
+    for (const QString& file :
+         {QStringLiteral("ca.crt"), QStringLiteral("ta.key"), QStringLiteral("client.crt"),
+          QStringLiteral("client.key"), QStringLiteral("client.ovpn")}) {
+        const QString fromCorpus = hostileCorpus().filePath(name + QLatin1Char('/') + file);
+        QByteArray bytes;
+        if (QFile::exists(fromCorpus)) {
+            served << file;
+            bytes = service_test::readFile(fromCorpus)
+                        .replace("@MARK@", mark.path().toUtf8())
+                        .replace("@CONFIG@", config.toUtf8())
+                        .replace("@CA_PEM@", caPem);
+        } else {
+            bytes = service_test::readFile(data.filePath(QStringLiteral("certs/demo-client/") + file));
+        }
+        QVERIFY(
+            service_test::writeFile(data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file)), bytes));
+    }
+    QVERIFY(served.contains(QStringLiteral("client.ovpn")));
+    w.fillForm(0, kGroup, hostileUser(name), kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("Get File Error!"));
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QVERIFY(!w.ctx.g_blogining);
+    QCOMPARE(w.openVpnStarts(), 0);
+    QVERIFY(!QFile::exists(accountsFilePath()));
+    // The corpus replaces only files saved under their served names.
+    for (const QString& file : served)
+        QVERIFY2(!QFile::exists(config + QLatin1Char('/') + file), qPrintable(file));
+    QCOMPARE(QDir(mark.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("marker.sh")});
+    const QByteArray log = service_test::readFile(w.path(QStringLiteral("PLR.log")));
+    QVERIFY2(log.contains(" - ERROR - getfile refused "), log.constData());
+    QVERIFY2(!log.contains(mark.path().toUtf8()), log.constData());
+}
+
+void TestLogin::allowlistedProfileLogsIn_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("every option that stands together") << "client";
+    QTest::newRow("the alternatives") << "alternatives";
+}
+
+// The served profiles that hold every accepted option between them (they connect through a real
+// tunnel in test_real_tunnel_allowlisted_*) log in: written as served plus the four lines, OpenVPN
+// started.
+void TestLogin::allowlistedProfileLogsIn() {
+    QFETCH(QString, profile);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    const QDir data(m_lab.data.path());
+    const QString certName = QStringLiteral("allowlisted-") + profile;
+    const QByteArray served = service_test::readFile(
+        service_test::sourceDir() + QStringLiteral("/tests/data/allowlisted-profile/%1.ovpn").arg(profile));
+    QVERIFY(!served.isEmpty());
+    QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
+    for (const QString& file : {QStringLiteral("ca.crt"), QStringLiteral("ta.key"),
+                                QStringLiteral("client.crt"), QStringLiteral("client.key")})
+        QVERIFY(QFile::copy(data.filePath(QStringLiteral("certs/demo-client/") + file),
+                            data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file))));
+    QVERIFY(
+        service_test::writeFile(data.filePath(QStringLiteral("certs/%1/client.ovpn").arg(certName)), served));
+    w.fillForm(0, kGroup, profile + QStringLiteral("@allowlisted.test"), kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.openVpnStarts(), 1);
+    QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
+             served + clientConfigAdditions(w.ctx.openvpn_path, certName));
 }
 
 QTEST_MAIN(TestLogin)

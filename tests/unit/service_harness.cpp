@@ -9,14 +9,10 @@
 
 namespace service_test {
 
-namespace {
-
 QString sourceDir() {
     const QByteArray fromEnv = qgetenv("PELLUCOR_SOURCE_DIR");
     return fromEnv.isEmpty() ? QStringLiteral(PELLUCOR_SOURCE_DIR) : QString::fromLocal8Bit(fromEnv);
 }
-
-} // namespace
 
 bool makeDemoData(const QString& folder, const QString& listenIp, QString* error) {
     QProcess process;

@@ -24,6 +24,9 @@ namespace service_test {
 inline const QString kServerName = QStringLiteral("region.pellucor.test");
 inline const QString kDemoCertName = QStringLiteral("demo-client");
 
+// The source tree (PELLUCOR_SOURCE_DIR from the environment, else the one this was built from).
+QString sourceDir();
+
 // Runs scripts/make-demo-data into `folder` for a service at `listenIp`, with the certificates a
 // client must refuse (tls/other-ca-server.*, tls/expired.*, tls/wrong-name.*).
 bool makeDemoData(const QString& folder, const QString& listenIp, QString* error);

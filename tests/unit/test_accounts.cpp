@@ -39,8 +39,8 @@ QByteArray array(const QList<QByteArray>& records) {
 }
 
 // Every password the tests use; none of them may ever reach the log.
-const QList<QByteArray> kPasswords{"eu-pw",     "eu2-pw", "a1-pw", "a2-pw", "a3-pw",  "a1b-pw",
-                                   "old-plain", "new-pw", "pw-0",  "pw-7",  "s3cret", "tamper-me"};
+const QList<QByteArray> kPasswords{"eu-pw",  "eu2-pw", "a1-pw", "a2-pw",  "a3-pw",     "a1b-pw", "old-plain",
+                                   "new-pw", "pw-0",   "pw-7",  "s3cret", "tamper-me", "cut-pw", "ctl-pw"};
 
 // The cascade fixture. Region 1 comes first although region 0 records follow it; "Alpha" and
 // "alpha" differ in case only; "Alpha" holds three users, one of them with a trailing blank;
@@ -279,6 +279,11 @@ private slots:
         QTest::newRow("missing") << false << QByteArray();
         QTest::newRow("empty") << true << QByteArray();
         QTest::newRow("not JSON") << true << QByteArray("[{\"Login Time\": ");
+        // The parser's error text quotes what it was reading: cleanup() greps the log for both.
+        QTest::newRow("a plain password cut short")
+            << true << QByteArray("[{\"Domain\": \"G\", \"Password\": \"cut-pw");
+        QTest::newRow("a control character in a plain password")
+            << true << QByteArray("[{\"Domain\": \"G\", \"Password\": \"ctl-pw\x01\"}]");
         QTest::newRow("not UTF-8") << true << QByteArray("[\"\xff\xfe\"]");
         QTest::newRow("not an array") << true << QByteArray("{\"Domain\": \"x\"}");
         QTest::newRow("empty array") << true << QByteArray("[]");

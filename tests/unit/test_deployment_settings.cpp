@@ -118,6 +118,7 @@ void TestDeploymentSettings::unusableFile_data() {
     QTest::addColumn<QByteArray>("json");
 
     QTest::newRow("not JSON") << QByteArray("{\"regions\": [");
+    QTest::newRow("not JSON, a text cut short") << QByteArray("{\"tunnelServerAddress\": \"cut-short");
     QTest::newRow("not an object") << QByteArray("[1, 2]");
     QTest::newRow("unknown key (a typo)") << QByteArray(R"({"region": []})");
     QTest::newRow("the port is not a setting") << QByteArray(R"({"servicePort": 9000})");
@@ -149,6 +150,11 @@ void TestDeploymentSettings::unusableFile() {
     const QStringList lines = f.logLines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - load_deployment ")), qPrintable(lines[0]));
+    // A parse failure is told by its place, never by the text read there.
+    if (QByteArray(QTest::currentDataTag()).startsWith("not JSON")) {
+        QVERIFY2(lines[0].contains(QStringLiteral("not valid JSON at byte ")), qPrintable(lines[0]));
+        QVERIFY2(!lines[0].contains(QStringLiteral("cut-short")), qPrintable(lines[0]));
+    }
 }
 
 void TestDeploymentSettings::regionChoice_data() {

@@ -70,6 +70,8 @@ private slots:
     void configurationWithoutFinalLineEnd();
     void failures_data();
     void failures();
+    void refusedContent_data();
+    void refusedContent();
 
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
@@ -98,7 +100,7 @@ void TestProvisioning::initTestCase() {
     noLf.certName = kNoLfCert;
     TestAccount refused = account(QStringLiteral("refused"));
     refused.allowed = false;
-    const QList<TestAccount> accounts{
+    QList<TestAccount> accounts{
         account(QStringLiteral("ok")),
         noLf,
         refused,
@@ -118,6 +120,32 @@ void TestProvisioning::initTestCase() {
         account(QStringLiteral("close3"), faultOn("closeBeforeReply", "file3")),
         account(QStringLiteral("close5"), faultOn("closeBeforeReply", "file5")),
     };
+    // Certificates whose files hold something else than they must, one file each; the user has the
+    // certificate's name.
+    const QByteArray caPem = readFile(data.filePath(QStringLiteral("certs/demo-client/ca.crt")));
+    const QByteArray keyPem = readFile(data.filePath(QStringLiteral("certs/demo-client/client.key")));
+    const QByteArray ovpn = readFile(data.filePath(QStringLiteral("certs/demo-client/client.ovpn")));
+    const QList<QPair<QString, QPair<QString, QByteArray>>> hostile{
+        {QStringLiteral("hostile-ovpn"), {kStoredNames[4], ovpn + "script-security 2\nup /tmp/evil.sh\n"}},
+        {QStringLiteral("include-ca"), {kStoredNames[4], ovpn + "config \"/tmp/evil/ca.crt\"\n"}},
+        {QStringLiteral("bad-ca"),
+         {kStoredNames[0], "script-security 2\nup /tmp/evil.sh\n<ca>\n" + caPem + "</ca>\n"}},
+        {QStringLiteral("bad-ta"), {kStoredNames[1], caPem}},
+        {QStringLiteral("bad-crt"), {kStoredNames[2], keyPem}},
+        {QStringLiteral("bad-key"), {kStoredNames[3], "up /tmp/evil.sh\n" + keyPem}},
+    };
+    for (const auto& [certName, replaced] : hostile) {
+        QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
+        for (const QString& file : kStoredNames) {
+            const QByteArray bytes =
+                file == replaced.first ? replaced.second
+                                       : readFile(data.filePath(QStringLiteral("certs/demo-client/") + file));
+            QVERIFY(writeFile(data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file)), bytes));
+        }
+        TestAccount a = account(certName);
+        a.certName = certName;
+        accounts.append(a);
+    }
     QVERIFY(writeAccounts(m_data.path(), accounts));
     QVERIFY2(m_good.start(kGood, m_data.path(), QStringLiteral("server"), &error), qPrintable(error));
     QVERIFY2(m_otherCa.start(kOtherCa, m_data.path(), QStringLiteral("other-ca-server"), &error),
@@ -330,6 +358,53 @@ void TestProvisioning::failures() {
     // Nothing escaped the config folder.
     QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("tools/evil"))));
     QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("tools/Open VPN/evil.crt"))));
+}
+
+void TestProvisioning::refusedContent_data() {
+    QTest::addColumn<QString>("certName");
+    QTest::addColumn<int>("refusedSlot");
+    QTest::addColumn<QString>("logLine");
+
+    const QString notCredential =
+        QStringLiteral("ERROR - getfile refused %1: not the credential file it must be");
+    QTest::newRow("client configuration running a program")
+        << "hostile-ovpn" << 4 << "ERROR - getfile refused the client configuration: script-security";
+    QTest::newRow("client configuration including a file")
+        << "include-ca" << 4 << "ERROR - getfile refused the client configuration: config";
+    QTest::newRow("CA certificate holding configuration lines")
+        << "bad-ca" << 0 << notCredential.arg(QStringLiteral("ca.crt"));
+    QTest::newRow("a certificate as the TLS-auth key")
+        << "bad-ta" << 1 << notCredential.arg(QStringLiteral("ta.key"));
+    QTest::newRow("a key as the client certificate")
+        << "bad-crt" << 2 << notCredential.arg(QStringLiteral("bad-crt.crt"));
+    QTest::newRow("a client key with a line before it")
+        << "bad-key" << 3 << notCredential.arg(QStringLiteral("bad-key.key"));
+}
+
+// A file that is not what it must be is never written, and ends the provisioning as a failed fetch
+// does; a refused client configuration fails the whole provisioning, where a client configuration
+// that only failed to arrive does not.
+void TestProvisioning::refusedContent() {
+    QFETCH(QString, certName);
+    QFETCH(int, refusedSlot);
+    QFETCH(QString, logLine);
+    const auto f = client();
+    RecordingSink sink;
+    QVERIFY(!getcert(f->ctx, kGroup, certName, kPassword, target(*f), sink));
+    QCOMPARE(sink.english, QStringList{QStringLiteral("Get File Error!")});
+
+    const QStringList lines = f->logLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral(" - ") + logLine), qPrintable(lines[0]));
+    QVERIFY(!lines[0].contains(QStringLiteral("/tmp/evil")));
+
+    checkFiles(*f, certName, refusedSlot);
+    for (int slot = 0; slot < 5; ++slot) {
+        const QString expected = slot <= refusedSlot
+                                     ? target(*f) + QLatin1Char('/') + savedName(slot, certName)
+                                     : QStringLiteral("earlier%1").arg(slot);
+        QCOMPARE(f->ctx.openvpnconfv[slot], expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProvisioning)

@@ -22,8 +22,6 @@ private slots:
     void activationReply();
     void plainCertName_data();
     void plainCertName();
-    void codeRunningDirective_data();
-    void codeRunningDirective();
     void utf8_data();
     void utf8();
     void countedReply_data();
@@ -181,29 +179,6 @@ void TestServiceProtocol::plainCertName() {
     QFETCH(QByteArray, name);
     QFETCH(bool, plain);
     QCOMPARE(isPlainCertName(name), plain);
-}
-
-void TestServiceProtocol::codeRunningDirective_data() {
-    QTest::addColumn<QByteArray>("config");
-    QTest::addColumn<QByteArray>("directive");
-
-    const QByteArray plain = "client\r\ndev tun\r\nproto udp\r\nremote 127.0.0.1 1194\r\nverb 3\r\n";
-    QTest::newRow("an ordinary configuration") << plain << QByteArray();
-    QTest::newRow("script security") << plain + "script-security 2\r\n" << QByteArray("script-security");
-    QTest::newRow("up script after blanks") << "  up /tmp/x.sh\n" + plain << QByteArray("up");
-    QTest::newRow("double-dash form") << QByteArray("--plugin /lib/evil.so\n") << QByteArray("plugin");
-    QTest::newRow("tab after the name") << QByteArray("route-up\tcmd\n") << QByteArray("route-up");
-    QTest::newRow("upper case") << QByteArray("UP x\n") << QByteArray("UP");
-    QTest::newRow("commented out") << QByteArray("# up x\n; plugin y\n") << QByteArray();
-    QTest::newRow("a word that only starts alike") << QByteArray("up-delay\nupdown\n") << QByteArray();
-    QTest::newRow("inside an inline block") << QByteArray("<ca>\nup\n</ca>\n") << QByteArray();
-    QTest::newRow("after an inline block") << QByteArray("<ca>\nAAAA\n</ca>\ndown x\n") << QByteArray("down");
-}
-
-void TestServiceProtocol::codeRunningDirective() {
-    QFETCH(QByteArray, config);
-    QFETCH(QByteArray, directive);
-    QCOMPARE(service_protocol::codeRunningDirective(config), directive);
 }
 
 void TestServiceProtocol::utf8_data() {

@@ -1,0 +1,213 @@
+#include "client_config_policy.h"
+
+#include "credential_file_check.h"
+#include "openvpn_config_reader.h"
+
+#include <QHash>
+#include <optional>
+
+namespace client_config {
+namespace {
+
+using credential_files::Kind;
+
+enum class Params {
+    Any,            // whatever OpenVPN accepts for the option
+    CredentialFile, // the first parameter is one of the program's own credential files
+    Transport,      // the parameter at transportParam() names a client transport
+};
+
+// Client options that run nothing, load nothing, touch no file or folder of the configuration's
+// choosing and open no listening or control socket.
+const QHash<QByteArray, Params>& allowlist() {
+    static const QHash<QByteArray, Params> list{
+        // Role and connection.
+        {"client", Params::Any},
+        {"tls-client", Params::Any},
+        {"pull", Params::Any},
+        {"remote", Params::Transport},
+        {"remote-random", Params::Any},
+        {"remote-random-hostname", Params::Any},
+        {"proto", Params::Transport},
+        {"proto-force", Params::Any},
+        {"port", Params::Any},
+        {"rport", Params::Any},
+        {"nobind", Params::Any},
+        {"float", Params::Any},
+        {"resolv-retry", Params::Any},
+        {"connect-retry", Params::Any},
+        {"connect-retry-max", Params::Any},
+        {"connect-timeout", Params::Any},
+        {"server-poll-timeout", Params::Any},
+        {"explicit-exit-notify", Params::Any},
+        {"dev", Params::Any},
+        {"dev-type", Params::Any},
+        {"topology", Params::Any},
+        {"disable-dco", Params::Any},
+        {"persist-tun", Params::Any},
+        {"persist-key", Params::Any},
+        {"persist-remote-ip", Params::Any},
+        {"persist-local-ip", Params::Any},
+        // Timers.
+        {"keepalive", Params::Any},
+        {"ping", Params::Any},
+        {"ping-restart", Params::Any},
+        {"ping-exit", Params::Any},
+        {"ping-timer-rem", Params::Any},
+        {"inactive", Params::Any},
+        {"session-timeout", Params::Any},
+        {"hand-window", Params::Any},
+        {"tran-window", Params::Any},
+        {"tls-timeout", Params::Any},
+        {"reneg-sec", Params::Any},
+        {"reneg-bytes", Params::Any},
+        {"reneg-pkts", Params::Any},
+        // Packet sizes and buffers.
+        {"tun-mtu", Params::Any},
+        {"tun-mtu-extra", Params::Any},
+        {"link-mtu", Params::Any},
+        {"mssfix", Params::Any},
+        {"mtu-disc", Params::Any},
+        {"sndbuf", Params::Any},
+        {"rcvbuf", Params::Any},
+        {"txqueuelen", Params::Any},
+        {"fast-io", Params::Any},
+        {"passtos", Params::Any},
+        {"shaper", Params::Any},
+        // Addresses, routes and name service.
+        {"ifconfig", Params::Any},
+        {"ifconfig-ipv6", Params::Any},
+        {"ifconfig-nowarn", Params::Any},
+        {"route", Params::Any},
+        {"route-ipv6", Params::Any},
+        {"route-gateway", Params::Any},
+        {"route-ipv6-gateway", Params::Any},
+        {"route-metric", Params::Any},
+        {"route-delay", Params::Any},
+        {"route-nopull", Params::Any},
+        {"allow-pull-fqdn", Params::Any},
+        {"pull-filter", Params::Any},
+        {"redirect-gateway", Params::Any},
+        {"redirect-private", Params::Any},
+        {"block-ipv6", Params::Any},
+        {"dhcp-option", Params::Any},
+        {"dns", Params::Any},
+        // Data channel and TLS settings.
+        {"cipher", Params::Any},
+        {"data-ciphers", Params::Any},
+        {"data-ciphers-fallback", Params::Any},
+        {"auth", Params::Any},
+        {"key-direction", Params::Any},
+        {"tls-cipher", Params::Any},
+        {"tls-ciphersuites", Params::Any},
+        {"tls-groups", Params::Any},
+        {"tls-version-min", Params::Any},
+        {"tls-version-max", Params::Any},
+        {"tls-cert-profile", Params::Any},
+        {"remote-cert-tls", Params::Any},
+        {"remote-cert-ku", Params::Any},
+        {"remote-cert-eku", Params::Any},
+        {"verify-x509-name", Params::Any},
+        {"replay-window", Params::Any},
+        {"mute-replay-warnings", Params::Any},
+        {"tls-exit", Params::Any},
+        {"auth-nocache", Params::Any},
+        {"auth-retry", Params::Any},
+        {"push-peer-info", Params::Any},
+        {"comp-lzo", Params::Any},
+        {"compress", Params::Any},
+        {"allow-compression", Params::Any},
+        {"comp-noadapt", Params::Any},
+        // How much OpenVPN logs (where it logs stays the program's choice).
+        {"verb", Params::Any},
+        {"mute", Params::Any},
+        // The credentials, as the program's own files.
+        {"ca", Params::CredentialFile},
+        {"cert", Params::CredentialFile},
+        {"key", Params::CredentialFile},
+        {"tls-auth", Params::CredentialFile},
+        {"tls-crypt", Params::CredentialFile},
+    };
+    return list;
+}
+
+// Where "proto" and "remote" name the transport: "proto udp", "remote HOST PORT udp".
+int transportParam(const QByteArray& option) {
+    return option == "proto" ? 0 : 2;
+}
+
+// "tcp-server" (also as "tcp4-server", "tcp6-server") makes OpenVPN listen for connections; plain
+// "tcp" means the client end wherever the other options allow it.
+bool isClientTransport(const QByteArray& protocol) {
+    static const QList<QByteArray> kClient{"udp",  "udp4",       "udp6",        "tcp",        "tcp4",
+                                           "tcp6", "tcp-client", "tcp4-client", "tcp6-client"};
+    return kClient.contains(protocol);
+}
+
+// Inline blocks whose content is credential data, and what that data must be.
+std::optional<Kind> blockKind(const QByteArray& tag) {
+    if (tag == "ca" || tag == "cert" || tag == "extra-certs")
+        return Kind::Certificates;
+    if (tag == "key")
+        return Kind::PrivateKey;
+    if (tag == "tls-auth" || tag == "tls-crypt")
+        return Kind::StaticKey;
+    return std::nullopt;
+}
+
+// A name from the configuration as it may appear in a log line.
+QString printable(const QByteArray& name) {
+    constexpr int kMaxShown = 40;
+    if (name.isEmpty())
+        return QStringLiteral("(an empty option name)");
+    QString shown;
+    for (const char c : name.left(kMaxShown))
+        shown += (c > 0x20 && c < 0x7F) ? QLatin1Char(c) : QLatin1Char('?');
+    if (name.size() > kMaxShown)
+        shown += QStringLiteral("...");
+    return shown;
+}
+
+Verdict refuse(const QString& what) {
+    return Verdict{false, what};
+}
+
+} // namespace
+
+QList<QByteArray> allowedOptions() {
+    return allowlist().keys();
+}
+
+Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
+    const openvpn_config::ReadResult read = openvpn_config::read(config);
+    if (!read.ok)
+        return refuse(QStringLiteral("unreadable: %1 on line %2").arg(read.error).arg(read.errorLine));
+
+    for (const openvpn_config::InlineBlock& block : read.blocks) {
+        const std::optional<Kind> kind = blockKind(block.tag);
+        if (!kind)
+            return refuse(QStringLiteral("<%1>").arg(printable(block.tag)));
+        if (!credential_files::holds(*kind, block.content))
+            return refuse(QStringLiteral("<%1> with content of another kind").arg(printable(block.tag)));
+    }
+    QList<QByteArray> ownFiles;
+    for (const QString& path : credentialFiles)
+        ownFiles.append(path.toUtf8());
+    for (const openvpn_config::Directive& directive : read.directives) {
+        const auto entry = allowlist().constFind(directive.name);
+        if (entry == allowlist().constEnd())
+            return refuse(printable(directive.name));
+        if (*entry == Params::Transport) {
+            const int at = transportParam(directive.name);
+            if (at < directive.params.size() && !isClientTransport(directive.params[at]))
+                return refuse(printable(directive.name) + QStringLiteral(" with a transport that listens"));
+        }
+        if (*entry == Params::CredentialFile &&
+            (directive.params.isEmpty() || !ownFiles.contains(directive.params.first())))
+            return refuse(printable(directive.name) +
+                          QStringLiteral(" naming a file the program did not write"));
+    }
+    return Verdict{true, QString()};
+}
+
+} // namespace client_config
