@@ -4,7 +4,9 @@
 // route to the tunnel's server. Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -69,11 +71,19 @@ void row(const char* figure, double value, const char* unit, const QString& besi
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString here = QCoreApplication::applicationDirPath();
-    // The program in an install root of its own: its pictures, and a default OpenVPN folder.
+    // The program in an install root of its own: a copy of its pictures (it writes its settings
+    // beside them), and a default OpenVPN folder.
     QTemporaryDir installRoot;
     QDir root(installRoot.path());
     root.mkpath(QStringLiteral("vpn/bin"));
-    QFile::link(QStringLiteral(PELLUCOR_SOURCE_DIR "/Parameter"), root.filePath(QStringLiteral("Parameter")));
+    const QDir pictures(QStringLiteral(PELLUCOR_SOURCE_DIR "/Parameter"));
+    QDirIterator files(pictures.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString target =
+            root.filePath(QStringLiteral("Parameter/") + pictures.relativeFilePath(files.next()));
+        root.mkpath(QFileInfo(target).path());
+        QFile::copy(files.filePath(), target);
+    }
 
     QProcess program;
     program.setWorkingDirectory(installRoot.path());
