@@ -11,6 +11,7 @@
 #include "path_choosers.h"
 #include "ping_thread.h"
 #include "platform.h"
+#include "readable_style.h"
 #include "signout.h"
 #include "vpn_panel.h"
 #include "vpngui.h"
@@ -22,8 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <exception>
@@ -41,13 +40,6 @@ void relaunchElevated(int argc, char** argv, platform::Platform& platform) {
     const QString self = QCoreApplication::applicationFilePath();
     platform.startElevated(QDir::toNativeSeparators(self).toStdString(), "--elevated",
                            platform::WindowMode::ShownNormally);
-}
-
-// Fusion, Qt's default away from Windows, paints the tab bar's style-sheet gradient solid black and
-// hides the tab titles; the classic Windows style draws it as intended.
-void useReadableStyle() {
-    if (QApplication::style()->objectName() == QLatin1String("fusion"))
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
 }
 
 } // namespace

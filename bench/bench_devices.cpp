@@ -1,4 +1,4 @@
-// The device views at 100, 1,000 and 10,000 devices, in the real window (offscreen): the list and
+// The device views at 100, 1,000, 10,000 and 50,000 devices, in the real window (offscreen): the list and
 // the cards built and first painted, a search that redraws the list, a sort, and the peak memory
 // of the process. Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 
@@ -28,6 +28,9 @@
 #include <time.h>
 
 namespace {
+
+// The largest fleet the views are measured at.
+constexpr int kLargestFleet = 50000;
 
 // A fleet of every status and series, with names, addresses and remarks that sort differently.
 QList<QStringList> makeFleet(int n) {
@@ -118,8 +121,10 @@ int main(int argc, char** argv) {
         app.processEvents();
     };
     const int runs = 5;
-    for (const int n : {100, 1000, 10000}) {
+    for (const int n : {100, 1000, 10000, kLargestFleet}) {
         const QString devices = QStringLiteral(", %L1 devices").arg(n);
+        const bool largest = n == kLargestFleet;
+        const char* const buildTarget = largest ? "< 50 ms" : "< 100 ms at 10,000";
         ctx.item_list = makeFleet(n);
         ui.SearchlineEdit->clear();
 
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
                 openlist(ctx);
                 paint();
             });
-        row(QStringLiteral("devices: list build") + devices, list, "< 100 ms at 10,000");
+        row(QStringLiteral("devices: list build") + devices, list, buildTarget);
 
         const Timing cards = median(
             runs,
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
                 openviewer(ctx);
                 paint();
             });
-        row(QStringLiteral("devices: card build") + devices, cards, "< 100 ms at 10,000");
+        row(QStringLiteral("devices: card build") + devices, cards, buildTarget);
 
         // "hall 3" matches one device in five; each search redraws the list from item_list.
         const Timing search = median(
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
         row(QStringLiteral("devices: sort") + devices, sort, "< 50 ms");
 
         row(QStringLiteral("devices: peak memory after") + devices, peakMegabytes(), "MB",
-            QStringLiteral("target < 80 MB"));
+            largest ? QStringLiteral("target < 150 MB") : QStringLiteral("target < 80 MB"));
     }
     return 0;
 }

@@ -2,16 +2,24 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 namespace devices {
 
+namespace {
+constexpr int kFocusFrameWidth = 2;
+} // namespace
+
 FlatButtonDelegate::FlatButtonDelegate(QAbstractItemView* view, Kind kind)
     : QStyledItemDelegate(view), m_view(view), m_viewport(view->viewport()), m_kind(kind) {
     m_viewport->installEventFilter(this);
+    m_view->installEventFilter(this);
 }
 
 void FlatButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -59,34 +67,92 @@ void FlatButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // Drawn without the view as the widget, so that the view's style sheet (its background colour)
     // does not paint a panel the flat button does not have.
     QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, nullptr);
+    if (option.state & QStyle::State_HasFocus) {
+        // A solid frame: the style's dotted focus rectangle is hard to see on the selection colour.
+        painter->setPen(QPen(option.palette.color(QPalette::WindowText), kFocusFrameWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(
+            option.rect.adjusted(kFocusFrameWidth, kFocusFrameWidth, -kFocusFrameWidth, -kFocusFrameWidth));
+    }
     painter->restore();
 }
 
 bool FlatButtonDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_viewport)
-        return QStyledItemDelegate::eventFilter(watched, event);
+    if (watched == m_viewport)
+        return mouseEvent(event);
+    if (watched == m_view)
+        return keyEvent(event);
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+bool FlatButtonDelegate::mouseEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_view->indexAt(mouse->pos());
-        if (mouse->button() == Qt::LeftButton && index.isValid() && m_view->itemDelegate(index) == this) {
-            m_pressed = index;
-            m_viewport->update(m_view->visualRect(index));
-        }
+        if (mouse->button() == Qt::LeftButton && index.isValid() && m_view->itemDelegate(index) == this)
+            setPressed(index);
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (m_pressed.isValid()) {
-            const QModelIndex released = m_pressed;
-            m_pressed = QPersistentModelIndex();
-            m_viewport->update(m_view->visualRect(released));
-        }
+        setPressed(QModelIndex());
         break;
     default:
         break;
     }
     return false;
+}
+
+bool FlatButtonDelegate::keyEvent(QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        setPressed(QModelIndex()); // a Space held while the focus leaves clicks nothing
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool space = key->key() == Qt::Key_Space;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const QModelIndex current = m_view->currentIndex();
+    if ((!space && !enter) || modifiers != Qt::NoModifier || !current.isValid() ||
+        m_view->itemDelegate(current) != this)
+        return false;
+    if (key->isAutoRepeat())
+        return true; // a held key clicks once
+    if (event->type() == QEvent::KeyPress) {
+        selectAsAPress(current);
+        if (space)
+            setPressed(current); // looks pressed until the key comes up, as a push button does
+        else
+            emit keyClicked(current);
+    } else if (space && m_pressed.isValid() && m_pressed == current) {
+        setPressed(QModelIndex());
+        emit keyClicked(current);
+    }
+    return true;
+}
+
+void FlatButtonDelegate::setPressed(const QModelIndex& index) {
+    const QModelIndex before = m_pressed;
+    m_pressed = index;
+    if (before.isValid())
+        m_viewport->update(m_view->visualRect(before));
+    if (index.isValid())
+        m_viewport->update(m_view->visualRect(index));
+}
+
+void FlatButtonDelegate::selectAsAPress(const QModelIndex& index) {
+    QItemSelectionModel* selection = m_view->selectionModel();
+    if (!selection || m_view->selectionMode() == QAbstractItemView::NoSelection)
+        return;
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (m_view->selectionBehavior() == QAbstractItemView::SelectRows)
+        flags |= QItemSelectionModel::Rows;
+    else if (m_view->selectionBehavior() == QAbstractItemView::SelectColumns)
+        flags |= QItemSelectionModel::Columns;
+    selection->select(index, flags);
 }
 
 } // namespace devices

@@ -4,6 +4,9 @@
 // thousands of devices would otherwise need tens of thousands of widgets, and building them takes
 // seconds. The view itself does what the buttons' focus did for cell widgets: a press makes the
 // cell current and selects it (its row, in the list), and a click lands on the view's clicked().
+// The keyboard works the painted buttons as a push button's own keys work it: on the view's current
+// cell, Space (on release) and Enter select the cell as a press does and then report `keyClicked`,
+// which the views handle exactly as a click; the current cell shows a focus frame.
 
 #include <QIcon>
 #include <QPersistentModelIndex>
@@ -34,12 +37,22 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+signals:
+    // Space or Enter on a current cell that this delegate paints.
+    void keyClicked(const QModelIndex& index);
+
 protected:
     // Follows the mouse on the view's viewport, so that a pressed button looks pressed until the
-    // mouse is released, wherever that happens.
+    // mouse is released, wherever that happens; and the keys on the view.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool mouseEvent(QEvent* event);
+    bool keyEvent(QEvent* event);
+    void setPressed(const QModelIndex& index);
+    // Selects `index` as a press of the mouse without modifiers does.
+    void selectAsAPress(const QModelIndex& index);
+
     QAbstractItemView* m_view;
     QWidget* m_viewport; // compared only: its events keep coming while the view is torn down
     Kind m_kind;

@@ -34,23 +34,42 @@ bool isButtonColumn(int column) {
     return column >= kFirstButtonColumn && column <= kLastButtonColumn;
 }
 
-// The list's three button columns are painted; a click on one of them behaves as a click on the
-// button of that row. Installed once per table, on first use.
+// A click on an action cell, or Space or Enter on it: the button of that row was pressed. Only an
+// online device's buttons are bound to the launch; the others do nothing.
+void actionCellClicked(AppContext& ctx, const QModelIndex& index) {
+    if (!isButtonColumn(index.column()))
+        return;
+    const QTableWidgetItem* ipCell = ctx.ui->tableWidget->item(index.row(), 0);
+    if (ipCell && devices::launchesTools(ipCell->data(kStatusCodeRole).toString()))
+        list_load(ctx);
+}
+
+// A click on a card, or Space or Enter on it.
+void cardClicked(AppContext& ctx, const QModelIndex& index) {
+    const QTableWidgetItem* card = ctx.ui->view_tableWidget->item(index.row(), index.column());
+    if (!card)
+        return; // an empty cell
+    if (devices::launchesTools(card->data(kStatusCodeRole).toString()))
+        view_load(ctx);
+    else
+        unsupport(ctx);
+}
+
+// The list's three button columns are painted; a click on one of them, or its keys, behave as a
+// click on the button of that row. Installed once per table, on first use.
 void ensureListButtons(AppContext& ctx) {
     QTableWidget* table = ctx.ui->tableWidget;
     if (qobject_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(kFirstButtonColumn)))
         return;
-    for (int column = kFirstButtonColumn; column <= kLastButtonColumn; ++column)
-        table->setItemDelegateForColumn(column,
-                                        new FlatButtonDelegate(table, FlatButtonDelegate::Kind::Action));
-    QObject::connect(table, &QAbstractItemView::clicked, table, [&ctx](const QModelIndex& index) {
-        if (!isButtonColumn(index.column()))
-            return;
-        const QTableWidgetItem* ipCell = ctx.ui->tableWidget->item(index.row(), 0);
-        // Only an online device's buttons are bound to the launch; the others do nothing.
-        if (ipCell && devices::launchesTools(ipCell->data(kStatusCodeRole).toString()))
-            list_load(ctx);
-    });
+    const auto clicked = [&ctx](const QModelIndex& index) {
+        actionCellClicked(ctx, index);
+    };
+    for (int column = kFirstButtonColumn; column <= kLastButtonColumn; ++column) {
+        auto* delegate = new FlatButtonDelegate(table, FlatButtonDelegate::Kind::Action);
+        table->setItemDelegateForColumn(column, delegate);
+        QObject::connect(delegate, &FlatButtonDelegate::keyClicked, table, clicked);
+    }
+    QObject::connect(table, &QAbstractItemView::clicked, table, clicked);
 }
 
 FlatButtonDelegate* ensureCards(AppContext& ctx) {
@@ -59,15 +78,11 @@ FlatButtonDelegate* ensureCards(AppContext& ctx) {
         return existing;
     auto* delegate = new FlatButtonDelegate(grid, FlatButtonDelegate::Kind::Card);
     grid->setItemDelegate(delegate);
-    QObject::connect(grid, &QAbstractItemView::clicked, grid, [&ctx](const QModelIndex& index) {
-        const QTableWidgetItem* card = ctx.ui->view_tableWidget->item(index.row(), index.column());
-        if (!card)
-            return; // an empty cell
-        if (devices::launchesTools(card->data(kStatusCodeRole).toString()))
-            view_load(ctx);
-        else
-            unsupport(ctx);
-    });
+    const auto clicked = [&ctx](const QModelIndex& index) {
+        cardClicked(ctx, index);
+    };
+    QObject::connect(grid, &QAbstractItemView::clicked, grid, clicked);
+    QObject::connect(delegate, &FlatButtonDelegate::keyClicked, grid, clicked);
     return delegate;
 }
 

@@ -88,8 +88,10 @@ public:
     virtual Result<std::string> unprotectSecret(const std::string& protectedText) = 0;
 
     // Runs the system ping against `address` with its defaults and returns its whole standard
-    // output, undecoded (Windows: "ping.exe <address>"; Linux: "ping -c 4 <address>"). No shell, no
-    // window. Fails without starting anything when `address` is not a plain host name or address.
+    // output, undecoded (Windows: "ping.exe <address>"; Linux: "ping -c 4 <address>", with its error
+    // output, where alone it says that it sent nothing because no route leads to the address). No
+    // shell, no window. Fails without starting anything when `address` is not a plain host name or
+    // address.
     virtual Result<std::string> runPing(const std::string& address) = 0;
 
     // Decodes bytes in the system's legacy 8-bit code page (the ANSI code page on Windows) to UTF-8;

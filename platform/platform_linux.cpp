@@ -683,7 +683,7 @@ Result<std::string> LinuxPlatform::runPing(const std::string& address) {
     pid_t pid = 0;
     int spawnError = EINVAL;
     if (setup.prepare(false) && setup.redirect(0, "/dev/null", O_RDONLY) && setup.duplicate(pipeFds[1], 1) &&
-        setup.redirect(2, "/dev/null", O_WRONLY) && setup.closeTheRest())
+        setup.duplicate(pipeFds[1], 2) && setup.closeTheRest())
         spawnError = setup.spawn({ping, "-c", "4", address}, &pid);
     ::close(pipeFds[1]);
     if (spawnError != 0) {

@@ -18,3 +18,9 @@ target_include_directories(test_language_tables PRIVATE ${CMAKE_CURRENT_SOURCE_D
 add_executable(screenshot_window gui/screenshot_window.cpp gui/layout_window.h)
 target_include_directories(screenshot_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)
 target_link_libraries(screenshot_window PRIVATE pellucor_layout pellucor_test_support Qt5::Test pellucor_compile_options)
+
+add_unit_test(NAME test_readable_controls
+    SOURCES gui/test_readable_controls.cpp gui/layout_window.h
+    LIBS pellucor_layout pellucor_test_support Qt5::Test
+    LABELS gui)
+target_include_directories(test_readable_controls PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)

@@ -20,6 +20,8 @@ PingVerdict judgePingOutput(const QString& output, PingFormat format) {
     static const QRegularExpression lossFigure(QStringLiteral("(\\d+(?:\\.\\d+)?)%"));
     const QRegularExpressionMatch first = lossFigure.match(output);
     if (!first.hasMatch()) {
+        if (output.contains(QLatin1String("Network is unreachable")))
+            return verdict; // down
         verdict.error = QStringLiteral("no loss figure in the ping output");
         return verdict;
     }

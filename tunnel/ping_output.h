@@ -9,7 +9,8 @@
 #include <string>
 
 // Windows' ping.exe prints its loss figure in parentheses, "(25% loss)"; Linux's `ping -c 4` prints
-// "25% packet loss" (and nothing at all when the network is unreachable).
+// "25% packet loss", and no figure at all when no route leads to the address (only "connect: Network
+// is unreachable" on its error output).
 enum class PingFormat { Windows, Linux };
 
 inline constexpr PingFormat kSystemPingFormat =
@@ -24,7 +25,9 @@ struct PingVerdict {
 // - Windows: the first "(N%" figure is not "(100%", and a reply line carries "TTL=" (Windows counts
 //   "Destination host unreachable" from a router as received, so the figure alone would show a
 //   dead tunnel as up; every echo reply, in every language, carries "TTL=").
-// - Linux: the first "N%" figure (the packet loss of the summary) is below 100.
+// - Linux: the first "N%" figure (the packet loss of the summary) is below 100. "Network is
+//   unreachable" without a figure is a down result like a loss of 100%, not an error: it is what a
+//   machine without the tunnel's route says at every ping.
 PingVerdict judgePingOutput(const QString& output, PingFormat format);
 
 // Ping's raw output as text: UTF-8 when it is valid UTF-8, otherwise the system's legacy code page

@@ -5,17 +5,14 @@
 #include "ping_output.h"
 #include "platform.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
 #include <memory>
 
 namespace {
-
-// How often a pause looks at the stop flag even when nobody wakes it (the flag may be set directly).
-constexpr std::chrono::milliseconds kStopFlagLook{50};
 
 // How long the wait at exit lets a running ping finish before it ends it.
 constexpr std::chrono::milliseconds kStragglingPing{300};
@@ -59,14 +56,14 @@ void pingVPN::thread_pingVPN(std::chrono::milliseconds pause) {
 }
 
 void pingVPN::pauseUnlessStopped(std::chrono::milliseconds duration) {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + duration;
+    // Sleeps on the condition alone: the thread wakes when the pause is over or when `wake` is
+    // called, and not in between, so an idle program costs the system nothing here. The flag is
+    // read under the mutex that `wake` takes, so a stop set before the wait begins is not missed.
+    const QDeadlineTimer deadline(duration.count());
     QMutexLocker lock(&m_mutex);
     while (!m_ctx.heartbeat.bkill) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0)
-            return;
-        m_wakeUp.wait(&m_mutex, static_cast<unsigned long>(std::min(left, kStopFlagLook).count()));
+        if (!m_wakeUp.wait(&m_mutex, deadline))
+            return; // the pause is over
     }
 }
 

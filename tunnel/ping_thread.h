@@ -34,7 +34,7 @@ protected:
 
 private:
     void thread_pingVPN(std::chrono::milliseconds pause);
-    // Waits `duration`, or less when the stop flag is set meanwhile.
+    // Waits `duration`, or less when `wake` is called with the stop flag set.
     void pauseUnlessStopped(std::chrono::milliseconds duration);
 
     AppContext& m_ctx;

@@ -55,10 +55,12 @@ QString tip(const char* text) {
 const char* const kComboSheet21 = "background-color: rgb(255, 255, 255);\n"
                                   "border: 1px solid darkgray;\n"
                                   "selection-background-color: lightgray;\n"
+                                  "selection-color: rgb(0, 0, 0);\n"
                                   "item {height: 21px;};";
 const char* const kComboSheet22 = "background-color: rgb(255, 255, 255);\n"
                                   "border: 1px solid darkgray;\n"
                                   "selection-background-color: lightgray;\n"
+                                  "selection-color: rgb(0, 0, 0);\n"
                                   "item {height: 22px;};";
 
 const char* const kTabGradient =

@@ -16,6 +16,7 @@
 #include "standin_calls.h"
 #include "vpngui.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,10 +24,13 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -123,6 +127,40 @@ void clickCell(QTableWidget* table, int row, int column) {
     const QRect rect = table->visualRect(table->model()->index(row, column));
     QVERIFY(table->viewport()->rect().contains(rect.center()));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// What a user does to press a painted button: a mouse click on its cell, or a key on the view's
+// current cell ("space", "enter", "keypad enter"). For a key the cell is made current as the focus
+// or the arrow keys make it; the row is not selected yet.
+void pressCell(QTableWidget* table, int row, int column, const QString& how) {
+    if (how == QLatin1String("click")) {
+        clickCell(table, row, column);
+        return;
+    }
+    table->selectionModel()->clearSelection();
+    table->selectionModel()->setCurrentIndex(table->model()->index(row, column),
+                                             QItemSelectionModel::NoUpdate);
+    if (how == QLatin1String("space"))
+        QTest::keyClick(table, Qt::Key_Space);
+    else if (how == QLatin1String("enter"))
+        QTest::keyClick(table, Qt::Key_Return);
+    else if (how == QLatin1String("keypad enter"))
+        QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
+    else
+        QFAIL("unknown way to press a cell");
+}
+
+// How many pixels at the middle of the cell's left edge show the focus frame's colour.
+int focusFramePixels(QTableWidget* table, int row, int column) {
+    const QImage shot = table->viewport()->grab().toImage();
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    const QColor frame = table->palette().color(QPalette::WindowText);
+    int pixels = 0;
+    for (int x = cell.left(); x <= cell.left() + 4; ++x) {
+        for (int y = cell.center().y() - 2; y <= cell.center().y() + 2; ++y)
+            pixels += QColor(shot.pixel(x, y)) == frame;
+    }
+    return pixels;
 }
 
 void clickHeader(QTableWidget* table, int section) {
@@ -383,17 +421,32 @@ private slots:
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<QString>("mode"); // empty: nothing starts
         QTest::addColumn<QString>("label");
-        QTest::newRow("online upload") << "10.8.0.2" << 3 << true << "UPLOAD" << QString();
-        QTest::newRow("online download") << "10.8.0.2" << 4 << true << "DOWNLOAD" << QString();
-        QTest::newRow("online pass-through") << "10.8.0.2" << 5 << false << "NETWORKPORT" << QString();
+        QTest::addColumn<QString>("how");
+        QTest::newRow("online upload") << "10.8.0.2" << 3 << true << "UPLOAD" << QString() << "click";
+        QTest::newRow("online download") << "10.8.0.2" << 4 << true << "DOWNLOAD" << QString() << "click";
+        QTest::newRow("online pass-through")
+            << "10.8.0.2" << 5 << false << "NETWORKPORT" << QString() << "click";
         QTest::newRow("offline upload")
-            << "10.8.0.10" << 3 << true << QString() << QStringLiteral("设备不在线.");
-        QTest::newRow("offline pass-through en")
-            << "10.8.0.10" << 5 << false << QString() << QStringLiteral("The device is not online.");
+            << "10.8.0.10" << 3 << true << QString() << QStringLiteral("设备不在线.") << "click";
+        QTest::newRow("offline pass-through en") << "10.8.0.10" << 5 << false << QString()
+                                                 << QStringLiteral("The device is not online.") << "click";
         QTest::newRow("inactivated download")
-            << "10.8.0.3" << 4 << true << QString() << QStringLiteral("设备不在线.");
+            << "10.8.0.3" << 4 << true << QString() << QStringLiteral("设备不在线.") << "click";
         QTest::newRow("unknown code shows online but starts nothing")
-            << "10.8.0.4" << 4 << false << QString() << QStringLiteral(" ");
+            << "10.8.0.4" << 4 << false << QString() << QStringLiteral(" ") << "click";
+        // The keyboard does what the click does.
+        QTest::newRow("online upload, Space") << "10.8.0.2" << 3 << true << "UPLOAD" << QString() << "space";
+        QTest::newRow("online download, Enter")
+            << "10.8.0.2" << 4 << false << "DOWNLOAD" << QString() << "enter";
+        QTest::newRow("online pass-through, keypad Enter")
+            << "10.8.0.2" << 5 << true << "NETWORKPORT" << QString() << "keypad enter";
+        QTest::newRow("offline upload, Space")
+            << "10.8.0.10" << 3 << true << QString() << QStringLiteral("设备不在线.") << "space";
+        QTest::newRow("inactivated download, Enter")
+            << "10.8.0.3" << 4 << false << QString() << QStringLiteral("The device is not online.")
+            << "enter";
+        QTest::newRow("unknown code, Space")
+            << "10.8.0.4" << 5 << false << QString() << QStringLiteral(" ") << "space";
     }
     void actionButtons() {
         QFETCH(QString, ip);
@@ -401,13 +454,14 @@ private slots:
         QFETCH(bool, chinese);
         QFETCH(QString, mode);
         QFETCH(QString, label);
+        QFETCH(QString, how);
         ctx().language_flag = chinese;
         ctx().item_list = fleet();
         ui().confirmframe->show();
         openlist(ctx());
         QTableWidget* table = ui().tableWidget;
         const int row = rowOf(table, ip);
-        clickCell(table, row, column);
+        pressCell(table, row, column, how);
 
         // The click makes the button's cell current and selects its row.
         QCOMPARE(table->currentRow(), row);
@@ -619,16 +673,26 @@ private slots:
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<bool>("starts");
         QTest::addColumn<QString>("label");
-        QTest::newRow("online") << 0 << true << true << QString();
-        QTest::newRow("offline zh") << 1 << true << false << QStringLiteral("设备不在线.");
-        QTest::newRow("inactivated en") << 2 << false << false << QStringLiteral("The device is not online.");
-        QTest::newRow("unknown code") << 3 << false << false << QStringLiteral("The device is not online.");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("online") << 0 << true << true << QString() << "click";
+        QTest::newRow("offline zh") << 1 << true << false << QStringLiteral("设备不在线.") << "click";
+        QTest::newRow("inactivated en")
+            << 2 << false << false << QStringLiteral("The device is not online.") << "click";
+        QTest::newRow("unknown code")
+            << 3 << false << false << QStringLiteral("The device is not online.") << "click";
+        QTest::newRow("online, Space") << 0 << true << true << QString() << "space";
+        QTest::newRow("online, Enter") << 0 << false << true << QString() << "enter";
+        QTest::newRow("offline, Space")
+            << 1 << false << false << QStringLiteral("The device is not online.") << "space";
+        QTest::newRow("unknown code, keypad Enter")
+            << 3 << true << false << QStringLiteral("设备不在线.") << "keypad enter";
     }
     void cardClicks() {
         QFETCH(int, card);
         QFETCH(bool, chinese);
         QFETCH(bool, starts);
         QFETCH(QString, label);
+        QFETCH(QString, how);
         ctx().language_flag = chinese;
         ctx().item_list = fleet();
         ctx().item_list.prepend(rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
@@ -637,7 +701,7 @@ private slots:
         ui().confirmframe->show();
         QTableWidget* grid = ui().view_tableWidget;
         const int k = card + 1;
-        clickCell(grid, k / 3, k % 3);
+        pressCell(grid, k / 3, k % 3, how);
         QCOMPARE(grid->currentRow(), k / 3);
         QCOMPARE(grid->currentColumn(), k % 3);
         QCOMPARE(ui().errorlabel_2->text(), label);
@@ -706,6 +770,73 @@ private slots:
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("Please set Ornith path"));
         openlist(ctx());
         QCOMPARE(ui().errorlabel_2->text(), QString());
+    }
+
+    // ---- the keyboard alone ----
+
+    void keyboardReachesAndLaunches_data() {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<int>("arrowsRight"); // from the cell the focus makes current, (0, 0)
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("list, Upload of the first row") << true << 3 << "UPLOAD";
+        QTest::newRow("list, Pass Through of the first row") << true << 5 << "NETWORKPORT";
+        QTest::newRow("cards, the first card") << false << 0 << "DOWNLOAD";
+    }
+    // Tab from the tab bar reaches the current view, the arrows reach a button, its cell shows a
+    // focus frame while the view has the focus, and Space launches the tool.
+    void keyboardReachesAndLaunches() {
+        QFETCH(bool, list);
+        QFETCH(int, arrowsRight);
+        QFETCH(QString, mode);
+        ctx().item_list = fleet();
+        if (list)
+            openlist(ctx());
+        else
+            openviewer(ctx());
+        QTableWidget* view = list ? ui().tableWidget : ui().view_tableWidget;
+        QApplication::setActiveWindow(&m_w->window);
+        QVERIFY(QTest::qWaitForWindowActive(&m_w->window));
+        ui().tabWidget->tabBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view);
+        for (int i = 0; i < arrowsRight; ++i)
+            QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(view->currentRow(), 0);
+        QCOMPARE(view->currentColumn(), arrowsRight);
+
+        QVERIFY2(focusFramePixels(view, 0, arrowsRight) > 0, "no focus frame on the current cell");
+        ui().picturepushButton->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusFramePixels(view, 0, arrowsRight), 0);
+        view->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(view, Qt::Key_Space);
+        const QStringList calls = waitForCalls(m_w->callsFile());
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[%1] ").arg(mode)),
+                 qPrintable(calls.at(0)));
+    }
+
+    // Space clicks when it comes up, once however long it is held; other keys keep their work.
+    void heldSpaceClicksOnce() {
+        ctx().item_list = fleet();
+        openviewer(ctx());
+        QTableWidget* grid = ui().view_tableWidget;
+        grid->setCurrentCell(0, 0);
+        QTest::keyPress(grid, Qt::Key_Space);
+        for (int i = 0; i < 3; ++i) { // a held key, as the system repeats it
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QApplication::sendEvent(grid, &up);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+            QApplication::sendEvent(grid, &down);
+        }
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(m_w->callsFile()));
+        QTest::keyRelease(grid, Qt::Key_Space);
+        QCOMPARE(waitForCalls(m_w->callsFile()).size(), 1);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentColumn(), 1);
+        QTest::qWait(200);
+        QCOMPARE(waitForCalls(m_w->callsFile()).size(), 1);
     }
 
     // ---- the other controls ----

@@ -58,8 +58,12 @@ void TestPingOutput::judgesRealOutputs_data() {
                                      << false;
     QTest::newRow("linux 75%") << "linux-loss-75.txt" << QByteArray() << lin << true << true << false;
     QTest::newRow("linux 100%") << "linux-loss-100.txt" << QByteArray() << lin << false << true << false;
-    QTest::newRow("linux network unreachable: nothing on stdout")
-        << "linux-network-unreachable.txt" << QByteArray() << lin << false << false << false;
+    // No route to the address: no figure, only the error output's reason. Down, and no error.
+    QTest::newRow("linux network unreachable")
+        << "linux-network-unreachable.txt" << QByteArray() << lin << false << true << false;
+    QTest::newRow("linux nothing at all") << QString() << QByteArray() << lin << false << false << false;
+    QTest::newRow("linux name not resolved")
+        << "linux-name-unresolved.txt" << QByteArray() << lin << false << false << false;
     QTest::newRow("linux garbage") << QString()
                                    << QByteArray("ping: usage error: Destination address required\n") << lin
                                    << false << false << false;
@@ -96,7 +100,10 @@ void TestPingOutput::pingSetsTheHeartbeatFlag_data() {
                               << true << false;
     QTest::newRow("all lost") << (windows ? "windows-en-cp1252-timeout.txt" : "linux-loss-100.txt") << false
                               << false;
-    QTest::newRow("no figure") << (windows ? "windows-en-cp1252-alive.txt" : "linux-network-unreachable.txt")
+    QTest::newRow("no route") << (windows ? "windows-en-cp1252-general-failure.txt"
+                                          : "linux-network-unreachable.txt")
+                              << false << false;
+    QTest::newRow("no figure") << (windows ? "windows-en-cp1252-alive.txt" : "linux-name-unresolved.txt")
                                << windows << !windows;
 }
 
@@ -147,6 +154,7 @@ void TestPingOutput::realPingInPrivateNamespace() {
     setalive(ctx, !alive);
     ping_Isconnect(ctx, address);
     QCOMPARE(getalive(ctx), alive);
+    QCOMPARE(f.appLogRecords(), QStringList{}); // an answer and no route are both plain results
 }
 
 QTEST_GUILESS_MAIN(TestPingOutput)

@@ -87,8 +87,8 @@ class TestPingThread : public QObject {
 private slots:
     void creatthreadMakesAnUnstartedThread();
     void heartbeatKeepsTheFlagFromEachPing();
-    void stopFlagEndsThePauseAtOnce_data();
     void stopFlagEndsThePauseAtOnce();
+    void pauseWakesOnlyWhenWoken();
     void pollCopiesAChangedFlag_data();
     void pollCopiesAChangedFlag();
     void startedActivitiesCarryThePingToTheIndicator();
@@ -126,14 +126,7 @@ void TestPingThread::heartbeatKeepsTheFlagFromEachPing() {
     QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"127.0.0.9"});
 }
 
-void TestPingThread::stopFlagEndsThePauseAtOnce_data() {
-    QTest::addColumn<bool>("throughKillping");
-    QTest::newRow("killping wakes the pause") << true;
-    QTest::newRow("flag set directly") << false;
-}
-
 void TestPingThread::stopFlagEndsThePauseAtOnce() {
-    QFETCH(bool, throughKillping);
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
     // A pause far longer than the test may take.
@@ -145,14 +138,33 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
 
     QElapsedTimer clock;
     clock.start();
-    if (throughKillping)
-        killping(f.ctx);
-    else
-        f.ctx.heartbeat.bkill = true;
+    killping(f.ctx);
     QVERIFY(thread->wait(1000));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // no ping after the stop
     f.ctx.HBThr = nullptr;
+}
+
+// The pause sleeps on its condition alone: nothing but a wake-up or its end makes it look at the
+// stop flag (a pause that polled the flag would be an idle program's steady stream of wake-ups).
+void TestPingThread::pauseWakesOnlyWhenWoken() {
+    TunnelFixture f;
+    f.platform.pingOutputs = {alivePing()};
+    auto* thread = creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    std::unique_ptr<pingVPN> owner(thread);
+    thread->start();
+    QTRY_VERIFY(getalive(f.ctx));
+
+    f.ctx.heartbeat.bkill = true; // set without waking the thread
+    QVERIFY(!thread->wait(400));
+    QVERIFY(thread->isRunning());
+
+    QElapsedTimer clock;
+    clock.start();
+    thread->wake();
+    QVERIFY(thread->wait(1000));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1));
 }
 
 void TestPingThread::pollCopiesAChangedFlag_data() {
