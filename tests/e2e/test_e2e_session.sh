@@ -105,11 +105,17 @@ last_call | grep -qF "argc=1 argv=[DOWNLOAD] cwd=$(vs_program_cwd "$VS_ROOT") pa
 [ "$(para_hex)" = 010000000a08000b5555010000c20100 ] || vs_fail "Para.dat holds $(para_hex)"
 
 vs_note "a click on an offline card starts nothing and says so"
-vs_click 572 139
+# The status poll rewrites the same label every few seconds; a click whose message it replaced
+# before the screenshot is clicked again.
+not_online_shown() { [ "$(vs_count_colour offline-card 570 50 200 20 ff0000 60)" -ge 10 ]; }
+for attempt in 1 2 3; do
+    vs_click 572 139
+    vs_shot offline-card
+    not_online_shown && break
+    [ "$attempt" != 3 ] || vs_fail "no not-online message"
+done
 sleep 1
-vs_shot offline-card
 [ "$(vs_tool_calls)" = 1 ] || vs_fail "an offline card started the manager tool"
-[ "$(vs_count_colour offline-card 570 50 200 20 ff0000 60)" -ge 10 ] || vs_fail "no not-online message"
 
 vs_note "the list, sorted by virtual IP, and a pass-through start"
 vs_click 1042 28
