@@ -1,0 +1,4 @@
+# The program-wide helpers of common/.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+add_unit_test(NAME test_step_wait SOURCES unit/test_step_wait.cpp
+    LIBS pellucor_common Qt5::Test LABELS common)
