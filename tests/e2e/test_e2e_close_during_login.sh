@@ -23,13 +23,7 @@ request_order() {
 }
 
 vs_note "log in as the account the service answers late, and ask to close meanwhile"
-vs_click 585 342
-vs_type "$VS_GROUP"
-vs_click 585 369
-vs_type "$slow_user"
-vs_click 560 396
-vs_type "$VS_PASSWORD"
-vs_click 585 470
+vs_log_in "$slow_user"
 vs_wait_for 10 "the activation request" vs_requests_at_least activation
 vs_close_window
 sleep 0.5

@@ -35,13 +35,7 @@ openvpn_starts() { grep -c 'OpenVPN 2.6.14 x86_64' "$VS_ROOT/openvpn.log"; }
 openvpn_started_at_least() { [ "$(openvpn_starts)" -ge "$1" ]; }
 
 vs_note "log in as the account the service answers late"
-vs_click 585 342
-vs_type "$VS_GROUP"
-vs_click 585 369
-vs_type "$slow_user"
-vs_click 560 396
-vs_type "$VS_PASSWORD"
-vs_click 585 470
+vs_log_in "$slow_user"
 vs_wait_for 10 "the activation request" vs_requests_at_least activation
 
 vs_note "the busy bar moves while the service holds its reply"
