@@ -3,7 +3,8 @@
 // stand-in OpenVPN through to the verified log, a Disconnect, a status refresh and a sign-out, each
 // in the real window (offscreen) with the shipped pauses. A 1-ms timer on the GUI thread is the
 // probe: the longest gap between two of its timeouts, less its interval, is the longest stretch in
-// which the window could neither paint nor answer the system. Printed beside the step's total time.
+// which the window could neither paint nor answer the system. Three runs; printed beside the GUI
+// thread's CPU time in the worst gap and the step's total time.
 // Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 
 #include "app_context.h"
@@ -22,6 +23,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -29,8 +33,16 @@ const QString kServiceIp = QStringLiteral("127.6.9.2");
 constexpr int kReplyDelayMs = 2000;
 constexpr int kProbeIntervalMs = 1;
 constexpr int kStepLimitMs = 120000;
+constexpr int kRuns = 3;
 
-// The longest time between two timeouts of a 1-ms timer on the GUI thread, while it runs.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest gap between two timeouts of a 1-ms timer on the GUI thread, while it runs, and the CPU
+// time the thread used in that gap (a gap with little CPU time is the machine's, not the program's).
 class LatencyProbe final {
 public:
     LatencyProbe() {
@@ -38,29 +50,39 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
     }
     void start() {
-        m_worst = 0;
+        m_worstMs = 0;
+        m_worstCpuMs = 0;
         m_clock.start();
-        m_last = 0;
+        m_lastMs = 0;
+        m_lastCpuMs = threadCpuMs();
         m_timer.start(kProbeIntervalMs);
     }
-    // The worst gap, less the timer's own interval, in ms.
-    double stop() {
+    void stop() {
         note();
         m_timer.stop();
-        return std::max(0.0, double(m_worst) / 1e6 - kProbeIntervalMs);
     }
+    // Less the timer's own interval.
+    double worstGapMs() const { return std::max(0.0, m_worstMs - kProbeIntervalMs); }
+    double worstGapCpuMs() const { return m_worstCpuMs; }
 
 private:
     void note() {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_worst = std::max(m_worst, now - m_last);
-        m_last = now;
+        const double now = double(m_clock.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs();
+        if (now - m_lastMs > m_worstMs) {
+            m_worstMs = now - m_lastMs;
+            m_worstCpuMs = cpu - m_lastCpuMs;
+        }
+        m_lastMs = now;
+        m_lastCpuMs = cpu;
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
+    double m_lastMs = 0;
+    double m_lastCpuMs = 0;
+    double m_worstMs = 0;
+    double m_worstCpuMs = 0;
 };
 
 // Runs the event loop until `done()` holds; false after `limitMs`.
@@ -78,6 +100,7 @@ bool runLoopUntil(const std::function<bool()>& done, int limitMs) {
 struct StepFigures {
     bool ended = false;
     double worstGapMs = 0;
+    double worstGapCpuMs = 0;
     double totalMs = 0;
 };
 
@@ -96,14 +119,32 @@ StepFigures measure(const std::function<void()>& act, const std::function<bool()
     StepFigures figures;
     figures.ended = runLoopUntil([&] { return acted && ended(); }, kStepLimitMs);
     figures.totalMs = double(clock.nsecsElapsed()) / 1e6;
-    figures.worstGapMs = probe.stop();
+    probe.stop();
+    figures.worstGapMs = probe.worstGapMs();
+    figures.worstGapCpuMs = probe.worstGapCpuMs();
     return figures;
 }
 
-void report(const char* step, const StepFigures& figures, const QString& waits) {
-    std::printf(
-        "BENCH\tevent loop held off, %s (worst)\t%.1f\tms\ttarget < 50 ms; the step took %.0f ms (%s)\n",
-        step, figures.worstGapMs, figures.totalMs, waits.toUtf8().constData());
+// One row per step: the median of the runs' worst gaps, beside the worst run and the step's time.
+void report(const char* step, std::vector<StepFigures> runs, const QString& waits) {
+    std::sort(runs.begin(), runs.end(),
+              [](const StepFigures& a, const StepFigures& b) { return a.worstGapMs < b.worstGapMs; });
+    const StepFigures& median = runs[runs.size() / 2];
+    const StepFigures& worst = runs.back();
+    std::vector<double> totals;
+    for (const StepFigures& run : runs)
+        totals.push_back(run.totalMs);
+    std::sort(totals.begin(), totals.end());
+    const QString beside =
+        QStringLiteral("target < 50 ms; median of %1 runs, worst %2 ms (GUI thread CPU in it %3 ms); "
+                       "the step took %4 ms (%5)")
+            .arg(runs.size())
+            .arg(worst.worstGapMs, 0, 'f', 1)
+            .arg(worst.worstGapCpuMs, 0, 'f', 1)
+            .arg(totals[totals.size() / 2], 0, 'f', 0)
+            .arg(waits);
+    std::printf("BENCH\tevent loop held off, %s\t%.1f\tms\t%s\n", step, median.worstGapMs,
+                beside.toUtf8().constData());
 }
 
 qint64 ms(std::chrono::milliseconds duration) {
@@ -121,7 +162,6 @@ int main(int argc, char** argv) {
     AppContext& ctx = lab.ctx();
     Ui_MainWindow& ui = lab.ui();
     const Timings& t = ctx.timings; // as shipped
-    lab.fillLoginForm();
     const auto returned = [] {
         return true;
     };
@@ -129,40 +169,45 @@ int main(int argc, char** argv) {
         return ctx.timer && !ctx.timer->isActive();
     };
 
-    const StepFigures login = measure([&] { ui.loginButton->click(); }, returned);
-    if (ctx.item_list.size() != 12)
-        lab.fail(QStringLiteral("the login did not list the devices: ") + ui.errorlabel->text());
+    std::vector<StepFigures> login, connect, disconnect, refresh, signout;
+    for (int run = 0; run < kRuns; ++run) {
+        lab.fillLoginForm();
+        login.push_back(measure([&] { ui.loginButton->click(); }, returned));
+        if (ctx.item_list.size() != 12)
+            lab.fail(QStringLiteral("the login did not list the devices: ") + ui.errorlabel->text());
+        if (!runLoopUntil(tickStopped, kStepLimitMs))
+            lab.fail(QStringLiteral("the login's tunnel verification did not end"));
+
+        connect.push_back(measure([&] { ui.connect_pushButton->click(); }, tickStopped));
+        if (!connect.back().ended || !ctx.openVPNconnect_flag)
+            lab.fail(QStringLiteral("the Connect did not verify the tunnel"));
+
+        disconnect.push_back(measure([&] { ui.disconnect_pushButton->click(); }, returned));
+        if (ctx.openVPNconnect_flag)
+            lab.fail(QStringLiteral("the Disconnect left the tunnel up"));
+
+        refresh.push_back(measure([&] { ui.refresh_pushButton->click(); }, returned));
+
+        signout.push_back(measure([&] { ui.confirmpushButton->click(); }, returned));
+        if (ui.tabWidget->currentWidget() != ui.tab)
+            lab.fail(QStringLiteral("the sign-out did not return to the login tab"));
+    }
+
     report("login", login,
            QStringLiteral("7 replies x %1 ms, tunnel start waits %2 ms")
                .arg(kReplyDelayMs)
                .arg(ms(t.afterKillStep + t.afterElevatedStart)));
-    if (!runLoopUntil(tickStopped, kStepLimitMs))
-        lab.fail(QStringLiteral("the login's tunnel verification did not end"));
-
-    const StepFigures connect = measure([&] { ui.connect_pushButton->click(); }, tickStopped);
-    if (!connect.ended || !ctx.openVPNconnect_flag)
-        lab.fail(QStringLiteral("the Connect did not verify the tunnel"));
     report("Connect to verified log", connect,
            QStringLiteral("kill step %1 ms, start %2 ms, ticks of %3 ms, verification %4 ms")
                .arg(ms(t.afterElevatedStart + t.afterKillStep))
                .arg(ms(t.afterElevatedStart))
                .arg(ms(t.progressTick))
                .arg(ms(t.verificationWait)));
-
-    const StepFigures disconnect = measure([&] { ui.disconnect_pushButton->click(); }, returned);
-    if (ctx.openVPNconnect_flag)
-        lab.fail(QStringLiteral("the Disconnect left the tunnel up"));
     report("Disconnect", disconnect,
            QStringLiteral("kill step %1 ms, checks of %2 ms")
                .arg(ms(t.afterElevatedStart))
                .arg(ms(t.processEnumeration)));
-
-    const StepFigures refresh = measure([&] { ui.refresh_pushButton->click(); }, returned);
     report("status refresh", refresh, QStringLiteral("1 reply x %1 ms").arg(kReplyDelayMs));
-
-    const StepFigures signout = measure([&] { ui.confirmpushButton->click(); }, returned);
-    if (ui.tabWidget->currentWidget() != ui.tab)
-        lab.fail(QStringLiteral("the sign-out did not return to the login tab"));
     report("sign-out", signout, QStringLiteral("1 reply x %1 ms").arg(kReplyDelayMs));
     return 0;
 }
