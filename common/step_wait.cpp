@@ -1,5 +1,6 @@
 #include "step_wait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -39,7 +40,14 @@ class StepWaitScope final {
 public:
     StepWaitScope() { ++g_waitDepth; }
     ~StepWaitScope() {
-        if (--g_waitDepth == 0 && !g_held.empty())
+        if (--g_waitDepth > 0)
+            return;
+        // Input that the window system layer set aside during the wait (on X, in its own queue) is
+        // taken up only once the loop is woken: without this a click or a close request made during
+        // a step's last wait would sit there until some other event came.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+        if (!g_held.empty())
             QMetaObject::invokeMethod(QCoreApplication::instance(), &runHeldWork, Qt::QueuedConnection);
     }
     StepWaitScope(const StepWaitScope&) = delete;

@@ -8,7 +8,8 @@
 #   stays until the login ends, then the Login tab shows;
 # - a second click on Connect during the tunnel's verification starts no second OpenVPN: the one being
 #   verified runs on until the verification ends, then the click is handled as a Connect is (the
-#   kill step ends it, the next one starts), and two never run at once.
+#   kill step ends it, the next one starts), and two never run at once;
+# - a close request made during the sign-out's last wait closes the window once the sign-out is over.
 # Usage: test_e2e_held_input.sh VIEWER_EXE REGION_SERVICE_EXE SCREEN_WATCH_EXE (CTest passes them).
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
@@ -28,7 +29,16 @@ login_tab=(28 788)
 user_tab=(82 788)
 connect_button=(80 91)
 login_tab_grey() { [ "$(vs_count_colour "$1" 395 125 60 60 e3e3e3 2)" -ge 3000 ]; }
-openvpn_pids() { { pgrep -x openvpn || true; } | sort | tr '\n' ' '; }
+# The running stand-in OpenVPNs: processes named "openvpn" but not the stand-in's own children,
+# which carry its name for a moment after each fork.
+openvpn_pids() {
+    local pid parent
+    for pid in $(pgrep -x openvpn || true); do
+        parent=$(awk '{ print $4 }' "/proc/$pid/stat" 2>/dev/null) || continue
+        [ "$(cat "/proc/$parent/comm" 2>/dev/null)" = openvpn ] && continue
+        echo "$pid"
+    done | sort | tr '\n' ' '
+}
 # one_openvpn_other_than PIDS: exactly one OpenVPN runs, and it is not PIDS.
 one_openvpn_other_than() { local now; now=$(openvpn_pids); [ "$(wc -w <<<"$now")" = 1 ] && [ "$now" != "$1" ]; }
 openvpn_starts() { grep -c 'OpenVPN 2.6.14 x86_64' "$VS_ROOT/openvpn.log"; }
@@ -42,7 +52,7 @@ vs_note "the busy bar moves while the service holds its reply"
 # The first picture is taken after the request reached the service, so the bar has been shown; a
 # window that does not paint keeps whatever it showed before.
 sleep 0.3
-watched=$("$watch" "${busy_bar[@]}" 2000) || vs_fail "the busy bar did not change while the login waited: $watched"
+watched=$(QT_QPA_PLATFORM=xcb "$watch" "${busy_bar[@]}" 2000) || vs_fail "the busy bar did not change while the login waited: $watched"
 [ "$(vs_requests file1)" = 0 ] || vs_fail "the activation's reply came before the busy bar was watched"
 echo "$watched" | tail -n 1
 
@@ -91,9 +101,14 @@ done
 vs_wait_for 10 "the third start in OpenVPN's log" openvpn_started_at_least 3
 [ "$(openvpn_starts)" = 3 ] || vs_fail "OpenVPN started $(openvpn_starts) times: login, Connect, the held Connect"
 
-vs_note "close (held until the verification ends): the sign-out ends OpenVPN"
+vs_note "sign out, and ask to close during its last wait (the pause after ending OpenVPN)"
+vs_wait_verified reverified
+vs_click 1142 28
+vs_shot_until 20 "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
+vs_click 957 170
 vs_close_window
 vs_wait_for 20 "PellucorViewer to exit" sh -c "! kill -0 $VS_VIEWER_PID"
 wait "$VS_VIEWER_PID" || vs_fail "PellucorViewer exited with $?"
+[ "$(vs_requests quit removed)" = 1 ] || vs_fail "quit commands: $(vs_requests quit removed), expected the sign-out's"
 vs_finish
 echo "PASS"
