@@ -7,7 +7,8 @@
 
 struct AppContext;
 
-// Handler of loginButton. Runs to its end without giving the event loop a turn.
+// Handler of loginButton. Runs to its end with no other control handler in between: its waits turn
+// the event loop with the user's input held (step_wait.h).
 void login(AppContext& ctx);
 
 // True when `text` is not empty; otherwise shows `message` in errorlabel.

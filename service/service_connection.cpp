@@ -5,6 +5,7 @@
 #include "message_sink.h"
 #include "service_messages.h"
 #include "service_protocol.h"
+#include "step_wait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -110,15 +111,26 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
     if (!trust.serverName.isEmpty())
         m_socket->setPeerVerifyName(trust.serverName);
 
-    const int ms = static_cast<int>(m_limit.count());
+    const QDeadlineTimer connectDeadline(m_limit);
     m_socket->connectToHost(host, port, QIODevice::ReadWrite);
-    if (!m_socket->waitForConnected(ms))
-        return failed(m_socket->error() == QAbstractSocket::SocketTimeoutError
-                          ? QStringLiteral("connect timed out")
-                          : m_socket->errorString());
+    const bool connected = step_wait::until(
+        [this] {
+            const auto state = m_socket->state();
+            return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+        },
+        connectDeadline);
+    if (!connected)
+        return failed(QStringLiteral("connect timed out"));
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return failed(m_socket->errorString());
+    const QDeadlineTimer handshakeDeadline(m_limit);
     m_socket->startClientEncryption();
-    if (!m_socket->waitForEncrypted(ms))
-        return failed(QStringLiteral("TLS handshake failed: ") + handshakeErrorText(*m_socket));
+    const bool settled = step_wait::until(
+        [this] { return m_socket->isEncrypted() || m_socket->state() != QAbstractSocket::ConnectedState; },
+        handshakeDeadline);
+    if (!settled || !m_socket->isEncrypted())
+        return failed(QStringLiteral("TLS handshake failed: ") +
+                      (settled ? handshakeErrorText(*m_socket) : QStringLiteral("timed out")));
     return true;
 }
 
@@ -136,16 +148,16 @@ bool ServiceConnection::send(const QByteArray& request, QString* error) {
         return failed(QStringLiteral("the connection is not open"));
     if (m_socket->write(request) != request.size())
         return failed(m_socket->errorString());
-    const QDeadlineTimer deadline(m_limit);
-    while (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
-        if (deadline.hasExpired())
-            return failed(QStringLiteral("send timed out"));
-        if (!m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            if (m_socket->error() == QAbstractSocket::SocketTimeoutError)
-                return failed(QStringLiteral("send timed out"));
-            return failed(m_socket->errorString());
-        }
-    }
+    const bool flushed = step_wait::until(
+        [this] {
+            return (m_socket->bytesToWrite() == 0 && m_socket->encryptedBytesToWrite() == 0) ||
+                   m_socket->state() != QAbstractSocket::ConnectedState;
+        },
+        QDeadlineTimer(m_limit));
+    if (!flushed)
+        return failed(QStringLiteral("send timed out"));
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return failed(m_socket->errorString());
     return true;
 }
 
@@ -155,39 +167,27 @@ ReadResult ServiceConnection::readOnce(qint64 limit) {
         result.error = QStringLiteral("the connection is not open");
         return result;
     }
-    const QDeadlineTimer deadline(m_limit);
-    while (m_socket->bytesAvailable() == 0) {
-        if (m_socket->state() != QAbstractSocket::ConnectedState) {
-            result.status = ReadResult::Status::Closed;
-            return result;
-        }
-        if (deadline.hasExpired()) {
-            result.error = QStringLiteral("read timed out");
-            return result;
-        }
-        if (m_socket->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            continue;
-        if (m_socket->bytesAvailable() > 0)
-            break;
-        switch (m_socket->error()) {
-        case QAbstractSocket::RemoteHostClosedError:
-            result.status = ReadResult::Status::Closed;
-            return result;
-        case QAbstractSocket::SocketTimeoutError:
-            result.error = QStringLiteral("read timed out");
-            return result;
-        default:
-            if (m_socket->state() != QAbstractSocket::ConnectedState &&
-                m_socket->error() == QAbstractSocket::UnknownSocketError) {
-                result.status = ReadResult::Status::Closed;
-                return result;
-            }
-            result.error = m_socket->errorString();
-            return result;
-        }
+    const bool settled = step_wait::until(
+        [this] {
+            return m_socket->bytesAvailable() > 0 || m_socket->state() != QAbstractSocket::ConnectedState;
+        },
+        QDeadlineTimer(m_limit));
+    if (m_socket->bytesAvailable() > 0) {
+        result.status = ReadResult::Status::Data;
+        result.data = m_socket->read(limit);
+        return result;
     }
-    result.status = ReadResult::Status::Data;
-    result.data = m_socket->read(limit);
+    if (!settled) {
+        result.error = QStringLiteral("read timed out");
+        return result;
+    }
+    // Gone without an error of its own, or closed by the service: nothing more will come.
+    const auto why = m_socket->error();
+    if (why == QAbstractSocket::RemoteHostClosedError || why == QAbstractSocket::UnknownSocketError) {
+        result.status = ReadResult::Status::Closed;
+        return result;
+    }
+    result.error = m_socket->errorString();
     return result;
 }
 

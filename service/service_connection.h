@@ -1,8 +1,8 @@
 #pragma once
 
 // The command exchange: choosing the region, one TLS connection to its service, sending a framed
-// request, and the three ways of reading a reply. Every step blocks the calling thread for at most
-// the network limit of `Timings`.
+// request, and the three ways of reading a reply. Every step waits for at most the network limit of
+// `Timings`, with the event loop turning (step_wait.h): on the GUI thread the window keeps painting.
 
 #include <QByteArray>
 #include <QList>

@@ -59,6 +59,17 @@ if(TARGET PellucorViewer AND TARGET region-service)
     set_tests_properties(test_e2e_real_tunnel test_demo_headless PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
+# The window paints while a step waits; clicks and a close request made meanwhile wait for the step.
+if(TARGET PellucorViewer AND TARGET region-service AND TARGET screen_watch)
+    add_e2e_test(NAME test_e2e_held_input COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_held_input.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> $<TARGET_FILE:screen_watch> TIMEOUT 240)
+    add_e2e_test(NAME test_e2e_close_during_login
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_close_during_login.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
+    set_tests_properties(test_e2e_held_input test_e2e_close_during_login PROPERTIES
+        RESOURCE_LOCK pellucor_viewer_e2e)
+endif()
+
 # The Windows program (scripts/windows-build) under Wine: the same end-to-end tests with
 # PellucorViewer.exe, its installer, and the guard that keeps Wine's sockets in the test's namespace.
 set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install folder, for the tests under Wine")

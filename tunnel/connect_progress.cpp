@@ -5,6 +5,7 @@
 #include "openvpn.h"
 #include "openvpn_log.h"
 #include "ping_thread.h"
+#include "step_wait.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -96,7 +97,7 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
             return;
 
         view.setBarValue(99);
-        blockingPause(ctx.timings.verificationWait);
+        step_wait::pause(ctx.timings.verificationWait);
         bool up = false;
         for (int check = 1; check <= ctx.timings.verificationChecks; ++check) {
             if (checkvpnlog_isconnect(ctx)) {
@@ -104,7 +105,7 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
                 break;
             }
             if (check < ctx.timings.verificationChecks)
-                blockingPause(ctx.timings.verificationRetry);
+                step_wait::pause(ctx.timings.verificationRetry);
         }
         if (!up)
             ctx.log.warning(QStringLiteral("checkvpnlog_isconnect timeout"));

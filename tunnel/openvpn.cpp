@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "platform.h"
+#include "step_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -27,17 +27,12 @@ QString forwardSlashes(QString path) {
 // elevated-start pause when the request was accepted.
 void endByImageName(AppContext& ctx, const QString& imageName) {
     if (ctx.platform.endProcessesByImageName(imageName.toStdString()))
-        blockingPause(ctx.timings.afterElevatedStart);
+        step_wait::pause(ctx.timings.afterElevatedStart);
     else
         consoleDiagnostic("killcmd error");
 }
 
 } // namespace
-
-void blockingPause(std::chrono::milliseconds duration) {
-    if (duration.count() > 0)
-        std::this_thread::sleep_for(duration);
-}
 
 QString systemImageName(const char* baseName) {
     return QString::fromStdString(platform::imageName(baseName));
@@ -52,7 +47,7 @@ void RunAsAdmin(AppContext& ctx, const QStringList& command, bool show) {
     const QString parameters = command.mid(1).join(QLatin1Char(' '));
     const auto mode = show ? platform::WindowMode::ShownNormally : platform::WindowMode::Hidden;
     if (ctx.platform.startElevated(program.toStdString(), parameters.toStdString(), mode))
-        blockingPause(ctx.timings.afterElevatedStart);
+        step_wait::pause(ctx.timings.afterElevatedStart);
     else
         consoleDiagnostic("RunAsAdmin error");
 }
@@ -93,7 +88,7 @@ bool DoConnect(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
     } catch (const std::exception&) {
         consoleDiagnostic("DoConnect error");
     }
-    blockingPause(ctx.timings.afterKillStep);
+    step_wait::pause(ctx.timings.afterKillStep);
 
     QFileInfo log(cmd.logPath);
     if (log.exists() && log.size() > kLogLimitBeforeStart && !QFile::remove(cmd.logPath))
@@ -125,7 +120,7 @@ void DoDisconnect(AppContext& ctx) {
 } // namespace OpenVPN
 
 bool check_exsit(AppContext& ctx, const QString& imageName, bool countFlag) {
-    blockingPause(ctx.timings.processEnumeration);
+    step_wait::pause(ctx.timings.processEnumeration);
     const auto names = ctx.platform.processImageNames();
     if (!names.ok) {
         ctx.log.error(

@@ -6,12 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-
 struct AppContext;
-
-// A plain wait on the calling thread (the GUI thread blocks here where the program says it does).
-void blockingPause(std::chrono::milliseconds duration);
 
 // The image name of a program on this system: "openvpn" -> "openvpn.exe" on Windows.
 QString systemImageName(const char* baseName);

@@ -16,7 +16,7 @@ void connectTunnelHandlers(AppContext& ctx) {
     QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.MainWindow,
                      [&ctx] { disconnect_vpn(ctx); });
     if (ctx.timer)
-        QObject::connect(ctx.timer, &QTimer::timeout, ctx.MainWindow, [&ctx] { inquire_process(ctx); });
+        connectProgressTick(ctx, ctx.timer, ctx.MainWindow);
     else
         ensureProgressTimer(ctx);
 }

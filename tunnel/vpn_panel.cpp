@@ -7,6 +7,7 @@
 #include "openvpn_log.h"
 #include "pictures.h"
 #include "ping_thread.h"
+#include "step_wait.h"
 #include "vpngui.h"
 
 #include <QFile>
@@ -146,17 +147,29 @@ void disconnect_vpn(AppContext& ctx) {
     }
 }
 
+void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
+    QObject::connect(timer, &QTimer::timeout, context, [&ctx] {
+        // A timeout during a step's wait (the tick's own verification included) is passed over: the
+        // next one, at most an interval later, runs the tick once the step has ended.
+        if (!step_wait::waiting())
+            inquire_process(ctx);
+    });
+}
+
 QTimer* ensureProgressTimer(AppContext& ctx) {
     if (!ctx.timer) {
         ctx.timer = new QTimer(ctx.MainWindow);
-        QObject::connect(ctx.timer, &QTimer::timeout, ctx.timer, [&ctx] { inquire_process(ctx); });
+        connectProgressTick(ctx, ctx.timer, ctx.timer);
     }
     return ctx.timer;
 }
 
 void start_heartbeat(AppContext& ctx) {
     QObject* window = ctx.MainWindow;
-    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) { set_vpnconnect_ui(ctx, connected, true); });
+    // Never in the middle of a step: held until it has ended, in order, so the last write wins.
+    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
+        step_wait::afterSteps([&ctx, connected] { set_vpnconnect_ui(ctx, connected, true); });
+    });
 }
 
 void wait_heartbeat(AppContext& ctx) {

@@ -5,6 +5,7 @@
 // thread.
 
 struct AppContext;
+class QObject;
 class QTimer;
 
 // The status indicator: the settings button's picture and, for down always and for up when
@@ -23,6 +24,10 @@ void open_logframe(AppContext& ctx);
 void connect_vpn(AppContext& ctx);
 void inquire_process(AppContext& ctx);
 void disconnect_vpn(AppContext& ctx);
+
+// Binds `timer`'s timeout to inquire_process, in `context`; a timeout that falls in a step's wait
+// runs nothing, so that no tick starts in the middle of a step.
+void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context);
 
 // The progress tick's timer: `ctx.timer`, created (parented to the window) and bound to
 // inquire_process when there is none yet.

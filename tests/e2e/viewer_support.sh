@@ -247,6 +247,17 @@ vs_key() {
     sleep 0.1
 }
 
+# vs_log_in USER: the demo group, USER and the demo password typed into the login form, then Login.
+vs_log_in() {
+    vs_click 585 342
+    vs_type "$VS_GROUP"
+    vs_click 585 369
+    vs_type "$1"
+    vs_click 560 396
+    vs_type "$VS_PASSWORD"
+    vs_click 585 470
+}
+
 # vs_wait_for SECONDS WHAT CMD...
 vs_wait_for() {
     local limit=$1 what=$2

@@ -4,6 +4,7 @@
 #include "my_widgets.h"
 #include "ping_output.h"
 #include "ping_thread.h"
+#include "step_wait.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
 #include "vpn_panel.h"
@@ -85,6 +86,7 @@ private slots:
     void panelOpensScrolledToTheNewestLine();
     void wiredControls();
     void heartbeatReachesTheIndicator();
+    void tickAndIndicatorUpdateWaitForAStep();
 };
 
 void TestVpnPanel::indicator_data() {
@@ -327,6 +329,47 @@ void TestVpnPanel::heartbeatReachesTheIndicator() {
     QVERIFY(w.f.ctx.openVPNconnect_flag);
     wait_heartbeat(w.f.ctx);
     QVERIFY(!w.f.ctx.HBThr && !w.f.ctx.VPNtimer);
+}
+
+void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
+    PanelWindow w;
+    connectTunnelHandlers(w.f.ctx);
+    w.f.platform.pingOutputs = {tunnelTestData(kSystemPingFormat == PingFormat::Windows
+                                                   ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
+                                                   : QStringLiteral("ping/linux-loopback-alive.txt"))
+                                    .toStdString()};
+    w.f.platform.startedProgramsRun = false;
+    set_vpnconnect_ui(w.f.ctx, false, true);
+    // Whatever the outcome, the tick and the heartbeat end before the window goes.
+    struct StopAll {
+        AppContext& ctx;
+        ~StopAll() {
+            ctx.timer->stop();
+            wait_heartbeat(ctx);
+        }
+    } stopAll{w.f.ctx};
+
+    // A step, run from the event loop as a handler is: while it waits, the tick's timer fires every
+    // millisecond and the status poll finds the heartbeat up.
+    int ticksDuringStep = -1;
+    QRgb indicatorDuringStep = 0;
+    bool stepEnded = false;
+    QTimer::singleShot(0, [&] {
+        w.f.ctx.timer->start(1);
+        start_heartbeat(w.f.ctx);
+        step_wait::pause(std::chrono::milliseconds(150));
+        ticksDuringStep = w.f.ctx.start_time;
+        indicatorDuringStep = w.indicatorColour();
+        stepEnded = true;
+    });
+    QTRY_VERIFY(stepEnded);
+    QCOMPARE(ticksDuringStep, 0);
+    QCOMPARE(indicatorDuringStep, kDownColour);
+    QVERIFY(w.f.ctx.openVPNconnect_flag); // the poll itself is not held, only its window update
+
+    // After the step both come.
+    QTRY_COMPARE(w.indicatorColour(), kUpColour);
+    QTRY_VERIFY(w.f.ctx.start_time > 0);
 }
 
 QTEST_MAIN(TestVpnPanel)

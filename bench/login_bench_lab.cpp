@@ -1,0 +1,150 @@
+#include "login_bench_lab.h"
+
+#include "deployment_settings.h"
+#include "devices_wiring.h"
+#include "login_wiring.h"
+#include "openvpn.h"
+#include "settings_wiring.h"
+#include "tunnel_wiring.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool copyExecutable(const QString& from, const QString& to) {
+    QDir().mkpath(QFileInfo(to).path());
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner |
+                                                                  QFile::ExeGroup | QFile::ExeOther);
+}
+
+bool giveEveryAccount(const QString& accountsFile, const QJsonObject& faults) {
+    QFile file(accountsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray accounts = root.value(QStringLiteral("accounts")).toArray();
+    for (auto&& entry : accounts) {
+        QJsonObject account = entry.toObject();
+        account.insert(QStringLiteral("faults"), faults);
+        entry = account;
+    }
+    root.insert(QStringLiteral("accounts"), accounts);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(QJsonDocument(root).toJson()) > 0;
+}
+
+} // namespace
+
+LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, const QJsonObject& faults)
+    : m_benchName(benchName) {
+    // The per-user key that protects saved passwords goes into the scratch folder, not the home.
+    qputenv("XDG_DATA_HOME", QDir(m_scratch.path()).filePath(QStringLiteral("data-home")).toUtf8());
+    const QString data = QDir(m_scratch.path()).filePath(QStringLiteral("service"));
+    const QString root = QDir(m_scratch.path()).filePath(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/Parameter"));
+
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral(PELLUCOR_SOURCE_DIR "/scripts/make-demo-data"), {data, serviceIp});
+    if (!make.waitForFinished(120000) || make.exitCode() != 0)
+        fail(QStringLiteral("make-demo-data failed: ") + QString::fromLocal8Bit(make.readAll()));
+    const QString made = QString::fromLocal8Bit(make.readAll());
+    const QRegularExpressionMatch demo =
+        QRegularExpression(QStringLiteral("demo account: group=(\\S+) user=(\\S+) password=(\\S+)"))
+            .match(made);
+    if (!demo.hasMatch())
+        fail(QStringLiteral("no demo account in: ") + made);
+    m_group = demo.captured(1);
+    m_user = demo.captured(2);
+    m_password = demo.captured(3);
+    if (!faults.isEmpty() && !giveEveryAccount(QDir(data).filePath(QStringLiteral("accounts.json")), faults))
+        fail(QStringLiteral("cannot set the service's faults"));
+
+    m_service.setProcessChannelMode(QProcess::MergedChannels);
+    m_service.start(QStringLiteral(PELLUCOR_REGION_SERVICE),
+                    {QStringLiteral("--listen"), serviceIp, QStringLiteral("--data"), data,
+                     QStringLiteral("--log"), QDir(data).filePath(QStringLiteral("requests.log"))});
+    QByteArray serviceOutput;
+    while (!serviceOutput.contains("listening on")) {
+        if (!m_service.waitForReadyRead(20000))
+            fail(QStringLiteral("the region service did not start"));
+        serviceOutput += m_service.readAll();
+    }
+
+    // An install root as the program finds it, with a stand-in OpenVPN.
+    if (!copyExecutable(QStringLiteral(PELLUCOR_SOURCE_DIR "/tests/support/standins/openvpn"),
+                        root + QStringLiteral("/vpn/bin/") + systemImageName("openvpn")))
+        fail(QStringLiteral("cannot install the stand-in OpenVPN"));
+    QDir::setCurrent(root);
+
+    m_platform = platform::createSystemPlatform();
+    m_log = std::make_unique<AppLog>(QDir(root).filePath(QStringLiteral("PLR.log")));
+    m_ctx = std::make_unique<AppContext>(*m_platform, *m_log);
+    AppContext& ctx = *m_ctx;
+    ctx.installRoot = root;
+    ctx.log_file = QDir(root).filePath(QStringLiteral("openvpn.log"));
+    QString error;
+    if (!readDeploymentFile(QDir(data).filePath(QStringLiteral("deployment.json")), ctx.deployment, &error))
+        fail(QStringLiteral("deployment file: ") + error);
+    ctx.openvpn_path = root + QStringLiteral("/vpn");
+
+    m_userInfo = std::make_unique<DealWithUserInfo>(*m_platform, *m_log);
+    m_window = std::make_unique<MyWidgets>();
+    ctx.ui = &m_ui;
+    ctx.MainWindow = m_window.get();
+    ctx.userInfo = m_userInfo.get();
+    m_ui.setupUi(m_window.get());
+    m_ui.loginprogressBar->hide();
+    m_ui.confirmframe->hide();
+    m_ui.tableWidget->verticalHeader()->setVisible(true);
+    connectLoginHandlers(ctx);
+    connectDevicesHandlers(ctx);
+    connectTunnelHandlers(ctx);
+    connectSettingsHandlers(ctx);
+    m_ui.connect_frame->hide();
+    m_ui.select_dir_frame->hide();
+    m_ui.SearchButton->hide();
+    m_ui.SearchlineEdit->hide();
+    m_window->show();
+    QApplication::processEvents();
+}
+
+LoginBenchLab::~LoginBenchLab() {
+    OpenVPN::DoDisconnect(*m_ctx);
+    m_service.terminate();
+    m_service.waitForFinished(5000);
+}
+
+void LoginBenchLab::fail(const QString& why) const {
+    std::fprintf(stderr, "%s: %s\n", m_benchName, why.toUtf8().constData());
+    std::exit(1);
+}
+
+void LoginBenchLab::fillLoginForm() {
+    m_ui.tabWidget->setCurrentWidget(m_ui.tab);
+    m_ui.serverLocationComb->setCurrentIndex(0);
+    m_ui.DomainCombox->lineEdit()->setText(m_group);
+    m_ui.NameCombox->lineEdit()->setText(m_user);
+    m_ui.passwordEdit->setText(m_password);
+    m_ui.RememberPassW_CheckBox->setChecked(true);
+    QApplication::processEvents();
+}
