@@ -33,7 +33,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 waits_ms=(500 1000 1000 100 6000)
 waits_total=0
 for w in "${waits_ms[@]}"; do waits_total=$((waits_total + w)); done
-own_limit_ms=1000
+# A bound that catches a wait added twice, not a measurement (scripts/bench has those): alone the rest
+# takes under a second, but the suite runs other tests beside this one on two cores, and a progress
+# tick that falls in the login's own waits comes up to a second later.
+own_limit_ms=4000
 # From the server's stop to the indicator down: a ping that was running may still count (about 3 s),
 # the pause of 10 s, a ping that loses everything (about 13 s), the poll of 5 s; with some slack.
 down_limit_s=40
