@@ -12,7 +12,6 @@
 #   rt_resume WORK               inside the lab: the VS_ variables of that work folder again
 #   rt_fill_form                 the demo account into the login form
 #   rt_press_login               presses Login; sets RT_LOGIN_MS (epoch ms just before the click)
-#   rt_indicator SHOT            "up", "down" or "unknown": the picture on set_pushButton
 #   rt_label_width SHOT          the width in pixels of the text in errorlabel_2 (0 when empty)
 #   rt_openvpn_pid               the pid of the OpenVPN client (the one process named openvpn here)
 #   rt_openvpn_gone              no process named openvpn is left
@@ -24,7 +23,6 @@
 
 # Where things are on the window (page coordinates, as viewer_support.sh uses them).
 RT_LABEL_RECT=(570 50 420 20)       # errorlabel_2, the user tab's message label
-RT_INDICATOR_RECT=(870 8 40 40)     # set_pushButton with the indicator's picture
 RT_SET_BUTTON=(892 28)              # opens and closes the connection panel
 RT_CARDS_BUTTON=(992 28)
 RT_LIST_BUTTON=(1042 28)
@@ -73,18 +71,6 @@ rt_press_login() {
 }
 
 # The icon's colours: a green badge for up, a grey one for down (Parameter/connect.png, unconnect.png).
-rt_indicator() {
-    local r=("${RT_INDICATOR_RECT[@]}") green grey
-    green=$(vs_count_colour "$1" "${r[0]}" "${r[1]}" "${r[2]}" "${r[3]}" 22a35a 12)
-    grey=$(vs_count_colour "$1" "${r[0]}" "${r[1]}" "${r[2]}" "${r[3]}" 9aa4b5 12)
-    if [ "$green" -ge 200 ] && [ "$grey" -lt 20 ]; then
-        echo up
-    elif [ "$grey" -ge 200 ] && [ "$green" -lt 20 ]; then
-        echo down
-    else
-        echo unknown
-    fi
-}
 
 # Anything that differs from the label's background (antialiased text has no single colour).
 rt_label_width() {

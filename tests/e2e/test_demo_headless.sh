@@ -51,7 +51,7 @@ done
 # device's green text on the first card, the panel's log.
 VS_ARTIFACTS=$work/shots
 for name in 2-cards 4-connected; do
-    [ "$(rt_indicator "$name")" = up ] || e2e_fail "$name.png does not show the tunnel up"
+    [ "$(vs_indicator "$name")" = up ] || e2e_fail "$name.png does not show the tunnel up"
 done
 [ "$(vs_count_colour 2-cards 262 112 110 55 008000 40)" -ge 20 ] || e2e_fail "2-cards.png shows no online device"
 [ "$(vs_distinct_colours 4-connected 20 180 1120 560)" -ge 20 ] || e2e_fail "4-connected.png shows no log"

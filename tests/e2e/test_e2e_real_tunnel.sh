@@ -102,7 +102,7 @@ inside() {
     local up_hi up_lo
     read -r _ up_hi _ up_lo < <(grep '^changed ' "$VS_WORK/watch.out")
     rt_label_is verified $width_connected || vs_fail "the label does not say \"Connected\" (width $(rt_label_width verified))"
-    [ "$(rt_indicator verified)" = up ] || vs_fail "the indicator's picture is not the connected one"
+    [ "$(vs_indicator verified)" = up ] || vs_fail "the indicator's picture is not the connected one"
     grep -q 'Initialization Sequence Completed' "$VS_ROOT/openvpn.log" || vs_fail "OpenVPN's log never reported success"
     ! grep -q 'checkvpnlog_isconnect timeout' "$VS_ROOT/PLR.log" || vs_fail "the log check gave up"
 
@@ -143,7 +143,7 @@ inside() {
     # The status poll after that ping finds nothing to change: the indicator stays up.
     sleep 6
     vs_shot steady
-    [ "$(rt_indicator steady)" = up ] || vs_fail "the indicator went down while the ping got answers"
+    [ "$(vs_indicator steady)" = up ] || vs_fail "the indicator went down while the ping got answers"
     rt_label_is steady $width_connected || vs_fail "the label no longer says \"Connected\""
 
     vs_note "the server stops: the ping loses every packet, the indicator goes down"
@@ -198,7 +198,7 @@ inside() {
     [ -z "$left" ] || vs_fail "processes left in the lab: $left"
 }
 
-indicator_is() { [ "$(rt_indicator "$1")" = "$2" ]; }
+indicator_is() { [ "$(vs_indicator "$1")" = "$2" ]; }
 
 # The service logs "encrypted" when a handshake is done and a request once it has answered it: the
 # time from each command connection's handshake to its command's reply, summed.

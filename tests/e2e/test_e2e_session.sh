@@ -9,6 +9,9 @@
 vs_init "$0" "$@"
 
 vs_lab 127.6.3.1 true
+# The heartbeat pings the service's address, which answers: the indicator shows what the system's ping
+# reported (on Windows, Wine's ping.exe and its "TTL=" and "(N% loss)" lines).
+vs_point_tunnel 127.6.3.1
 vs_start_service
 vs_start_display
 vs_start_viewer
@@ -29,6 +32,7 @@ list_status() { # SHOT ROW COLOUR: the status cell of list row ROW shows in COLO
 list_row() { echo $((128 + $1 * 31)); }
 para_hex() { od -An -v -tx1 "$VS_ROOT/Ornith/Para.dat" | tr -d ' \n'; }
 last_call() { tail -n 1 "$calls"; }
+indicator_up() { [ "$(vs_indicator "$1")" = up ]; }
 
 vs_note "start: the login tab, nothing saved"
 vs_shot start
@@ -90,6 +94,7 @@ jq -r '.[0]."Password"' "$useinfo" | grep -q "^$protected_marker" || vs_fail "th
 
 vs_note "the cards (the card button closes the connection panel the login opened)"
 vs_wait_verified verified
+verified_ms=$(now_ms)
 vs_click 992 28
 vs_shot_until 30 "the device cards" cards card_text cards 0 008000
 card_text cards 1 ff0000 || vs_fail "card 1 (offline) is not red"
@@ -140,9 +145,13 @@ vs_wait_for 10 "the upload start" test "$(vs_tool_calls)" = 3
 last_call | grep -qF 'argv=[UPLOAD]' || vs_fail "upload call: $(last_call)"
 last_call | grep -qF 'para=010000000a08000f5555010000c20100' || vs_fail "upload Para.dat: $(last_call)"
 
-vs_note "the connection panel with OpenVPN's log"
+vs_note "the connection panel with OpenVPN's log, and the indicator still up after the heartbeat's pings"
+# By now a ping (10 s apart) has ended and the status poll (5 s) has carried its result to the
+# indicator; an unanswered or unreadable ping would have turned it down.
+while [ "$(now_ms)" -lt $((verified_ms + 25000)) ]; do sleep 1; done
 vs_click 892 28
 vs_shot_until 10 "the connection panel" panel vs_at_least 20 vs_distinct_colours panel 20 180 1120 560
+indicator_up panel || vs_fail "the indicator is not up although the heartbeat's pings were answered"
 
 vs_note "sign out: the panel asks, Logout confirms"
 quits=$(vs_requests quit)

@@ -5,6 +5,7 @@
 #   vs_lab IP [LANGUAGE]        an install root and a region service data folder for IP (demo data,
 #                               stand-ins for OpenVPN, the manager tool and the VNC viewer)
 #   vs_start_service            the region service on IP:8092, request log in $VS_DATA/requests.log
+#   vs_point_region / vs_point_tunnel   another address for a region's service / the heartbeat's ping
 #   vs_start_display            Xvfb on a free display, with a small window manager
 #   vs_start_viewer             PellucorViewer in the install root; sets VS_VIEWER_PID and VS_WINDOW
 #   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates
@@ -174,8 +175,17 @@ vs_add_account() {
 
 # vs_point_region INDEX ADDRESS: region INDEX of the deployment file serves at ADDRESS instead.
 vs_point_region() {
-    jq -c --argjson i "$1" --arg address "$2" '.regions[$i].serviceAddress = $address' \
-        "$VS_ROOT/Parameter/deployment.json" >"$VS_WORK/deployment.json"
+    vs_edit_deployment --argjson i "$1" --arg address "$2" '.regions[$i].serviceAddress = $address'
+}
+
+# vs_point_tunnel ADDRESS: the heartbeat pings ADDRESS instead of the tunnel's server.
+vs_point_tunnel() {
+    vs_edit_deployment --arg address "$1" '.tunnelServerAddress = $address'
+}
+
+# vs_edit_deployment JQ_ARGS... FILTER: rewrites the install root's deployment file through jq.
+vs_edit_deployment() {
+    jq -c "$@" "$VS_ROOT/Parameter/deployment.json" >"$VS_WORK/deployment.json"
     mv "$VS_WORK/deployment.json" "$VS_ROOT/Parameter/deployment.json"
 }
 
@@ -329,6 +339,22 @@ vs_at_least() {
 # giving up) fills it; until then the window handles no input, so later clicks would queue behind it.
 vs_wait_verified() {
     vs_shot_until 40 "the end of the tunnel verification" "$1" vs_at_least 20 vs_distinct_colours "$1" 20 180 1120 560
+}
+
+# vs_indicator SHOT: "up", "down" or "unknown": the picture on set_pushButton, the tunnel indicator,
+# in screenshot SHOT (the connected picture is green, the other grey).
+VS_INDICATOR_RECT=(870 8 40 40)
+vs_indicator() {
+    local r=("${VS_INDICATOR_RECT[@]}") green grey
+    green=$(vs_count_colour "$1" "${r[0]}" "${r[1]}" "${r[2]}" "${r[3]}" 22a35a 12)
+    grey=$(vs_count_colour "$1" "${r[0]}" "${r[1]}" "${r[2]}" "${r[3]}" 9aa4b5 12)
+    if [ "$green" -ge 200 ] && [ "$grey" -lt 20 ]; then
+        echo up
+    elif [ "$grey" -ge 200 ] && [ "$green" -lt 20 ]; then
+        echo down
+    else
+        echo unknown
+    fi
 }
 
 # --- what the service and the stand-ins saw ------------------------------------------------------
