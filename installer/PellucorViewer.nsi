@@ -29,6 +29,7 @@ VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Pellucor"
 
 !define MUI_ICON "${SOURCE_DIR}\Parameter\image.ico"
 !define MUI_UNICON "${SOURCE_DIR}\Parameter\image.ico"
