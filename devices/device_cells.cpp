@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include <utility>
+
 namespace devices {
 
 DeviceCell::DeviceCell(Kind kind, const QString& text, StatusKind status, const QString& statusCode,
@@ -57,6 +59,18 @@ bool DeviceCell::operator<(const QTableWidgetItem& other) const {
             return m_text < cell.m_text;
     }
     return text() < other.text();
+}
+
+void DeviceCell::swapContents(DeviceCell& other, QTableWidgetItem& spare) {
+    spare = *this;
+    QTableWidgetItem::operator=(other);
+    static_cast<QTableWidgetItem&>(other) = spare;
+    std::swap(m_text, other.m_text);
+    std::swap(m_statusCode, other.m_statusCode);
+    std::swap(m_icon, other.m_icon);
+    std::swap(m_kind, other.m_kind);
+    std::swap(m_status, other.m_status);
+    std::swap(m_textSet, other.m_textSet);
 }
 
 } // namespace devices

@@ -34,6 +34,11 @@ public:
     void setData(int role, const QVariant& value) override;
     // The list sorts its cells as text, case-sensitively, character by character.
     bool operator<(const QTableWidgetItem& other) const override;
+    // The text the list sorts by.
+    QString sortText() const { return m_textSet ? text() : m_text; }
+    // Trades everything this cell holds with `other`, each staying in its place in the table;
+    // `spare` is scratch space for what the base class holds.
+    void swapContents(DeviceCell& other, QTableWidgetItem& spare);
     QTableWidgetItem* clone() const override { return new DeviceCell(*this); }
 
 private:

@@ -6,6 +6,7 @@
 #include "device_records.h"
 #include "launch.h"
 #include "pictures.h"
+#include "row_sort.h"
 #include "vpngui.h"
 
 #include <QFrame>
@@ -137,6 +138,7 @@ void openlist(AppContext& ctx) {
         // A new row has the table's default height, which is what every row is given.
         const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
         table->setRowCount(plan.records.size());
+        const devices::StatusWords words(ctx.language_flag);
 
         const BulkFill fill(table);
         for (const int k : plan.records) {
@@ -147,8 +149,7 @@ void openlist(AppContext& ctx) {
                 drawn, 0, new DeviceCell(DeviceCell::Kind::Text, record.at(devices::kVirtualIp), kind, code));
             table->setItem(drawn, 1, textCell(devices::displayModel(record.at(devices::kModel))));
             table->setItem(drawn, kStatusColumn,
-                           new DeviceCell(DeviceCell::Kind::ListStatus,
-                                          pick(devices::statusWord(kind), ctx.language_flag), kind));
+                           new DeviceCell(DeviceCell::Kind::ListStatus, words.of(kind), kind));
             table->setItem(drawn, 6, textCell(record.at(devices::kName)));
             table->setItem(drawn, 7, textCell(record.at(devices::kRemark)));
             ++drawn;
@@ -170,7 +171,7 @@ void sort_item(AppContext& ctx, int index) {
             const Qt::SortOrder order = ctx.sort_flag ? Qt::AscendingOrder : Qt::DescendingOrder;
             header->setSortIndicator(index, order);
             ctx.sort_flag = !ctx.sort_flag;
-            table->sortItems(index, order);
+            devices::sortRows(table, index, order);
         } else {
             header->setSortIndicatorShown(false);
         }
@@ -216,18 +217,22 @@ void openviewer(AppContext& ctx) {
         // Each series picture is read once per drawing and shared by its cards.
         QHash<QString, QIcon> seriesIcons;
         const devices::CardPlan plan = devices::planCards(ctx.item_list);
+        const devices::StatusWords words(ctx.language_flag);
         const BulkFill fill(grid);
         for (int k = 0; k < plan.cards; ++k) {
             const QStringList& record = ctx.item_list.at(k);
-            const QString picture = devices::seriesPicture(devices::displayModel(record.at(devices::kModel)));
+            const QString model = devices::displayModel(record.at(devices::kModel));
+            const QString picture = devices::seriesPicture(model);
             auto icon = seriesIcons.find(picture);
             if (icon == seriesIcons.end())
                 icon = seriesIcons.insert(picture,
                                           QIcon(parameterPicture(QStringLiteral("HMI pic/") + picture)));
 
             const QString& code = record.at(devices::kStatus);
-            auto* card = new DeviceCell(DeviceCell::Kind::Card, devices::cardText(record, ctx.language_flag),
-                                        devices::statusKind(code), code, *icon);
+            const devices::StatusKind kind = devices::statusKind(code);
+            auto* card = new DeviceCell(
+                DeviceCell::Kind::Card,
+                devices::cardText(model, words.of(kind), record.at(devices::kVirtualIp)), kind, code, *icon);
             grid->setItem(k / 3, k % 3, card);
             if (k % 3 == 0)
                 grid->setRowHeight(k / 3, devices::cardRowHeight(h));
