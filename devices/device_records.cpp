@@ -113,14 +113,14 @@ CardPlan planCards(const QList<QStringList>& itemList) {
     return plan;
 }
 
-QString seriesPicture(const QString& shownModel) {
+QLatin1String seriesPicture(const QString& shownModel) {
     static const char* const kSeries[][2] = {
         {"XA", "XA.png"}, {"XB", "XB.png"}, {"XC", "XC.png"}, {"XD", "XD.png"}, {"Y", "Y.png"}};
     for (const auto& series : kSeries) {
         if (shownModel.startsWith(QLatin1String(series[0]), Qt::CaseSensitive))
             return QLatin1String(series[1]);
     }
-    return QStringLiteral("X.png");
+    return QLatin1String("X.png");
 }
 
 StatusWords::StatusWords(bool chinese) {

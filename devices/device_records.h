@@ -75,7 +75,7 @@ inline int cardGridRows(int n) {
 
 // The picture of a model's series, a file name in "Parameter/HMI pic"; the test sees the whole
 // model as shown (with "-"), case-sensitively.
-QString seriesPicture(const QString& shownModel);
+QLatin1String seriesPicture(const QString& shownModel);
 
 // The three status words of one language, made once for a whole drawing.
 class StatusWords {

@@ -1,10 +1,11 @@
 #include "device_views.h"
 
 #include "app_context.h"
-#include "device_cells.h"
+#include "card_cells.h"
 #include "device_delegates.h"
 #include "device_records.h"
 #include "launch.h"
+#include "list_cells.h"
 #include "pictures.h"
 #include "row_sort.h"
 #include "vpngui.h"
@@ -19,10 +20,15 @@
 #include <QTableWidget>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
-using devices::DeviceCell;
+using devices::CardCell;
 using devices::FlatButtonDelegate;
 using devices::kStatusCodeRole;
+using devices::ListCell;
+using devices::ListRow;
+using devices::ListRows;
 
 namespace {
 
@@ -87,10 +93,6 @@ FlatButtonDelegate* ensureCards(AppContext& ctx) {
     return delegate;
 }
 
-QTableWidgetItem* textCell(const QString& text) {
-    return new DeviceCell(DeviceCell::Kind::Text, text);
-}
-
 // Fills many cells of a table at once: the view is told once at the end instead of once per cell,
 // which for fifty thousand cells is most of the time of a drawing.
 class BulkFill {
@@ -140,18 +142,24 @@ void openlist(AppContext& ctx) {
         table->setRowCount(plan.records.size());
         const devices::StatusWords words(ctx.language_flag);
 
+        auto rows = std::make_shared<ListRows>();
+        rows->reserve(plan.records.size());
         const BulkFill fill(table);
         for (const int k : plan.records) {
             const QStringList& record = ctx.item_list.at(k);
-            const QString& code = record.at(devices::kStatus);
-            const devices::StatusKind kind = devices::statusKind(code);
-            table->setItem(
-                drawn, 0, new DeviceCell(DeviceCell::Kind::Text, record.at(devices::kVirtualIp), kind, code));
-            table->setItem(drawn, 1, textCell(devices::displayModel(record.at(devices::kModel))));
-            table->setItem(drawn, kStatusColumn,
-                           new DeviceCell(DeviceCell::Kind::ListStatus, words.of(kind), kind));
-            table->setItem(drawn, 6, textCell(record.at(devices::kName)));
-            table->setItem(drawn, 7, textCell(record.at(devices::kRemark)));
+            ListRow row;
+            row.statusCode = record.at(devices::kStatus);
+            row.status = devices::statusKind(row.statusCode);
+            row.fields[ListRow::VirtualIp] = record.at(devices::kVirtualIp);
+            row.fields[ListRow::Model] = devices::displayModel(record.at(devices::kModel));
+            row.fields[ListRow::StatusWord] = words.of(row.status);
+            row.fields[ListRow::Name] = record.at(devices::kName);
+            row.fields[ListRow::Remark] = record.at(devices::kRemark);
+            rows->append(std::move(row));
+            for (int field = 0; field < ListRow::kFieldCount; ++field) {
+                table->setItem(drawn, devices::kListColumnOf[field],
+                               new ListCell(rows, drawn, ListRow::Field(field)));
+            }
             ++drawn;
         }
         if (plan.shortRecord >= 0)
@@ -214,24 +222,24 @@ void openviewer(AppContext& ctx) {
         grid->setRowCount(devices::cardGridRows(ctx.item_list.size()));
         delegate->setIconSize(QSize(int(w / 6.0), devices::cardRowHeight(h)));
 
-        // Each series picture is read once per drawing and shared by its cards.
-        QHash<QString, QIcon> seriesIcons;
+        // Each series picture is read once per drawing and shared by its cards; the names are
+        // fixed texts, known by where they are kept.
+        QHash<const char*, QIcon> seriesIcons;
         const devices::CardPlan plan = devices::planCards(ctx.item_list);
         const devices::StatusWords words(ctx.language_flag);
         const BulkFill fill(grid);
         for (int k = 0; k < plan.cards; ++k) {
             const QStringList& record = ctx.item_list.at(k);
             const QString model = devices::displayModel(record.at(devices::kModel));
-            const QString picture = devices::seriesPicture(model);
-            auto icon = seriesIcons.find(picture);
+            const QLatin1String picture = devices::seriesPicture(model);
+            auto icon = seriesIcons.find(picture.data());
             if (icon == seriesIcons.end())
-                icon = seriesIcons.insert(picture,
+                icon = seriesIcons.insert(picture.data(),
                                           QIcon(parameterPicture(QStringLiteral("HMI pic/") + picture)));
 
             const QString& code = record.at(devices::kStatus);
             const devices::StatusKind kind = devices::statusKind(code);
-            auto* card = new DeviceCell(
-                DeviceCell::Kind::Card,
+            auto* card = new CardCell(
                 devices::cardText(model, words.of(kind), record.at(devices::kVirtualIp)), kind, code, *icon);
             grid->setItem(k / 3, k % 3, card);
             if (k % 3 == 0)

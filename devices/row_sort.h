@@ -1,10 +1,10 @@
 #pragma once
 
-// Sorts the rows of a device list by one column as QTableWidget::sortItems does (a stable sort of
-// the cells' texts, whole rows moving, the selection and the current cell staying with their rows),
-// without the cost sortItems has at tens of thousands of rows: it builds a list of two model
-// indexes per cell and moves every item through the model. Here the rows' contents trade places
-// in their cells, and only the indexes that someone keeps (selection, current cell) are moved.
+// Sorts the rows of the device list by one column as QTableWidget::sortItems does: a stable sort of
+// the cells' texts, whole rows moving, the selection and the current cell staying with their rows.
+// sortItems builds two model indexes for every cell and moves each item, which at fifty thousand
+// devices takes far longer than the sort; the list's cells show the rows of their drawing's table
+// (list_cells.h), so here that table is reordered and only the indexes someone keeps move.
 
 #include <Qt>
 
@@ -12,8 +12,8 @@ class QTableWidget;
 
 namespace devices {
 
-// Sorts the table's rows by `column`. Falls back to the table's own item sort when a cell is not a
-// device cell or the column has an empty cell, where the fast path could not promise the same order.
+// Sorts the table's rows by `column`. Uses the table's own item sort when the cells no longer
+// show their drawing's table alone (a cell was removed, copied or given a value of its own).
 void sortRows(QTableWidget* table, int column, Qt::SortOrder order);
 
 } // namespace devices

@@ -433,6 +433,20 @@ private slots:
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
     }
 
+    // A cell given a text of its own sorts by that text, and keeps it when its row moves.
+    void sortAfterACellWasChanged() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        QTableWidget* table = ui().tableWidget;
+        table->item(rowOf(table, QStringLiteral("10.8.0.3")), 6)->setText(QStringLiteral("zulu"));
+        clickHeader(table, 6);
+        QCOMPARE(column(table, 6), (L({"zulu", "delta", "charlie", "bravo"})));
+        QCOMPARE(column(table, 0), (L({"10.8.0.3", "10.8.0.10", "10.8.0.4", "10.8.0.2"})));
+        clickHeader(table, 0);
+        QCOMPARE(column(table, 0), (L({"10.8.0.10", "10.8.0.2", "10.8.0.3", "10.8.0.4"})));
+        QCOMPARE(column(table, 6), (L({"delta", "bravo", "zulu", "charlie"})));
+    }
+
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
         ctx().item_list = fleet();
