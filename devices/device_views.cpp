@@ -140,22 +140,12 @@ void openlist(AppContext& ctx) {
         // A new row has the table's default height, which is what every row is given.
         const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
         table->setRowCount(plan.records.size());
-        const devices::StatusWords words(ctx.language_flag);
 
-        auto rows = std::make_shared<ListRows>();
+        auto rows = std::make_shared<ListRows>(ctx.item_list, ctx.language_flag);
         rows->reserve(plan.records.size());
         const BulkFill fill(table);
         for (const int k : plan.records) {
-            const QStringList& record = ctx.item_list.at(k);
-            ListRow row;
-            row.statusCode = record.at(devices::kStatus);
-            row.status = devices::statusKind(row.statusCode);
-            row.fields[ListRow::VirtualIp] = record.at(devices::kVirtualIp);
-            row.fields[ListRow::Model] = devices::displayModel(record.at(devices::kModel));
-            row.fields[ListRow::StatusWord] = words.of(row.status);
-            row.fields[ListRow::Name] = record.at(devices::kName);
-            row.fields[ListRow::Remark] = record.at(devices::kRemark);
-            rows->append(std::move(row));
+            rows->append(k);
             for (int field = 0; field < ListRow::kFieldCount; ++field) {
                 table->setItem(drawn, devices::kListColumnOf[field],
                                new ListCell(rows, drawn, ListRow::Field(field)));

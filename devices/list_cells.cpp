@@ -15,14 +15,34 @@ int listFieldAt(int column) {
     return -1;
 }
 
+ListRows::ListRows(QList<QStringList> records, bool chinese)
+    : m_records(std::move(records)), m_words(chinese) {}
+
 void ListRows::reserve(int rows) {
     m_rows.reserve(size_t(rows));
     m_order.reserve(size_t(rows));
 }
 
-void ListRows::append(ListRow row) {
+void ListRows::append(int recordIndex) {
+    const QStringList& fields = m_records.at(recordIndex);
     m_order.push_back(size());
-    m_rows.push_back(std::move(row));
+    m_rows.push_back({recordIndex, statusKind(fields.at(kStatus)), displayModel(fields.at(kModel))});
+}
+
+const QString& ListRows::text(int place, ListRow::Field field) const {
+    switch (field) {
+    case ListRow::VirtualIp:
+        return record(place).at(kVirtualIp);
+    case ListRow::Model:
+        return row(place).shownModel;
+    case ListRow::StatusWord:
+        return m_words.of(row(place).status);
+    case ListRow::Name:
+        return record(place).at(kName);
+    case ListRow::Remark:
+        break;
+    }
+    return record(place).at(kRemark);
 }
 
 void ListRows::reorder(const std::vector<int>& order) {
@@ -52,26 +72,25 @@ QVariant ListCell::data(int role) const {
     const QVariant stored = QTableWidgetItem::data(role);
     if (stored.isValid())
         return stored;
-    const ListRow& row = m_rows->at(m_place);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return row.fields[m_field];
+        return m_rows->text(m_place, m_field);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::FontRole:
-        if (m_field == ListRow::StatusWord && row.status != StatusKind::Inactivated) {
+        if (m_field == ListRow::StatusWord && m_rows->status(m_place) != StatusKind::Inactivated) {
             static const QFont statusFont(QStringLiteral("Times"), 11, QFont::Black);
             return statusFont;
         }
         return QVariant();
     case Qt::ForegroundRole:
         if (m_field == ListRow::StatusWord)
-            return QBrush(listStatusColor(row.status));
+            return QBrush(listStatusColor(m_rows->status(m_place)));
         return QVariant();
     case kStatusCodeRole:
         if (m_field == ListRow::VirtualIp)
-            return row.statusCode;
+            return m_rows->statusCode(m_place);
         return QVariant();
     default:
         return QVariant();

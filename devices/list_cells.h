@@ -19,14 +19,10 @@ namespace devices {
 // The device's status code, kept on the list's virtual-IP cell and on each card.
 inline constexpr int kStatusCodeRole = Qt::UserRole;
 
-// What one row of the list shows.
+// The fields a row of the list shows.
 struct ListRow {
     enum Field : quint8 { VirtualIp, Model, StatusWord, Name, Remark };
     static constexpr int kFieldCount = 5;
-
-    QString fields[kFieldCount]; // the model as shown, with "-"
-    QString statusCode;
-    StatusKind status = StatusKind::Online;
 };
 
 // The list's column that shows each field, and the field a column shows (-1 for the three
@@ -34,13 +30,19 @@ struct ListRow {
 inline constexpr int kListColumnOf[ListRow::kFieldCount] = {0, 1, 2, 6, 7};
 int listFieldAt(int column);
 
+// The rows of one drawing: records of the device list it was drawn from (a shared copy, so a
+// later reply does not change what the list shows), in the places the table shows them.
 class ListRows {
 public:
+    ListRows(QList<QStringList> records, bool chinese);
+
     void reserve(int rows);
-    void append(ListRow row);
+    // Adds a row for the record at `recordIndex`, which has all five fields.
+    void append(int recordIndex);
     int size() const { return int(m_rows.size()); }
-    // The row that stands in `place` (a row of the table).
-    const ListRow& at(int place) const { return m_rows[size_t(m_order[size_t(place)])]; }
+    const QString& text(int place, ListRow::Field field) const;
+    StatusKind status(int place) const { return row(place).status; }
+    const QString& statusCode(int place) const { return record(place).at(kStatus); }
     // Puts the row that stood in place order[i] into place i, for every place i.
     void reorder(const std::vector<int>& order);
 
@@ -52,7 +54,17 @@ public:
     void cellChanged() { m_cellChanged = true; }
 
 private:
-    std::vector<ListRow> m_rows;
+    struct Row {
+        int record;
+        StatusKind status;
+        QString shownModel; // with "-"
+    };
+    const Row& row(int place) const { return m_rows[size_t(m_order[size_t(place)])]; }
+    const QStringList& record(int place) const { return m_records.at(row(place).record); }
+
+    QList<QStringList> m_records;
+    StatusWords m_words;
+    std::vector<Row> m_rows;
     std::vector<int> m_order;
     int m_cells = 0;
     bool m_cellChanged = false;

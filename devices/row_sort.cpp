@@ -59,7 +59,7 @@ void sortRows(QTableWidget* table, int column, Qt::SortOrder order) {
     std::vector<Key> keys;
     keys.reserve(size_t(rowCount));
     for (int place = 0; place < rowCount; ++place)
-        keys.push_back({rows->at(place).fields[field], place});
+        keys.push_back({rows->text(place, ListRow::Field(field)), place});
     if (order == Qt::AscendingOrder)
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Key& a, const Key& b) { return a.text < b.text; });
