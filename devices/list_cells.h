@@ -1,6 +1,6 @@
 #pragma once
 
-// The cells of the device list. A drawing keeps each row's texts once, in a table of its own
+// The cells of the device list. A drawing keeps the records it draws in a table of its own
 // (ListRows), and each cell shows its field of the row that stands in the cell's place. A sort
 // then reorders that table and leaves the cells where they are: at fifty thousand devices moving
 // a quarter of a million cells costs far more than the sort itself. Anything set on a cell later
