@@ -113,20 +113,30 @@ CardPlan planCards(const QList<QStringList>& itemList) {
     return plan;
 }
 
-QString seriesPicture(const QString& shownModel) {
+QLatin1String seriesPicture(const QString& shownModel) {
     static const char* const kSeries[][2] = {
         {"XA", "XA.png"}, {"XB", "XB.png"}, {"XC", "XC.png"}, {"XD", "XD.png"}, {"Y", "Y.png"}};
     for (const auto& series : kSeries) {
         if (shownModel.startsWith(QLatin1String(series[0]), Qt::CaseSensitive))
             return QLatin1String(series[1]);
     }
-    return QStringLiteral("X.png");
+    return QLatin1String("X.png");
 }
 
-QString cardText(const QStringList& record, bool chinese) {
-    const QString blanks = QStringLiteral("  ");
-    return blanks + firstCharacters(displayModel(record.at(kModel)), 15) + QLatin1Char('\n') + blanks +
-           statusText(record.at(kStatus), chinese) + QLatin1Char('\n') + blanks + record.at(kVirtualIp);
+StatusWords::StatusWords(bool chinese) {
+    for (const StatusKind kind : {StatusKind::Offline, StatusKind::Inactivated, StatusKind::Online})
+        m_words[int(kind)] = pick(statusWord(kind), chinese);
+}
+
+QString cardText(const QString& shownModel, const QString& statusWord, const QString& virtualIp) {
+    const QLatin1String blanks("  ");
+    const QString model = firstCharacters(shownModel, 15);
+    QString text;
+    text.reserve(3 * blanks.size() + model.size() + statusWord.size() + virtualIp.size() + 2);
+    text.append(blanks).append(model).append(QLatin1Char('\n'));
+    text.append(blanks).append(statusWord).append(QLatin1Char('\n'));
+    text.append(blanks).append(virtualIp);
+    return text;
 }
 
 } // namespace devices

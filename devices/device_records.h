@@ -27,9 +27,6 @@ enum class StatusKind { Offline, Inactivated, Online };
 // "0" offline, "2" inactivated, every other code online (for the word and colour only).
 StatusKind statusKind(const QString& statusCode);
 MessagePair statusWord(StatusKind kind);
-inline QString statusText(const QString& statusCode, bool chinese) {
-    return pick(statusWord(statusKind(statusCode)), chinese);
-}
 // The online word of a language: what the not-online hint compares the status cell with.
 inline QString onlineWord(bool chinese) {
     return pick(statusWord(StatusKind::Online), chinese);
@@ -78,11 +75,21 @@ inline int cardGridRows(int n) {
 
 // The picture of a model's series, a file name in "Parameter/HMI pic"; the test sees the whole
 // model as shown (with "-"), case-sensitively.
-QString seriesPicture(const QString& shownModel);
+QLatin1String seriesPicture(const QString& shownModel);
 
-// The card's three lines: model (first 15 characters), status word and virtual IP, each behind two
-// blanks, joined by LF.
-QString cardText(const QStringList& record, bool chinese);
+// The three status words of one language, made once for a whole drawing.
+class StatusWords {
+public:
+    explicit StatusWords(bool chinese);
+    const QString& of(StatusKind kind) const { return m_words[int(kind)]; }
+
+private:
+    QString m_words[3];
+};
+
+// The card's three lines: the model as shown (first 15 characters), the status word and the
+// virtual IP, each behind two blanks, joined by LF.
+QString cardText(const QString& shownModel, const QString& statusWord, const QString& virtualIp);
 
 // Why a short record ends a drawing, for the log.
 QString shortRecordReason(int recordIndex, int fieldCount);

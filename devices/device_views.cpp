@@ -1,11 +1,13 @@
 #include "device_views.h"
 
 #include "app_context.h"
-#include "device_cells.h"
+#include "card_cells.h"
 #include "device_delegates.h"
 #include "device_records.h"
 #include "launch.h"
+#include "list_cells.h"
 #include "pictures.h"
+#include "row_sort.h"
 #include "vpngui.h"
 
 #include <QFrame>
@@ -18,10 +20,15 @@
 #include <QTableWidget>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
-using devices::DeviceCell;
+using devices::CardCell;
 using devices::FlatButtonDelegate;
 using devices::kStatusCodeRole;
+using devices::ListCell;
+using devices::ListRow;
+using devices::ListRows;
 
 namespace {
 
@@ -86,10 +93,6 @@ FlatButtonDelegate* ensureCards(AppContext& ctx) {
     return delegate;
 }
 
-QTableWidgetItem* textCell(const QString& text) {
-    return new DeviceCell(DeviceCell::Kind::Text, text);
-}
-
 // Fills many cells of a table at once: the view is told once at the end instead of once per cell,
 // which for fifty thousand cells is most of the time of a drawing.
 class BulkFill {
@@ -138,19 +141,15 @@ void openlist(AppContext& ctx) {
         const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
         table->setRowCount(plan.records.size());
 
+        auto rows = std::make_shared<ListRows>(ctx.item_list, ctx.language_flag);
+        rows->reserve(plan.records.size());
         const BulkFill fill(table);
         for (const int k : plan.records) {
-            const QStringList& record = ctx.item_list.at(k);
-            const QString& code = record.at(devices::kStatus);
-            const devices::StatusKind kind = devices::statusKind(code);
-            table->setItem(
-                drawn, 0, new DeviceCell(DeviceCell::Kind::Text, record.at(devices::kVirtualIp), kind, code));
-            table->setItem(drawn, 1, textCell(devices::displayModel(record.at(devices::kModel))));
-            table->setItem(drawn, kStatusColumn,
-                           new DeviceCell(DeviceCell::Kind::ListStatus,
-                                          pick(devices::statusWord(kind), ctx.language_flag), kind));
-            table->setItem(drawn, 6, textCell(record.at(devices::kName)));
-            table->setItem(drawn, 7, textCell(record.at(devices::kRemark)));
+            rows->append(k);
+            for (int field = 0; field < ListRow::kFieldCount; ++field) {
+                table->setItem(drawn, devices::kListColumnOf[field],
+                               new ListCell(rows, drawn, ListRow::Field(field)));
+            }
             ++drawn;
         }
         if (plan.shortRecord >= 0)
@@ -170,7 +169,7 @@ void sort_item(AppContext& ctx, int index) {
             const Qt::SortOrder order = ctx.sort_flag ? Qt::AscendingOrder : Qt::DescendingOrder;
             header->setSortIndicator(index, order);
             ctx.sort_flag = !ctx.sort_flag;
-            table->sortItems(index, order);
+            devices::sortRows(table, index, order);
         } else {
             header->setSortIndicatorShown(false);
         }
@@ -213,21 +212,25 @@ void openviewer(AppContext& ctx) {
         grid->setRowCount(devices::cardGridRows(ctx.item_list.size()));
         delegate->setIconSize(QSize(int(w / 6.0), devices::cardRowHeight(h)));
 
-        // Each series picture is read once per drawing and shared by its cards.
-        QHash<QString, QIcon> seriesIcons;
+        // Each series picture is read once per drawing and shared by its cards; the names are
+        // fixed texts, known by where they are kept.
+        QHash<const char*, QIcon> seriesIcons;
         const devices::CardPlan plan = devices::planCards(ctx.item_list);
+        const devices::StatusWords words(ctx.language_flag);
         const BulkFill fill(grid);
         for (int k = 0; k < plan.cards; ++k) {
             const QStringList& record = ctx.item_list.at(k);
-            const QString picture = devices::seriesPicture(devices::displayModel(record.at(devices::kModel)));
-            auto icon = seriesIcons.find(picture);
+            const QString model = devices::displayModel(record.at(devices::kModel));
+            const QLatin1String picture = devices::seriesPicture(model);
+            auto icon = seriesIcons.find(picture.data());
             if (icon == seriesIcons.end())
-                icon = seriesIcons.insert(picture,
+                icon = seriesIcons.insert(picture.data(),
                                           QIcon(parameterPicture(QStringLiteral("HMI pic/") + picture)));
 
             const QString& code = record.at(devices::kStatus);
-            auto* card = new DeviceCell(DeviceCell::Kind::Card, devices::cardText(record, ctx.language_flag),
-                                        devices::statusKind(code), code, *icon);
+            const devices::StatusKind kind = devices::statusKind(code);
+            auto* card = new CardCell(
+                devices::cardText(model, words.of(kind), record.at(devices::kVirtualIp)), kind, code, *icon);
             grid->setItem(k / 3, k % 3, card);
             if (k % 3 == 0)
                 grid->setRowHeight(k / 3, devices::cardRowHeight(h));

@@ -400,6 +400,53 @@ private slots:
         QCOMPARE(column(ui().tableWidget, 6), L({"Zeta", "alpha", "beta"}));
     }
 
+    // Equal texts keep the order the rows had before the click, in both directions, and the
+    // selected device stays selected and current wherever its row goes.
+    void sortIsStableAndKeepsTheSelection_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("status, descending") << QList<int>{2} << L({"n2", "n4", "n1", "n3", "n5"});
+        QTest::newRow("status, then status ascending")
+            << QList<int>{2, 2} << L({"n1", "n3", "n5", "n2", "n4"});
+        QTest::newRow("name, then status ascending") << QList<int>{6, 2} << L({"n5", "n3", "n1", "n4", "n2"});
+        QTest::newRow("model, descending") << QList<int>{1} << L({"n2", "n4", "n1", "n3", "n5"});
+    }
+    void sortIsStableAndKeepsTheSelection() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QStringList, names);
+        ctx().item_list = {rec("n1", "10.8.0.5", "1", "r", "XA"), rec("n2", "10.8.0.6", "0", "r", "XB"),
+                           rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
+                           rec("n5", "10.8.0.9", "1", "r", "XA")};
+        openlist(ctx());
+        QTableWidget* table = ui().tableWidget;
+        clickCell(table, rowOf(table, QStringLiteral("10.8.0.8")), 6);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
+        for (const int section : clicks)
+            clickHeader(table, section);
+        QCOMPARE(column(table, 6), names);
+        const int row = rowOf(table, QStringLiteral("10.8.0.8"));
+        QCOMPARE(table->currentRow(), row);
+        QCOMPARE(table->currentColumn(), 6);
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).row(), row);
+        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
+    }
+
+    // A cell given a text of its own sorts by that text, and keeps it when its row moves.
+    void sortAfterACellWasChanged() {
+        ctx().item_list = fleet();
+        openlist(ctx());
+        QTableWidget* table = ui().tableWidget;
+        table->item(rowOf(table, QStringLiteral("10.8.0.3")), 6)->setText(QStringLiteral("zulu"));
+        clickHeader(table, 6);
+        QCOMPARE(column(table, 6), (L({"zulu", "delta", "charlie", "bravo"})));
+        QCOMPARE(column(table, 0), (L({"10.8.0.3", "10.8.0.10", "10.8.0.4", "10.8.0.2"})));
+        clickHeader(table, 0);
+        QCOMPARE(column(table, 0), (L({"10.8.0.10", "10.8.0.2", "10.8.0.3", "10.8.0.4"})));
+        QCOMPARE(column(table, 6), (L({"delta", "bravo", "zulu", "charlie"})));
+    }
+
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
         ctx().item_list = fleet();
