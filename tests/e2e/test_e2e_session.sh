@@ -112,7 +112,8 @@ last_call | grep -qF "argc=1 argv=[DOWNLOAD] cwd=$(vs_program_cwd "$VS_ROOT") pa
 vs_note "a click on an offline card starts nothing and says so"
 # The status poll rewrites the same label every few seconds; a click whose message it replaced
 # before the screenshot is clicked again.
-not_online_shown() { [ "$(vs_count_colour offline-card 570 50 200 20 ff0000 60)" -ge 10 ]; }
+# Red text, also where it is drawn thin and light (the Windows build's small Chinese text).
+not_online_shown() { [ "$(vs_count_colour offline-card 570 50 200 20 ff0000 120)" -ge 10 ]; }
 for attempt in 1 2 3; do
     vs_click 572 139
     vs_shot offline-card
@@ -150,7 +151,7 @@ vs_note "the connection panel with OpenVPN's log, and the indicator still up aft
 # indicator; an unanswered or unreadable ping would have turned it down.
 while [ "$(now_ms)" -lt $((verified_ms + 25000)) ]; do sleep 1; done
 vs_click 892 28
-vs_shot_until 10 "the connection panel" panel vs_at_least 20 vs_distinct_colours panel 20 180 1120 560
+vs_shot_until 10 "the connection panel" panel vs_log_shown panel
 indicator_up panel || vs_fail "the indicator is not up although the heartbeat's pings were answered"
 
 vs_note "sign out: the panel asks, Logout confirms"

@@ -338,7 +338,14 @@ vs_at_least() {
 # leaves the connection panel open with an empty log view, and only the verification's end (or its
 # giving up) fills it; until then the window handles no input, so later clicks would queue behind it.
 vs_wait_verified() {
-    vs_shot_until 40 "the end of the tunnel verification" "$1" vs_at_least 20 vs_distinct_colours "$1" 20 180 1120 560
+    vs_shot_until 40 "the end of the tunnel verification" "$1" vs_log_shown "$1"
+}
+
+# vs_log_shown SHOT: the connection panel's log view holds lines of text: some 13,000 dark pixels
+# where the empty view has none and the login tab under 2,000. Counted by colour, not by the number
+# of colours: text drawn without smoothing, as under Wine, has only a few.
+vs_log_shown() {
+    vs_at_least 5000 vs_count_colour "$1" 20 180 1120 560 000000 80
 }
 
 # vs_indicator SHOT: "up", "down" or "unknown": the picture on set_pushButton, the tunnel indicator,
