@@ -20,16 +20,20 @@ vs_start_viewer
 config=$VS_ROOT/vpn/config
 useinfo=$VS_ROOT/Parameter/UseInfo.json
 login_tab_grey() { [ "$(vs_count_colour "$1" 395 125 60 60 e3e3e3 2)" -ge 3000 ]; }
-# login_message SHOT WIDTH: the login tab's message label shows a red text WIDTH pixels wide, give or
-# take 6: the messages are told apart by their width as drawn in the window's font (9-pt bold Times
-# New Roman, which scripts/bootstrap's fonts provide).
+# login_message SHOT WIDTH WINDOWS_WIDTH: the login tab's message label shows a red text WIDTH pixels
+# wide (WINDOWS_WIDTH for the Windows build), give or take 6: the messages are told apart by their
+# width as drawn in the window's font (9-pt bold Times New Roman: Liberation Serif, which
+# scripts/bootstrap installs, drawn by fontconfig and FreeType on Linux, narrower by Wine's GDI).
 login_message() {
-    local width
+    local width expected=$2
+    [ -z "${VS_WINDOWS:-}" ] || expected=$3
     [ "$(vs_count_colour "$1" 440 500 291 31 ff0000 60)" -ge 20 ] || return 1
     width=$(vs_text_width "$1" 440 500 291 31 ff0000)
-    [ "$width" -ge $(($2 - 6)) ] && [ "$width" -le $(($2 + 6)) ]
+    echo "message width in $1: $width (expected $expected)"
+    [ "$width" -ge $((expected - 6)) ] && [ "$width" -le $((expected + 6)) ]
 }
-log_has() { tr -d '\r' <"$VS_ROOT/PLR.log" | grep -qE -- "$1"; }
+# PLR.log is in the system's code page (UTF-8 here, 1252 under Wine): matched byte by byte.
+log_has() { tr -d '\r' <"$VS_ROOT/PLR.log" | LC_ALL=C grep -qE -- "$1"; }
 
 # fill_form GROUP USER PASSWORD: the three fields, whatever they held.
 fill_form() {
@@ -57,7 +61,7 @@ vs_note "an unreachable service"
 region 2
 fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
 vs_click 585 470
-vs_shot_until 30 "\"Socket Connect Error!\"" unreachable login_message unreachable 123
+vs_shot_until 30 "\"Socket Connect Error!\"" unreachable login_message unreachable 123 114
 login_tab_grey unreachable || vs_fail "the login tab is no longer current"
 vs_wait_for 5 "the connection error in PLR.log" log_has ' - ERROR - getcert.{1,3}sock\.connect: '
 [ "$(jq -s '[.[] | select(.event == "accepted")] | length' "$VS_DATA/requests.log" 2>/dev/null || echo 0)" = 0 ] ||
@@ -69,7 +73,7 @@ region 0
 fill_form "$VS_GROUP" "$VS_REFUSED_USER" "$VS_REFUSED_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the refusal" vs_requests_at_least activation refused
-vs_shot_until 10 "\"User Information Error!\"" refused login_message refused 133
+vs_shot_until 10 "\"User Information Error!\"" refused login_message refused 133 125
 login_tab_grey refused || vs_fail "the login tab is no longer current"
 [ ! -e "$useinfo" ] || vs_fail "a refused account was saved"
 [ "$(find "$config" -type f | wc -l)" = 0 ] || vs_fail "a refused login wrote files: $(ls "$config")"
@@ -79,7 +83,7 @@ vs_note "the service closes in the middle of the credential files"
 fill_form "$VS_GROUP" files-cut@example.com "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the third file request" vs_requests_at_least file3
-vs_shot_until 10 "\"Get File Error!\"" files-cut login_message files-cut 72
+vs_shot_until 10 "\"Get File Error!\"" files-cut login_message files-cut 72 73
 login_tab_grey files-cut || vs_fail "the login tab is no longer current"
 [ -s "$config/ca.crt" ] && [ -s "$config/ta.key" ] || vs_fail "the first two files are missing"
 [ ! -e "$config/demo-client.crt" ] || vs_fail "the third file was written"

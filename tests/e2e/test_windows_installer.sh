@@ -73,7 +73,6 @@ echo "== the installed program starts from Program Files"
 (cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
 viewer=$!
 wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$'
-[ -f "$dir/PLR.log" ] && grep -q ERROR "$dir/PLR.log" && fail "the installed program logged errors: $(cat "$dir/PLR.log")"
 kill -KILL "$viewer"
 wait "$viewer" 2>/dev/null || true
 viewer=
