@@ -38,7 +38,7 @@ wait "$VS_VIEWER_PID" || status=$?
 order=$(request_order activation file5 status quit)
 [ "$order" = "activation file5 status quit" ] || vs_fail "requests in the order: $order"
 [ "$(vs_requests quit removed)" = 1 ] || vs_fail "the close did not sign out"
-grep -q 'OpenVPN 2.6.14 x86_64' "$VS_ROOT/openvpn.log" || vs_fail "the login did not start OpenVPN"
+grep -q 'OpenVPN 2\.6\.14 ' "$VS_ROOT/openvpn.log" || vs_fail "the login did not start OpenVPN"
 vs_openvpn_gone || vs_fail "the stand-in OpenVPN outlived the program"
 for f in ca.crt ta.key demo-client.crt demo-client.key client.ovpn; do
     [ ! -e "$config/$f" ] || vs_fail "$f survived the close"

@@ -29,19 +29,19 @@ login_tab=(28 788)
 user_tab=(82 788)
 connect_button=(80 91)
 login_tab_grey() { [ "$(vs_count_colour "$1" 395 125 60 60 e3e3e3 2)" -ge 3000 ]; }
-# The running stand-in OpenVPNs: processes named "openvpn" but not the stand-in's own children,
-# which carry its name for a moment after each fork.
+# The running stand-in OpenVPNs: processes with OpenVPN's image name but not the shell stand-in's own
+# children, which carry its name for a moment after each fork.
 openvpn_pids() {
     local pid parent
-    for pid in $(pgrep -x openvpn || true); do
+    for pid in $(pgrep -x "$VS_OPENVPN_IMAGE" || true); do
         parent=$(awk '{ print $4 }' "/proc/$pid/stat" 2>/dev/null) || continue
-        [ "$(cat "/proc/$parent/comm" 2>/dev/null)" = openvpn ] && continue
+        [ "$(cat "/proc/$parent/comm" 2>/dev/null)" = "$VS_OPENVPN_IMAGE" ] && continue
         echo "$pid"
     done | sort | tr '\n' ' '
 }
 # one_openvpn_other_than PIDS: exactly one OpenVPN runs, and it is not PIDS.
 one_openvpn_other_than() { local now; now=$(openvpn_pids); [ "$(wc -w <<<"$now")" = 1 ] && [ "$now" != "$1" ]; }
-openvpn_starts() { grep -c 'OpenVPN 2.6.14 x86_64' "$VS_ROOT/openvpn.log"; }
+openvpn_starts() { grep -c 'OpenVPN 2\.6\.14 ' "$VS_ROOT/openvpn.log"; }
 openvpn_started_at_least() { [ "$(openvpn_starts)" -ge "$1" ]; }
 
 vs_note "log in as the account the service answers late"

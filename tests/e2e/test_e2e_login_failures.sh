@@ -111,6 +111,10 @@ vs_click 957 170
 vs_wait_for 20 "the quit command" vs_at_least $((quits + 1)) vs_requests quit removed
 vs_wait_for 10 "the stand-in OpenVPN to end" vs_openvpn_gone
 vs_shot_until 10 "the login tab" signed-out login_tab_grey signed-out
+# The login tab shows before the sign-out's last pause (2 s) ends. Keys typed during it are held and
+# handled after it, but on X11 Qt reads the Shift state from events it does not hold, so held capitals
+# could come out small: type once the sign-out is over.
+sleep 3
 fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the device list" vs_requests_at_least status devices

@@ -26,12 +26,14 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/prefix
 xvfb= viewer=
 cleanup() {
+    local status=$?
     set +e
     [ -n "$viewer" ] && kill -KILL "$viewer" 2>/dev/null
     "$src/scripts/wine-session" stop
     [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
+    exit $status
 }
 trap cleanup EXIT
 fail() {

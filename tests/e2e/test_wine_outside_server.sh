@@ -14,8 +14,11 @@ command -v socat >/dev/null || { echo "SKIP: socat is missing"; exit 77; }
 work=$(mktemp -d)
 outside=
 cleanup() {
+    local status=$?
+    set +e
     [ -n "$outside" ] && kill -TERM "$outside" 2>/dev/null && wait "$outside" 2>/dev/null
     rm -rf "$work"
+    exit $status
 }
 trap cleanup EXIT
 export WINEPREFIX=$work/prefix
