@@ -75,16 +75,20 @@ endif()
 set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install folder, for the tests under Wine")
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
-    foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures)
+    foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
+    # Windows holds the input of a waiting step in its own message queue: the same held-input test.
+    add_e2e_test(NAME test_e2e_held_input_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_held_input.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> $<TARGET_FILE:screen_watch> TIMEOUT 480
+        ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_windows_installer COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_installer.sh
         ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 480 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_outside_server COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_outside_server.sh
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
-    set_tests_properties(test_e2e_session_windows test_e2e_close_signs_out_windows
-        test_e2e_login_failures_windows test_windows_installer PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
-    set_property(TEST test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
-        test_windows_installer test_wine_outside_server APPEND PROPERTY LABELS windows)
+    set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
+        test_e2e_close_during_login_windows test_e2e_held_input_windows test_windows_installer)
+    set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
+    set_property(TEST ${windows_e2e} test_wine_outside_server APPEND PROPERTY LABELS windows)
 endif()
