@@ -6,8 +6,9 @@
 # path of the configuration's choosing (seen in a system-call trace). The same corpus is refused by
 # the program's login (test_login, hostileConfigurationRefused).
 #
-# Each case runs in a network namespace of its own with nothing but a down loopback, and a process
-# namespace that ends with it. Skipped (exit 77) where the lab cannot be built.
+# The test runs in a network namespace of its own with nothing but its loopback (the cases' remote is
+# 127.0.0.1; their tunnel addresses exist only here), and each case in a process namespace that ends
+# with it. Skipped (exit 77) where the lab cannot be built.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
 . "$(dirname "${BASH_SOURCE[0]}")/lab_support.sh"
