@@ -1,6 +1,7 @@
 // The device views at 100, 1,000, 10,000 and 50,000 devices, in the real window (offscreen): the list and
 // the cards built and first painted, a search that redraws the list, a sort, and the peak memory
-// of the process. Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
+// of the process; and the first drawing of each view in a new window at 50,000 devices. Prints rows
+// "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 
 #include "app_context.h"
 #include "app_log.h"
@@ -16,12 +17,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -52,8 +54,9 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The median over the runs of the time on this thread's CPU (what the figure reports: the machine
-// is shared, and a busy neighbour stretches the wall time) and of the wall time.
+// The median over the runs (each after `prepare`, when given) of the time on this thread's CPU
+// (what the figure reports: the machine is shared, and a busy neighbour stretches the wall time)
+// and of the wall time.
 struct Timing {
     double cpu = 0;
     double wall = 0;
@@ -63,7 +66,8 @@ Timing median(int runs, const std::function<void()>& prepare, const std::functio
     std::vector<double> cpu;
     std::vector<double> wall;
     for (int i = 0; i < runs; ++i) {
-        prepare();
+        if (prepare)
+            prepare();
         QElapsedTimer clock;
         clock.start();
         const double start = threadCpuMs();
@@ -93,6 +97,31 @@ void row(const QString& figure, const Timing& timing, const char* target) {
         QStringLiteral("target %1; wall %2 ms").arg(QLatin1String(target)).arg(timing.wall, 0, 'f', 1));
 }
 
+// The window with its device views, as the program builds it at start-up, on the user tab.
+struct Views {
+    Views(platform::Platform& system, AppLog& log) : ctx(system, log) {
+        ui.setupUi(&window);
+        ctx.ui = &ui;
+        ctx.MainWindow = &window;
+        ui.tableWidget->verticalHeader()->setVisible(true);
+        connectDevicesHandlers(ctx);
+        InitUI(ctx);
+        window.show();
+        ui.tabWidget->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+    }
+    // A drawing is done when it is on screen: each measurement includes the first paint.
+    void paint() {
+        ui.tableWidget->viewport()->repaint();
+        ui.view_tableWidget->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    AppContext ctx;
+    Ui_MainWindow ui;
+    MyWidgets window; // destroyed before the context its handlers hold
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,25 +129,13 @@ int main(int argc, char** argv) {
     // The views never call the platform; the context only needs one.
     const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log;
-    AppContext ctx(*system, log);
-    Ui_MainWindow ui;
-    MyWidgets window;
-    ui.setupUi(&window);
-    ctx.ui = &ui;
-    ctx.MainWindow = &window;
-    ui.tableWidget->verticalHeader()->setVisible(true);
-    connectDevicesHandlers(ctx);
-    InitUI(ctx);
-    window.show();
-    ui.tabWidget->setCurrentIndex(1);
-    app.processEvents();
+    Views views(*system, log);
+    AppContext& ctx = views.ctx;
+    Ui_MainWindow& ui = views.ui;
     row(QStringLiteral("devices: peak memory, window without devices"), peakMegabytes(), "MB", QString());
 
-    // A drawing is done when it is on screen: each measurement includes the first paint.
     auto paint = [&] {
-        ui.tableWidget->viewport()->repaint();
-        ui.view_tableWidget->viewport()->repaint();
-        app.processEvents();
+        views.paint();
     };
     const int runs = 5;
     for (const int n : {100, 1000, 10000, kLargestFleet}) {
@@ -181,5 +198,23 @@ int main(int argc, char** argv) {
         row(QStringLiteral("devices: peak memory after") + devices, peakMegabytes(), "MB",
             largest ? QStringLiteral("target < 150 MB") : QStringLiteral("target < 80 MB"));
     }
+    {
+        // The first drawing of each view after a login fills a view with no rows yet: measured once
+        // each, in a window of its own, at the largest fleet (after the memory figures).
+        Views fresh(*system, log);
+        fresh.ctx.item_list = makeFleet(kLargestFleet);
+        const QString devices = QStringLiteral(", first drawing, %L1 devices").arg(kLargestFleet);
+        const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", openviewer},
+                                                                       {"list build", openlist}};
+        for (const auto& [figure, draw] : views) {
+            const auto drawAndPaint = [&fresh, draw = draw] {
+                draw(fresh.ctx);
+                fresh.paint();
+            };
+            const Timing once = median(1, nullptr, drawAndPaint);
+            row(QStringLiteral("devices: ") + QLatin1String(figure) + devices, once, "< 50 ms");
+        }
+    }
+
     return 0;
 }

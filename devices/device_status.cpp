@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "device_views.h"
 #include "status_query.h"
+#include "view_models.h"
 #include "vpngui.h"
 
 #include <QComboBox>
@@ -10,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
         ui.tableWidget->show();
         ui.SearchButton->show();
         ui.SearchlineEdit->show();
-        ui.tableWidget->clearContents();
+        devices::listModel(ui).clearContents();
     }
     void redraw() override {
         if (m_ctx.show_list)

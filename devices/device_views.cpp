@@ -1,34 +1,26 @@
 #include "device_views.h"
 
 #include "app_context.h"
-#include "card_cells.h"
 #include "device_delegates.h"
 #include "device_records.h"
 #include "launch.h"
-#include "list_cells.h"
 #include "pictures.h"
-#include "row_sort.h"
+#include "view_models.h"
 #include "vpngui.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
+#include <QVariant>
 
 #include <exception>
-#include <memory>
 #include <utility>
 
-using devices::CardCell;
 using devices::FlatButtonDelegate;
 using devices::kStatusCodeRole;
-using devices::ListCell;
-using devices::ListRow;
-using devices::ListRows;
 
 namespace {
 
@@ -46,17 +38,17 @@ bool isButtonColumn(int column) {
 void actionCellClicked(AppContext& ctx, const QModelIndex& index) {
     if (!isButtonColumn(index.column()))
         return;
-    const QTableWidgetItem* ipCell = ctx.ui->tableWidget->item(index.row(), 0);
-    if (ipCell && devices::launchesTools(ipCell->data(kStatusCodeRole).toString()))
+    const QVariant statusCode = index.siblingAtColumn(0).data(kStatusCodeRole);
+    if (statusCode.isValid() && devices::launchesTools(statusCode.toString()))
         list_load(ctx);
 }
 
 // A click on a card, or Space or Enter on it.
 void cardClicked(AppContext& ctx, const QModelIndex& index) {
-    const QTableWidgetItem* card = ctx.ui->view_tableWidget->item(index.row(), index.column());
-    if (!card)
+    const QVariant statusCode = index.data(kStatusCodeRole);
+    if (!statusCode.isValid())
         return; // an empty cell
-    if (devices::launchesTools(card->data(kStatusCodeRole).toString()))
+    if (devices::launchesTools(statusCode.toString()))
         view_load(ctx);
     else
         unsupport(ctx);
@@ -65,7 +57,7 @@ void cardClicked(AppContext& ctx, const QModelIndex& index) {
 // The list's three button columns are painted; a click on one of them, or its keys, behave as a
 // click on the button of that row. Installed once per table, on first use.
 void ensureListButtons(AppContext& ctx) {
-    QTableWidget* table = ctx.ui->tableWidget;
+    QTableView* table = ctx.ui->tableWidget;
     if (qobject_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(kFirstButtonColumn)))
         return;
     const auto clicked = [&ctx](const QModelIndex& index) {
@@ -80,7 +72,7 @@ void ensureListButtons(AppContext& ctx) {
 }
 
 FlatButtonDelegate* ensureCards(AppContext& ctx) {
-    QTableWidget* grid = ctx.ui->view_tableWidget;
+    QTableView* grid = ctx.ui->view_tableWidget;
     if (auto* existing = qobject_cast<FlatButtonDelegate*>(grid->itemDelegate()))
         return existing;
     auto* delegate = new FlatButtonDelegate(grid, FlatButtonDelegate::Kind::Card);
@@ -93,22 +85,20 @@ FlatButtonDelegate* ensureCards(AppContext& ctx) {
     return delegate;
 }
 
-// Fills many cells of a table at once: the view is told once at the end instead of once per cell,
-// which for fifty thousand cells is most of the time of a drawing.
-class BulkFill {
-public:
-    explicit BulkFill(QTableWidget* table) : m_table(table), m_blocker(table->model()) {}
-    ~BulkFill() {
-        m_blocker.unblock();
-        m_table->viewport()->update();
+// The height a row of the grid has when nothing sets it, which the rows below the last card keep.
+int plainRowHeight(QTableView* grid) {
+    static const char* const kProperty = "plainRowHeight";
+    QVariant kept = grid->property(kProperty);
+    if (!kept.isValid()) {
+        kept = grid->verticalHeader()->defaultSectionSize();
+        grid->setProperty(kProperty, kept);
     }
-    BulkFill(const BulkFill&) = delete;
-    BulkFill& operator=(const BulkFill&) = delete;
+    return kept.toInt();
+}
 
-private:
-    QTableWidget* m_table;
-    QSignalBlocker m_blocker;
-};
+QIcon seriesIcon(QLatin1String fileName) {
+    return QIcon(parameterPicture(QStringLiteral("HMI pic/") + fileName));
+}
 
 } // namespace
 
@@ -124,10 +114,9 @@ void openlist(AppContext& ctx) {
     ui.errorlabel_2->setText(QString());
 
     const QString searchText = ui.SearchlineEdit->text();
-    QTableWidget* table = ui.tableWidget;
-    table->setRowCount(0);
-
-    int drawn = 0;
+    QTableView* table = ui.tableWidget;
+    // Every row of a drawing has the table's default height: a new row is given it.
+    devices::ListRows rows(ctx.item_list, ctx.language_flag);
     try {
         ensureListButtons(ctx);
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
@@ -136,32 +125,21 @@ void openlist(AppContext& ctx) {
             delegate->setIcon(QIcon(parameterPicture(QLatin1String(pictures[column - kFirstButtonColumn]))));
         }
 
-        // The rows are counted first and made at once: one row at a time costs a relayout each.
-        // A new row has the table's default height, which is what every row is given.
         const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
-        table->setRowCount(plan.records.size());
-
-        auto rows = std::make_shared<ListRows>(ctx.item_list, ctx.language_flag);
-        rows->reserve(plan.records.size());
-        const BulkFill fill(table);
-        for (const int k : plan.records) {
-            rows->append(k);
-            for (int field = 0; field < ListRow::kFieldCount; ++field) {
-                table->setItem(drawn, devices::kListColumnOf[field],
-                               new ListCell(rows, drawn, ListRow::Field(field)));
-            }
-            ++drawn;
-        }
+        rows.reserve(plan.records.size());
+        for (const int k : plan.records)
+            rows.append(k);
         if (plan.shortRecord >= 0)
             ctx.log.error(QStringLiteral("openlist %1 ").arg(plan.failure));
     } catch (const std::exception& e) {
-        table->setRowCount(drawn);
         ctx.log.error(QStringLiteral("openlist %1 ").arg(QString::fromLocal8Bit(e.what())));
     }
+    // The rows made before a failure are shown.
+    devices::listModel(ui).show(std::move(rows));
 }
 
 void sort_item(AppContext& ctx, int index) {
-    QTableWidget* table = ctx.ui->tableWidget;
+    QTableView* table = ctx.ui->tableWidget;
     QHeaderView* header = table->horizontalHeader();
     try {
         if (index == 0 || index == 1 || index == 2 || index == 6) {
@@ -169,7 +147,7 @@ void sort_item(AppContext& ctx, int index) {
             const Qt::SortOrder order = ctx.sort_flag ? Qt::AscendingOrder : Qt::DescendingOrder;
             header->setSortIndicator(index, order);
             ctx.sort_flag = !ctx.sort_flag;
-            devices::sortRows(table, index, order);
+            table->model()->sort(index, order);
         } else {
             header->setSortIndicatorShown(false);
         }
@@ -179,62 +157,44 @@ void sort_item(AppContext& ctx, int index) {
 }
 
 void tableWidget_itemSelectionChanged(AppContext& ctx) {
-    QTableWidget* table = ctx.ui->tableWidget;
-    const int row = table->currentRow();
+    const QModelIndex current = ctx.ui->tableWidget->currentIndex();
     QString hint = QStringLiteral(" ");
-    if (row >= 0) {
-        const QTableWidgetItem* status = table->item(row, kStatusColumn);
-        if (!status || status->text() != devices::onlineWord(ctx.language_flag))
-            hint = pick(kNotOnline, ctx.language_flag);
-    }
+    if (current.isValid() &&
+        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.language_flag))
+        hint = pick(kNotOnline, ctx.language_flag);
     ctx.ui->errorlabel_2->setText(hint);
 }
 
 void openviewer(AppContext& ctx) {
     Ui_MainWindow& ui = *ctx.ui;
-    QTableWidget* grid = ui.view_tableWidget;
+    QTableView* grid = ui.view_tableWidget;
     ui.connect_frame->hide();
     ctx.show_list = false;
-    grid->clearContents();
     ui.confirmframe->hide();
     ui.tableWidget->hide();
     ui.SearchButton->hide();
     ui.SearchlineEdit->hide();
     grid->show();
-    grid->setColumnCount(3);
 
     try {
         FlatButtonDelegate* delegate = ensureCards(ctx);
         const int w = grid->width();
         const int h = grid->height();
-        for (int column = 0; column < 3; ++column)
+        for (int column = 0; column < devices::DeviceCardModel::kColumnCount; ++column)
             grid->setColumnWidth(column, devices::cardColumnWidth(w));
-        grid->setRowCount(devices::cardGridRows(ctx.item_list.size()));
         delegate->setIconSize(QSize(int(w / 6.0), devices::cardRowHeight(h)));
+        // The rows that hold a card are int(h / 5) high, the others keep the plain height. A new
+        // row takes the default, so the default is the card height and the few rows below the last
+        // card are set back: one row at a time would cost a relayout each.
+        const int plainHeight = plainRowHeight(grid);
+        grid->verticalHeader()->setDefaultSectionSize(devices::cardRowHeight(h));
 
-        // Each series picture is read once per drawing and shared by its cards; the names are
-        // fixed texts, known by where they are kept.
-        QHash<const char*, QIcon> seriesIcons;
         const devices::CardPlan plan = devices::planCards(ctx.item_list);
-        const devices::StatusWords words(ctx.language_flag);
-        const BulkFill fill(grid);
-        for (int k = 0; k < plan.cards; ++k) {
-            const QStringList& record = ctx.item_list.at(k);
-            const QString model = devices::displayModel(record.at(devices::kModel));
-            const QLatin1String picture = devices::seriesPicture(model);
-            auto icon = seriesIcons.find(picture.data());
-            if (icon == seriesIcons.end())
-                icon = seriesIcons.insert(picture.data(),
-                                          QIcon(parameterPicture(QStringLiteral("HMI pic/") + picture)));
-
-            const QString& code = record.at(devices::kStatus);
-            const devices::StatusKind kind = devices::statusKind(code);
-            auto* card = new CardCell(
-                devices::cardText(model, words.of(kind), record.at(devices::kVirtualIp)), kind, code, *icon);
-            grid->setItem(k / 3, k % 3, card);
-            if (k % 3 == 0)
-                grid->setRowHeight(k / 3, devices::cardRowHeight(h));
-        }
+        const int cards = plan.cards;
+        const int gridRows = devices::cardGridRows(ctx.item_list.size());
+        devices::cardModel(ui).show(ctx.item_list, cards, gridRows, ctx.language_flag, seriesIcon);
+        for (int row = (cards + 2) / 3; row < gridRows; ++row)
+            grid->setRowHeight(row, plainHeight);
         if (plan.shortRecord >= 0)
             ctx.log.error(QStringLiteral("openviewer ") + plan.failure);
     } catch (const std::exception& e) {

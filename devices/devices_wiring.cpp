@@ -8,9 +8,10 @@
 #include "vpngui.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 void connectDevicesHandlers(AppContext& ctx) {
     Ui_MainWindow& ui = *ctx.ui;
@@ -22,7 +23,8 @@ void connectDevicesHandlers(AppContext& ctx) {
                      [&ctx] { update_data(ctx); });
     QObject::connect(ui.tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, ctx.MainWindow,
                      [&ctx](int index) { sort_item(ctx, index); });
-    QObject::connect(ui.tableWidget, &QTableWidget::itemSelectionChanged, ctx.MainWindow,
+    // The list's item selection is its selection model's: the layout sets the model once.
+    QObject::connect(ui.tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, ctx.MainWindow,
                      [&ctx] { tableWidget_itemSelectionChanged(ctx); });
     QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.MainWindow, [&ctx] { openlist(ctx); });
     QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { openlist(ctx); });

@@ -8,33 +8,32 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
+#include <QVariant>
 
 void list_load(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
-    QTableWidget* table = ctx.ui->tableWidget;
-    const QTableWidgetItem* ipCell = table->item(table->currentRow(), 0);
-    if (!ipCell) {
+    const QModelIndex current = ctx.ui->tableWidget->currentIndex();
+    const QVariant ip = current.siblingAtColumn(0).data();
+    if (!ip.isValid()) {
         ctx.log.error(QStringLiteral("list_load error"));
         return;
     }
-    const QStringList ip_list = ipCell->text().split(QLatin1Char('.'));
+    const QStringList ip_list = ip.toString().split(QLatin1Char('.'));
     if (ip_list.size() < 4) {
         // English in both languages here, unlike the card view.
         ctx.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
         return;
     }
-    if (!down_load(ctx, ip_list, devices::commandFlagForColumn(table->currentColumn())))
+    if (!down_load(ctx, ip_list, devices::commandFlagForColumn(current.column())))
         ctx.log.error(QStringLiteral("list_load error"));
 }
 
 void view_load(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
-    QTableWidget* grid = ctx.ui->view_tableWidget;
-    const int row = grid->currentRow();
-    const int column = grid->currentColumn();
-    const int record = row * 3 + column;
-    if (row < 0 || column < 0 || record >= ctx.item_list.size() ||
+    const QModelIndex current = ctx.ui->view_tableWidget->currentIndex();
+    const int record = current.row() * 3 + current.column();
+    if (!current.isValid() || record >= ctx.item_list.size() ||
         ctx.item_list.at(record).size() <= devices::kVirtualIp) {
         ctx.log.error(QStringLiteral("view_load error"));
         return;

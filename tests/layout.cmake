@@ -3,7 +3,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 add_unit_test(NAME test_layout
     SOURCES gui/test_layout.cpp gui/layout_window.h
-    LIBS pellucor_layout pellucor_test_support Qt5::Test
+    LIBS pellucor_layout pellucor_device_models pellucor_test_support Qt5::Test
     LABELS gui)
 target_include_directories(test_layout PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)
 target_compile_definitions(test_layout PRIVATE PELLUCOR_PARAMETER_DIR="${PROJECT_SOURCE_DIR}/Parameter")

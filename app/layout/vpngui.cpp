@@ -1,5 +1,8 @@
 #include "vpngui.h"
 
+#include "device_card_model.h"
+#include "device_list_model.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
@@ -22,7 +25,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -334,7 +337,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     tab_2->setObjectName(QStringLiteral("tab_2"));
     tabWidget->addTab(tab_2, QString());
 
-    tableWidget = new QTableWidget(tab_2);
+    tableWidget = new QTableView(tab_2);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     // Before the columns exist: the header sizes itself by the sheet in force when it is filled.
     setViewStyleSheet(tableWidget, QStringLiteral("background-color: rgb(221, 221, 221);\n"
@@ -342,14 +345,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     // The default width before the columns exist, so that no column is resized (and no deferred
     // re-layout of the hidden table is queued) to get it.
     tableWidget->horizontalHeader()->setDefaultSectionSize(155);
-    tableWidget->setColumnCount(8);
-    QFont headerFont = timesFont(-1, QFont::Bold);
-    for (int column = 0; column < 8; ++column) {
-        auto* header = new QTableWidgetItem();
-        header->setFont(headerFont);
+    auto* deviceList = new devices::DeviceListModel(tableWidget);
+    tableWidget->setModel(deviceList);
+    const QFont headerFont = timesFont(-1, QFont::Bold);
+    for (int column = 0; column < devices::DeviceListModel::kColumnCount; ++column) {
+        deviceList->setHeaderData(column, Qt::Horizontal, headerFont, Qt::FontRole);
         if (column == 0)
-            header->setBackground(QBrush(QColor(0, 0, 0)));
-        tableWidget->setHorizontalHeaderItem(column, header);
+            deviceList->setHeaderData(column, Qt::Horizontal, QBrush(QColor(0, 0, 0)), Qt::BackgroundRole);
     }
     tableWidget->setGeometry(QRect(10, 89, 1156, 671));
     tableWidget->setFont(timesFont(10));
@@ -363,7 +365,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     tableWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tableWidget->setShowGrid(false);
     tableWidget->setWordWrap(true);
-    tableWidget->setRowCount(0);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->setVisible(false);
 
@@ -387,7 +388,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
     SearchButton->setGeometry(QRect(500, 10, 75, 23));
 
-    view_tableWidget = new QTableWidget(tab_2);
+    view_tableWidget = new QTableView(tab_2);
     view_tableWidget->setObjectName(QStringLiteral("view_tableWidget"));
     view_tableWidget->setGeometry(QRect(10, 70, 1156, 690));
     setViewStyleSheet(
@@ -399,8 +400,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     view_tableWidget->setAlternatingRowColors(true);
     view_tableWidget->setIconSize(QSize(30, 30));
     view_tableWidget->setShowGrid(false);
-    view_tableWidget->setRowCount(0);
-    view_tableWidget->setColumnCount(3);
+    view_tableWidget->setModel(new devices::DeviceCardModel(view_tableWidget));
     view_tableWidget->horizontalHeader()->setVisible(false);
     view_tableWidget->horizontalHeader()->setHighlightSections(false);
     view_tableWidget->verticalHeader()->setVisible(false);
@@ -660,12 +660,8 @@ void applyTextTable(Ui_MainWindow& ui, QMainWindow* MainWindow, bool chinese) {
                                        {"下载", "Download"},      {"透传", "Pass Through"},
                                        {"设备名", "Device Name"}, {"备注名", "Remark name"}};
     for (int column = 0; column < 8; ++column) {
-        QTableWidgetItem* header = ui.tableWidget->horizontalHeaderItem(column);
-        if (header == nullptr) {
-            header = new QTableWidgetItem();
-            ui.tableWidget->setHorizontalHeaderItem(column, header);
-        }
-        header->setText(text(headers[column][0], headers[column][1]));
+        ui.tableWidget->model()->setHeaderData(column, Qt::Horizontal,
+                                               text(headers[column][0], headers[column][1]));
     }
 
     ui.SearchlineEdit->setPlaceholderText(

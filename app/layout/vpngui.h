@@ -18,7 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 class QWidget;
 
@@ -65,12 +65,12 @@ public:
     QRadioButton* english_radioButton = nullptr;
 
     // --- user tab ---
-    QTableWidget* tableWidget = nullptr;
+    QTableView* tableWidget = nullptr; // over a devices::DeviceListModel
     QGroupBox* groupBox_2 = nullptr;
     QLabel* errorlabel_2 = nullptr;
     QLineEdit* SearchlineEdit = nullptr;
     QPushButton* SearchButton = nullptr;
-    QTableWidget* view_tableWidget = nullptr;
+    QTableView* view_tableWidget = nullptr; // over a devices::DeviceCardModel
     QLabel* userinfolabel = nullptr;
     QFrame* confirmframe = nullptr;
     QLabel* confirmlabel = nullptr;

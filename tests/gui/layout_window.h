@@ -19,7 +19,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 
 struct LayoutWindow {
     FakePlatform platform;

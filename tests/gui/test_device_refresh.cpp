@@ -10,6 +10,7 @@
 #include "fake_platform.h"
 #include "my_widgets.h"
 #include "service_harness.h"
+#include "view_cells.h"
 #include "vpngui.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,10 +98,10 @@ public:
     MyWidgets window;
 };
 
-QStringList ipColumn(QTableWidget* table) {
+QStringList ipColumn(QTableView* table) {
     QStringList ips;
-    for (int row = 0; row < table->rowCount(); ++row)
-        ips << (table->item(row, 0) ? table->item(row, 0)->text() : QString());
+    for (int row = 0; row < rowCount(table); ++row)
+        ips << cellText(table, row, 0);
     return ips;
 }
 
@@ -190,12 +191,12 @@ private slots:
         QCOMPARE(m_w->ui.userinfolabel->text(), m_demo.group + QLatin1Char('\\') + m_demo.user +
                                                     QStringLiteral("  Login Time:2026-12-14 05:44:35"));
 
-        QTableWidget* grid = m_w->ui.view_tableWidget;
+        QTableView* grid = m_w->ui.view_tableWidget;
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->rowCount(), 6);
-        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("  XA-070\n  在线\n  10.8.0.11"));
-        QCOMPARE(grid->item(3, 1)->text(), QStringLiteral("  XE-102ExtraLong\n  在线\n  10.8.0.21"));
-        QVERIFY(!grid->item(4, 0));
+        QCOMPARE(rowCount(grid), 6);
+        QCOMPARE(cellText(grid, 0, 0), QStringLiteral("  XA-070\n  在线\n  10.8.0.11"));
+        QCOMPARE(cellText(grid, 3, 1), QStringLiteral("  XE-102ExtraLong\n  在线\n  10.8.0.21"));
+        QVERIFY(!hasCell(grid, 4, 0));
         QCOMPARE(m_w->logLines(), QStringList());
         QCOMPARE(
             m_demoService.entries(QStringLiteral("request")).last().value(QStringLiteral("user")).toString(),
@@ -210,7 +211,7 @@ private slots:
         m_w->ui.userinfolabel->setText(QStringLiteral("login label"));
         m_w->ui.SearchlineEdit->setText(QStringLiteral("Hall"));
         m_w->ui.listpushButton->click();
-        QCOMPARE(m_w->ui.tableWidget->rowCount(), 0);
+        QCOMPARE(rowCount(m_w->ui.tableWidget), 0);
 
         m_w->ui.refresh_pushButton->click();
         QCOMPARE(ctx.item_list.size(), 12);
@@ -259,7 +260,7 @@ private slots:
         ctx.item_list = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"), QStringLiteral("1"),
                                      QStringLiteral("r"), QStringLiteral("X")}};
         openlist(ctx);
-        QCOMPARE(m_w->ui.tableWidget->rowCount(), 1);
+        QCOMPARE(rowCount(m_w->ui.tableWidget), 1);
 
         m_w->ui.refresh_pushButton->click();
         QCOMPARE(m_w->ui.errorlabel_2->text(), ok ? QString() : QStringLiteral("刷新失败"));
@@ -269,7 +270,7 @@ private slots:
         if (user == QLatin1String("oddlines")) {
             QCOMPARE(ctx.item_list.at(0).last(), QStringLiteral("XA^1\r"));
             QCOMPARE(ctx.item_list.at(1).size(), 6);
-            QCOMPARE(m_w->ui.tableWidget->item(0, 1)->text(), QStringLiteral("XA-1\r"));
+            QCOMPARE(cellText(m_w->ui.tableWidget, 0, 1), QStringLiteral("XA-1\r"));
         }
         const QStringList lines = m_w->logLines();
         QCOMPARE(lines.size(), log.size());
@@ -292,7 +293,7 @@ private slots:
         m_w->ui.refresh_pushButton->click();
         QCOMPARE(ctx.host_ip, kFaultIp);
         QCOMPARE(ctx.item_list.size(), 2);
-        QCOMPARE(m_w->ui.view_tableWidget->item(0, 1)->text(), QStringLiteral("  Y2\n  离线\n  10.8.0.6"));
+        QCOMPARE(cellText(m_w->ui.view_tableWidget, 0, 1), QStringLiteral("  Y2\n  离线\n  10.8.0.6"));
     }
 };
 

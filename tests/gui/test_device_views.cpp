@@ -14,6 +14,7 @@
 #include "my_widgets.h"
 #include "platform.h"
 #include "standin_calls.h"
+#include "view_cells.h"
 #include "vpngui.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -123,7 +124,7 @@ public:
     MyWidgets window; // destroyed before the context its handlers hold
 };
 
-void clickCell(QTableWidget* table, int row, int column) {
+void clickCell(QTableView* table, int row, int column) {
     const QRect rect = table->visualRect(table->model()->index(row, column));
     QVERIFY(table->viewport()->rect().contains(rect.center()));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -132,7 +133,7 @@ void clickCell(QTableWidget* table, int row, int column) {
 // What a user does to press a painted button: a mouse click on its cell, or a key on the view's
 // current cell ("space", "enter", "keypad enter"). For a key the cell is made current as the focus
 // or the arrow keys make it; the row is not selected yet.
-void pressCell(QTableWidget* table, int row, int column, const QString& how) {
+void pressCell(QTableView* table, int row, int column, const QString& how) {
     if (how == QLatin1String("click")) {
         clickCell(table, row, column);
         return;
@@ -151,7 +152,7 @@ void pressCell(QTableWidget* table, int row, int column, const QString& how) {
 }
 
 // How many pixels at the middle of the cell's left edge show the focus frame's colour.
-int focusFramePixels(QTableWidget* table, int row, int column) {
+int focusFramePixels(QTableView* table, int row, int column) {
     const QImage shot = table->viewport()->grab().toImage();
     const QRect cell = table->visualRect(table->model()->index(row, column));
     const QColor frame = table->palette().color(QPalette::WindowText);
@@ -163,23 +164,23 @@ int focusFramePixels(QTableWidget* table, int row, int column) {
     return pixels;
 }
 
-void clickHeader(QTableWidget* table, int section) {
+void clickHeader(QTableView* table, int section) {
     QHeaderView* header = table->horizontalHeader();
     const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
     QVERIFY(x < header->viewport()->width());
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
 }
 
-QStringList column(QTableWidget* table, int c) {
+QStringList column(QTableView* table, int c) {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, c) ? table->item(row, c)->text() : QStringLiteral("<none>"));
+    for (int row = 0; row < rowCount(table); ++row)
+        texts << (hasCell(table, row, c) ? cellText(table, row, c) : QStringLiteral("<none>"));
     return texts;
 }
 
-int rowOf(QTableWidget* table, const QString& ip) {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->text() == ip)
+int rowOf(QTableView* table, const QString& ip) {
+    for (int row = 0; row < rowCount(table); ++row) {
+        if (cellText(table, row, 0) == ip)
             return row;
     }
     return -1;
@@ -233,7 +234,7 @@ private slots:
         ui().errorlabel_2->setText(QStringLiteral("old message"));
         ui().listpushButton->click();
 
-        QTableWidget* table = ui().tableWidget;
+        QTableView* table = ui().tableWidget;
         QVERIFY(ctx().show_list);
         QVERIFY(table->isVisible() && ui().SearchButton->isVisible() && ui().SearchlineEdit->isVisible());
         QVERIFY(!ui().view_tableWidget->isVisible());
@@ -245,11 +246,14 @@ private slots:
         QCOMPARE(column(table, 7), (L({"Line A", "Hall 3", "line a", "Dock"})));
         for (int c : {3, 4, 5})
             QCOMPARE(column(table, c), L({"<none>", "<none>", "<none>", "<none>"}));
+        // A drawing keeps the widths start-up gave the columns.
+        for (int c = 0; c < 7; ++c)
+            QCOMPARE(table->columnWidth(c), 115);
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(table->rowHeight(row), table->verticalHeader()->defaultSectionSize());
             for (int c : {0, 1, 2, 6, 7}) {
-                QCOMPARE(table->item(row, c)->textAlignment(), int(Qt::AlignCenter));
-                QVERIFY(!(table->item(row, c)->flags() & Qt::ItemIsEditable));
+                QCOMPARE(cellData(table, row, c, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+                QVERIFY(!(table->model()->flags(table->model()->index(row, c)) & Qt::ItemIsEditable));
             }
         }
     }
@@ -281,15 +285,16 @@ private slots:
         record[2] = code;
         ctx().item_list = {record};
         openlist(ctx());
-        const QTableWidgetItem* cell = ui().tableWidget->item(0, 2);
-        QCOMPARE(cell->text(), word);
-        QCOMPARE(cell->foreground().color(), color);
+        const QTableView* table = ui().tableWidget;
+        QCOMPARE(cellText(table, 0, 2), word);
+        QCOMPARE(cellData(table, 0, 2, Qt::ForegroundRole).value<QBrush>().color(), color);
+        const QVariant font = cellData(table, 0, 2, Qt::FontRole);
         if (timesBlack) {
-            QCOMPARE(cell->font().family(), QStringLiteral("Times"));
-            QCOMPARE(cell->font().pointSize(), 11);
-            QCOMPARE(cell->font().weight(), int(QFont::Black));
+            QCOMPARE(font.value<QFont>().family(), QStringLiteral("Times"));
+            QCOMPARE(font.value<QFont>().pointSize(), 11);
+            QCOMPARE(font.value<QFont>().weight(), int(QFont::Black));
         } else {
-            QCOMPARE(cell->data(Qt::FontRole), QVariant()); // the table's own font
+            QCOMPARE(font, QVariant()); // the table's own font
         }
     }
 
@@ -339,7 +344,7 @@ private slots:
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
         ctx().item_list.clear();
         openlist(ctx());
-        QCOMPARE(ui().tableWidget->rowCount(), 0);
+        QCOMPARE(rowCount(ui().tableWidget), 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
     }
 
@@ -348,7 +353,7 @@ private slots:
     void sortSequence() {
         ctx().item_list = fleet();
         openlist(ctx());
-        QTableWidget* table = ui().tableWidget;
+        QTableView* table = ui().tableWidget;
         QHeaderView* header = table->horizontalHeader();
 
         clickHeader(table, 6);
@@ -418,33 +423,19 @@ private slots:
                            rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
                            rec("n5", "10.8.0.9", "1", "r", "XA")};
         openlist(ctx());
-        QTableWidget* table = ui().tableWidget;
+        QTableView* table = ui().tableWidget;
         clickCell(table, rowOf(table, QStringLiteral("10.8.0.8")), 6);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
         for (const int section : clicks)
             clickHeader(table, section);
         QCOMPARE(column(table, 6), names);
         const int row = rowOf(table, QStringLiteral("10.8.0.8"));
-        QCOMPARE(table->currentRow(), row);
-        QCOMPARE(table->currentColumn(), 6);
+        QCOMPARE(table->currentIndex().row(), row);
+        QCOMPARE(table->currentIndex().column(), 6);
         const QModelIndexList selected = table->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.at(0).row(), row);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
-    }
-
-    // A cell given a text of its own sorts by that text, and keeps it when its row moves.
-    void sortAfterACellWasChanged() {
-        ctx().item_list = fleet();
-        openlist(ctx());
-        QTableWidget* table = ui().tableWidget;
-        table->item(rowOf(table, QStringLiteral("10.8.0.3")), 6)->setText(QStringLiteral("zulu"));
-        clickHeader(table, 6);
-        QCOMPARE(column(table, 6), (L({"zulu", "delta", "charlie", "bravo"})));
-        QCOMPARE(column(table, 0), (L({"10.8.0.3", "10.8.0.10", "10.8.0.4", "10.8.0.2"})));
-        clickHeader(table, 0);
-        QCOMPARE(column(table, 0), (L({"10.8.0.10", "10.8.0.2", "10.8.0.3", "10.8.0.4"})));
-        QCOMPARE(column(table, 6), (L({"delta", "bravo", "zulu", "charlie"})));
     }
 
     // After a sort each button still belongs to its own device.
@@ -506,13 +497,13 @@ private slots:
         ctx().item_list = fleet();
         ui().confirmframe->show();
         openlist(ctx());
-        QTableWidget* table = ui().tableWidget;
+        QTableView* table = ui().tableWidget;
         const int row = rowOf(table, ip);
         pressCell(table, row, column, how);
 
         // The click makes the button's cell current and selects its row.
-        QCOMPARE(table->currentRow(), row);
-        QCOMPARE(table->currentColumn(), column);
+        QCOMPARE(table->currentIndex().row(), row);
+        QCOMPARE(table->currentIndex().column(), column);
         QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(table->selectionModel()->selectedRows().at(0).row(), row);
         QCOMPARE(ui().errorlabel_2->text(), label);
@@ -537,7 +528,7 @@ private slots:
 
         ctx().language_flag = false;
         ui().retranslateUi_english(&m_w->window);
-        QCOMPARE(ui().tableWidget->item(0, 2)->text(), QStringLiteral("在线")); // not redrawn
+        QCOMPARE(cellText(ui().tableWidget, 0, 2), QStringLiteral("在线")); // not redrawn
         clickCell(ui().tableWidget, 2, 0);
         clickCell(ui().tableWidget, 0, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("The device is not online."));
@@ -571,7 +562,7 @@ private slots:
     void buttonsArePainted() {
         ctx().item_list = fleet();
         openlist(ctx());
-        QTableWidget* table = ui().tableWidget;
+        QTableView* table = ui().tableWidget;
         const QImage shot = table->viewport()->grab().toImage();
         const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
         for (int c = 3; c <= 5; ++c) {
@@ -602,25 +593,34 @@ private slots:
             ctx().item_list << QStringList{QStringLiteral("n"), QStringLiteral("10.8.1.%1").arg(k),
                                            QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
         ctx().show_list = true;
+        const int plainHeight = ui().view_tableWidget->verticalHeader()->defaultSectionSize();
         ui().picturepushButton->click();
 
-        QTableWidget* grid = ui().view_tableWidget;
+        QTableView* grid = ui().view_tableWidget;
         QVERIFY(!ctx().show_list);
         QVERIFY(grid->isVisible());
         QVERIFY(!ui().tableWidget->isVisible() && !ui().SearchButton->isVisible() &&
                 !ui().SearchlineEdit->isVisible());
-        QCOMPARE(grid->columnCount(), 3);
-        QCOMPARE(grid->rowCount(), rows);
+        QCOMPARE(grid->model()->columnCount(), 3);
+        QCOMPARE(rowCount(grid), rows);
         for (int c = 0; c < 3; ++c)
             QCOMPARE(grid->columnWidth(c), 375);
         for (int k = 0; k < rows * 3; ++k) {
-            const QTableWidgetItem* card = grid->item(k / 3, k % 3);
-            QCOMPARE(card != nullptr, k < records);
-            if (card)
-                QVERIFY(card->text().endsWith(QStringLiteral("  10.8.1.%1").arg(k)));
+            QCOMPARE(hasCell(grid, k / 3, k % 3), k < records);
+            if (k < records)
+                QVERIFY(cellText(grid, k / 3, k % 3).endsWith(QStringLiteral("  10.8.1.%1").arg(k)));
         }
-        for (int row = 0; row * 3 < records; ++row)
-            QCOMPARE(grid->rowHeight(row), 138);
+        // The rows of cards are a fifth of the grid's height; the rows below them keep the plain
+        // height, also when a larger fleet was drawn before.
+        for (int row = 0; row < rows; ++row)
+            QCOMPARE(grid->rowHeight(row), row * 3 < records ? 138 : plainHeight);
+        ctx().item_list << ctx().item_list;
+        openviewer(ctx());
+        ctx().item_list = ctx().item_list.mid(0, records);
+        openviewer(ctx());
+        QCOMPARE(rowCount(grid), rows);
+        for (int row = 0; row < rows; ++row)
+            QCOMPARE(grid->rowHeight(row), row * 3 < records ? 138 : plainHeight);
         auto* delegate = qobject_cast<devices::FlatButtonDelegate*>(grid->itemDelegate());
         QVERIFY(delegate);
         QCOMPARE(delegate->iconSize(), QSize(192, 138));
@@ -677,17 +677,18 @@ private slots:
         ctx().item_list = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
                                        QStringLiteral("remark"), model}};
         openviewer(ctx());
-        const QTableWidgetItem* card = ui().view_tableWidget->item(0, 0);
-        QVERIFY(card);
-        QCOMPARE(card->text(), text);
-        QCOMPARE(card->foreground().color(), color);
-        QCOMPARE(QColor(iconColor(card->icon())), seriesColors().value(picture));
+        const QTableView* grid = ui().view_tableWidget;
+        QVERIFY(hasCell(grid, 0, 0));
+        QCOMPARE(cellText(grid, 0, 0), text);
+        QCOMPARE(cellData(grid, 0, 0, Qt::ForegroundRole).value<QBrush>().color(), color);
+        QCOMPARE(QColor(iconColor(cellData(grid, 0, 0, Qt::DecorationRole).value<QIcon>())),
+                 seriesColors().value(picture));
     }
 
     void cardsArePainted() {
         ctx().item_list = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
         openviewer(ctx());
-        QTableWidget* grid = ui().view_tableWidget;
+        QTableView* grid = ui().view_tableWidget;
         const QImage shot = grid->viewport()->grab().toImage();
         for (int k = 0; k < 2; ++k) {
             const QRect cell = grid->visualRect(grid->model()->index(0, k));
@@ -707,10 +708,10 @@ private slots:
         ctx().item_list = fleet();
         ctx().item_list.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
         openviewer(ctx());
-        QTableWidget* grid = ui().view_tableWidget;
-        QCOMPARE(grid->rowCount(), 3);
-        QVERIFY(grid->item(0, 0));
-        QVERIFY(!grid->item(0, 1));
+        QTableView* grid = ui().view_tableWidget;
+        QCOMPARE(rowCount(grid), 3);
+        QVERIFY(hasCell(grid, 0, 0));
+        QVERIFY(!hasCell(grid, 0, 1));
         QVERIFY(m_w->logText().contains(
             QStringLiteral(" - ERROR - openviewer record 1 has 2 fields, 5 expected\r\n")));
     }
@@ -746,11 +747,11 @@ private slots:
         openviewer(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         ui().confirmframe->show();
-        QTableWidget* grid = ui().view_tableWidget;
+        QTableView* grid = ui().view_tableWidget;
         const int k = card + 1;
         pressCell(grid, k / 3, k % 3, how);
-        QCOMPARE(grid->currentRow(), k / 3);
-        QCOMPARE(grid->currentColumn(), k % 3);
+        QCOMPARE(grid->currentIndex().row(), k / 3);
+        QCOMPARE(grid->currentIndex().column(), k % 3);
         QCOMPARE(ui().errorlabel_2->text(), label);
         if (!starts) {
             QTest::qWait(200);
@@ -840,7 +841,7 @@ private slots:
             openlist(ctx());
         else
             openviewer(ctx());
-        QTableWidget* view = list ? ui().tableWidget : ui().view_tableWidget;
+        QTableView* view = list ? ui().tableWidget : ui().view_tableWidget;
         QApplication::setActiveWindow(&m_w->window);
         QVERIFY(QTest::qWaitForWindowActive(&m_w->window));
         ui().tabWidget->tabBar()->setFocus(Qt::TabFocusReason);
@@ -848,8 +849,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), view);
         for (int i = 0; i < arrowsRight; ++i)
             QTest::keyClick(view, Qt::Key_Right);
-        QCOMPARE(view->currentRow(), 0);
-        QCOMPARE(view->currentColumn(), arrowsRight);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), arrowsRight);
 
         QVERIFY2(focusFramePixels(view, 0, arrowsRight) > 0, "no focus frame on the current cell");
         ui().picturepushButton->setFocus(Qt::TabFocusReason);
@@ -867,8 +868,8 @@ private slots:
     void heldSpaceClicksOnce() {
         ctx().item_list = fleet();
         openviewer(ctx());
-        QTableWidget* grid = ui().view_tableWidget;
-        grid->setCurrentCell(0, 0);
+        QTableView* grid = ui().view_tableWidget;
+        grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyPress(grid, Qt::Key_Space);
         for (int i = 0; i < 3; ++i) { // a held key, as the system repeats it
             QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
@@ -881,7 +882,7 @@ private slots:
         QTest::keyRelease(grid, Qt::Key_Space);
         QCOMPARE(waitForCalls(m_w->callsFile()).size(), 1);
         QTest::keyClick(grid, Qt::Key_Right);
-        QCOMPARE(grid->currentColumn(), 1);
+        QCOMPARE(grid->currentIndex().column(), 1);
         QTest::qWait(200);
         QCOMPARE(waitForCalls(m_w->callsFile()).size(), 1);
     }

@@ -119,10 +119,8 @@ QString shown(LayoutWindow& w, const Entry& entry) {
         return qobject_cast<QComboBox*>(widget)->itemText(entry.index);
     case Kind::Tab:
         return qobject_cast<QTabWidget*>(widget)->tabText(entry.index);
-    case Kind::Header: {
-        QTableWidgetItem* item = qobject_cast<QTableWidget*>(widget)->horizontalHeaderItem(entry.index);
-        return item != nullptr ? item->text() : QString();
-    }
+    case Kind::Header:
+        return qobject_cast<QTableView*>(widget)->model()->headerData(entry.index, Qt::Horizontal).toString();
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 // The main window's widget tree, stacking, focus chain, sizes and the start-up decoration.
 
+#include "device_list_model.h"
 #include "layout_window.h"
 #include "pictures.h"
 #include "temp_install_root.h"
@@ -28,6 +29,20 @@
 #include <memory>
 
 namespace {
+
+// Fills the list with `n` devices, through the model the layout gave it.
+void showDevices(QTableView* table, int n) {
+    QList<QStringList> records;
+    for (int k = 0; k < n; ++k)
+        records << QStringList{QStringLiteral("n%1").arg(k), QStringLiteral("10.8.1.%1").arg(k),
+                               QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
+    devices::ListRows rows(records, true);
+    for (int k = 0; k < n; ++k)
+        rows.append(k);
+    auto* model = qobject_cast<devices::DeviceListModel*>(table->model());
+    QVERIFY(model);
+    model->show(rows);
+}
 
 // Every widget and layout member of the layout object under its object name.
 QHash<QString, QObject*> members(const Ui_MainWindow& ui) {
@@ -138,12 +153,12 @@ const WidgetRow kWidgets[] = {
     {"layoutWidget1", "QWidget", "groupBox", QRect(50, 450, 281, 31)},
     {"china_radioButton", "QRadioButton", "layoutWidget1", kShared},
     {"english_radioButton", "QRadioButton", "layoutWidget1", kShared},
-    {"tableWidget", "QTableWidget", "tab_2", QRect(10, 89, 1156, 671)},
+    {"tableWidget", "QTableView", "tab_2", QRect(10, 89, 1156, 671)},
     {"groupBox_2", "QGroupBox", "tab_2", QRect(0, 50, 1178, 740)},
     {"errorlabel_2", "QLabel", "groupBox_2", QRect(570, 0, 421, 21)},
     {"SearchlineEdit", "QLineEdit", "groupBox_2", QRect(20, 10, 461, 21)},
     {"SearchButton", "QPushButton", "groupBox_2", QRect(500, 10, 75, 23)},
-    {"view_tableWidget", "QTableWidget", "tab_2", QRect(10, 70, 1156, 690)},
+    {"view_tableWidget", "QTableView", "tab_2", QRect(10, 70, 1156, 690)},
     {"userinfolabel", "QLabel", "tab_2", QRect(10, 10, 831, 31)},
     {"confirmframe", "QFrame", "tab_2", QRect(830, 50, 341, 161)},
     {"confirmlabel", "QLabel", "confirmframe", QRect(21, 16, 301, 61)},
@@ -548,9 +563,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         w.ui.tabWidget->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        QTableWidget* table = w.ui.tableWidget;
+        QTableView* table = w.ui.tableWidget;
         QVERIFY(table->verticalHeader()->isVisible());
-        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->model()->columnCount(), 8);
         for (int column = 0; column < 7; ++column)
             QCOMPARE(table->columnWidth(column), 115);
         QVERIFY(table->columnWidth(7) >= 306);
@@ -577,13 +592,23 @@ private slots:
         QCOMPARE(ui.tableWidget->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(ui.connect_listWidget->selectionMode(), QAbstractItemView::NoSelection);
         QCOMPARE(ui.connect_listWidget->dragDropMode(), QAbstractItemView::NoDragDrop);
-        QCOMPARE(ui.tableWidget->columnCount(), 8);
-        QCOMPARE(ui.tableWidget->rowCount(), 0);
+        QCOMPARE(ui.tableWidget->model()->columnCount(), 8);
+        QCOMPARE(ui.tableWidget->model()->rowCount(), 0);
         QVERIFY(!ui.tableWidget->isSortingEnabled());
         QVERIFY(ui.tableWidget->horizontalHeader()->stretchLastSection());
         QCOMPARE(ui.tableWidget->horizontalHeader()->defaultSectionSize(), 155);
+        for (int column = 0; column < 8; ++column) {
+            const QVariant font = ui.tableWidget->model()->headerData(column, Qt::Horizontal, Qt::FontRole);
+            QVERIFY(font.value<QFont>().bold());
+            const QVariant background =
+                ui.tableWidget->model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole);
+            QCOMPARE(background.isValid(), column == 0);
+        }
+        QCOMPARE(ui.tableWidget->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>(),
+                 QBrush(QColor(0, 0, 0)));
         QVERIFY(ui.tableWidget->verticalHeader()->isHidden()); // start-up shows it
-        QCOMPARE(ui.view_tableWidget->columnCount(), 3);
+        QCOMPARE(ui.view_tableWidget->model()->columnCount(), 3);
+        QCOMPARE(ui.view_tableWidget->model()->rowCount(), 0);
         QVERIFY(ui.view_tableWidget->horizontalHeader()->isHidden());
         QVERIFY(ui.view_tableWidget->verticalHeader()->isHidden());
         for (QLineEdit* path : {ui.ornith_lineEdit_2, ui.openvpn_lineEdit_2, ui.openvpn_lineEdit,
@@ -613,8 +638,8 @@ private slots:
     void viewPartsAndFolderButtonsKeepTheirPanelsLook() {
         LayoutWindow w;
         w.startUp();
-        QTableWidget* table = w.ui.tableWidget;
-        table->setRowCount(200); // enough rows for a vertical scroll bar
+        QTableView* table = w.ui.tableWidget;
+        showDevices(table, 200); // enough rows for a vertical scroll bar
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         w.ui.tabWidget->setCurrentIndex(1);

@@ -7,6 +7,7 @@
 #include "login_core.h"
 #include "login_window.h"
 #include "provisioning.h"
+#include "view_cells.h"
 
 #include <QtTest>
 #include <QtWidgets/QLabel>
@@ -219,7 +220,7 @@ void TestLogin::successfulLogin() {
     QVERIFY(!w.ui.view_tableWidget->isHidden());
     QVERIFY(w.ui.tableWidget->isHidden());
     QVERIFY(w.ui.SearchlineEdit->isHidden());
-    QVERIFY(w.ui.view_tableWidget->item(0, 0) != nullptr);
+    QVERIFY(hasCell(w.ui.view_tableWidget, 0, 0));
     QVERIFY(w.ui.userinfolabel->text().startsWith(kGroup + QStringLiteral("\\") + kUser +
                                                   QStringLiteral("  Login Time:")));
     QCOMPARE(w.ctx.user_information, (QStringList{kGroup, kUser, kPassword}));

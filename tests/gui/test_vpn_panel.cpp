@@ -20,7 +20,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 
 namespace {
 

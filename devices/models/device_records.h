@@ -2,7 +2,7 @@
 
 // What the device views show for a device record, without any widget: the status words and
 // colours, the model as shown, the search test, the series picture and the card text. The views
-// (device_views.cpp) put these into the two tables.
+// (their models beside this file) show these in the two tables.
 
 #include "messages.h"
 
@@ -17,6 +17,9 @@ namespace devices {
 // Field positions of a device record.
 enum RecordField : int { kName = 0, kVirtualIp = 1, kStatus = 2, kRemark = 3, kModel = 4 };
 inline constexpr int kRecordFieldCount = 5;
+
+// The device's status code, kept on the list's virtual-IP cell and on each card.
+inline constexpr int kStatusCodeRole = Qt::UserRole;
 
 // The only status code that lets a device's buttons or card start anything.
 inline bool launchesTools(const QString& statusCode) {

@@ -1,0 +1,18 @@
+#include "view_models.h"
+
+#include "vpngui.h"
+
+#include <QTableView>
+
+namespace devices {
+
+// The layout gives each view its model once, and nothing replaces it.
+DeviceListModel& listModel(const Ui_MainWindow& ui) {
+    return *static_cast<DeviceListModel*>(ui.tableWidget->model());
+}
+
+DeviceCardModel& cardModel(const Ui_MainWindow& ui) {
+    return *static_cast<DeviceCardModel*>(ui.view_tableWidget->model());
+}
+
+} // namespace devices
