@@ -365,6 +365,9 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     tableWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tableWidget->setShowGrid(false);
     tableWidget->setWordWrap(true);
+    // Tab goes on to the next control and the arrows move between the cells: stepping through the
+    // cells, Tab would leave a list of a thousand devices only after eight thousand presses.
+    tableWidget->setTabKeyNavigation(false);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->setVisible(false);
 
@@ -400,6 +403,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     view_tableWidget->setAlternatingRowColors(true);
     view_tableWidget->setIconSize(QSize(30, 30));
     view_tableWidget->setShowGrid(false);
+    view_tableWidget->setTabKeyNavigation(false); // as the list's
     view_tableWidget->setModel(new devices::DeviceCardModel(view_tableWidget));
     view_tableWidget->horizontalHeader()->setVisible(false);
     view_tableWidget->horizontalHeader()->setHighlightSections(false);

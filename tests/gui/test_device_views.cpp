@@ -830,8 +830,8 @@ private slots:
         QTest::newRow("list, Pass Through of the first row") << true << 5 << "NETWORKPORT";
         QTest::newRow("cards, the first card") << false << 0 << "DOWNLOAD";
     }
-    // Tab from the tab bar reaches the current view, the arrows reach a button, its cell shows a
-    // focus frame while the view has the focus, and Space launches the tool.
+    // Tab from the tab bar reaches the current view, the arrows reach a button, Tab leaves the view,
+    // the cell shows a focus frame while the view has the focus, and Space launches the tool.
     void keyboardReachesAndLaunches() {
         QFETCH(bool, list);
         QFETCH(int, arrowsRight);
@@ -851,6 +851,14 @@ private slots:
             QTest::keyClick(view, Qt::Key_Right);
         QCOMPARE(view->currentIndex().row(), 0);
         QCOMPARE(view->currentIndex().column(), arrowsRight);
+
+        // Tab goes on along the window's chain instead of through the cells; Shift+Tab comes
+        // back to the same cell.
+        QTest::keyClick(view, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != view);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(view->currentIndex(), view->model()->index(0, arrowsRight));
 
         QVERIFY2(focusFramePixels(view, 0, arrowsRight) > 0, "no focus frame on the current cell");
         ui().picturepushButton->setFocus(Qt::TabFocusReason);
