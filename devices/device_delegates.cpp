@@ -14,6 +14,16 @@ namespace devices {
 
 namespace {
 constexpr int kFocusFrameWidth = 2;
+
+// The status colours of a card's text are unreadable on the selection's blue: a selected card is
+// written in black or white, whichever stands out from the selection.
+QColor textColorOnSelection(const QStyleOptionViewItem& option) {
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    return qGray(option.palette.color(group, QPalette::Highlight).rgb()) < 128 ? QColor(Qt::white)
+                                                                               : QColor(Qt::black);
+}
 } // namespace
 
 FlatButtonDelegate::FlatButtonDelegate(QAbstractItemView* view, Kind kind)
@@ -58,7 +68,9 @@ void FlatButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         button.icon = cell.icon;
         button.iconSize = m_iconSize;
         const QVariant color = index.data(Qt::ForegroundRole);
-        if (color.isValid())
+        if (option.state & QStyle::State_Selected)
+            button.palette.setColor(QPalette::ButtonText, textColorOnSelection(option));
+        else if (color.isValid())
             button.palette.setBrush(QPalette::ButtonText, color.value<QBrush>());
     }
 

@@ -1,9 +1,13 @@
 #include "readable_style.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionHeader>
 
 namespace {
 
@@ -23,4 +27,21 @@ void useReadableStyle() {
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
     QApplication::setPalette(palette);
+}
+
+bool headerShowsSectionBrushes(const QHeaderView* header) {
+    // A section drawn as the header draws one with a black brush, on white: the style shows the
+    // brush when the middle of the section comes out dark.
+    constexpr int kSide = 16;
+    QStyleOptionHeader section;
+    section.initFrom(header);
+    section.rect = QRect(0, 0, kSide, kSide);
+    section.palette.setBrush(QPalette::Button, Qt::black);
+    section.palette.setBrush(QPalette::Window, Qt::black);
+    QImage image(kSide, kSide, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    header->style()->drawControl(QStyle::CE_HeaderSection, &section, &painter, header);
+    painter.end();
+    return qGray(image.pixel(kSide / 2, kSide / 2)) < 128;
 }

@@ -2,6 +2,7 @@
 
 #include "device_card_model.h"
 #include "device_list_model.h"
+#include "readable_style.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QBrush>
@@ -348,11 +349,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     auto* deviceList = new devices::DeviceListModel(tableWidget);
     tableWidget->setModel(deviceList);
     const QFont headerFont = timesFont(-1, QFont::Bold);
-    for (int column = 0; column < devices::DeviceListModel::kColumnCount; ++column) {
+    for (int column = 0; column < devices::DeviceListModel::kColumnCount; ++column)
         deviceList->setHeaderData(column, Qt::Horizontal, headerFont, Qt::FontRole);
-        if (column == 0)
-            deviceList->setHeaderData(column, Qt::Horizontal, QBrush(QColor(0, 0, 0)), Qt::BackgroundRole);
-    }
+    deviceList->setHeaderData(0, Qt::Horizontal, QBrush(QColor(0, 0, 0)), Qt::BackgroundRole);
+    // Where the style paints that black, the title is written in white to stay readable; the native
+    // Windows style keeps its own light section and the usual dark text.
+    if (headerShowsSectionBrushes(tableWidget->horizontalHeader()))
+        deviceList->setHeaderData(0, Qt::Horizontal, QBrush(QColor(255, 255, 255)), Qt::ForegroundRole);
     tableWidget->setGeometry(QRect(10, 89, 1156, 671));
     tableWidget->setFont(timesFont(10));
     tableWidget->setFrameShape(QFrame::NoFrame);

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -702,6 +704,40 @@ private slots:
             QVERIFY2(pictureColumns > 100 && pictureColumns <= 192,
                      qPrintable(QString::number(pictureColumns)));
         }
+    }
+
+    // A selected card's text stands out from the selection's blue, whatever the device's status
+    // (red, green or black text would not).
+    void selectedCardIsReadable_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("online") << "1";
+        QTest::newRow("offline") << "0";
+        QTest::newRow("inactivated") << "2";
+    }
+    void selectedCardIsReadable() {
+        QFETCH(QString, code);
+        // The XC picture is a dark blue that does not stand out from the selection either.
+        ctx().item_list = {rec("n", "10.8.0.7", "", "r", "XC1")};
+        ctx().item_list[0][2] = code;
+        openviewer(ctx());
+        QTableView* grid = ui().view_tableWidget;
+        const QModelIndex card = grid->model()->index(0, 0);
+        grid->selectionModel()->select(card, QItemSelectionModel::ClearAndSelect);
+        const QImage shot = grid->viewport()->grab(grid->visualRect(card)).toImage();
+        // The selection is the colour that covers most of the cell.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                ++counts[shot.pixel(x, y)];
+        }
+        const QRgb selection = std::max_element(counts.begin(), counts.end()).key();
+        QVERIFY2(qBlue(selection) > 200 && qRed(selection) < 50, "the card is not drawn selected");
+        int standingOut = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                standingOut += std::abs(qGray(shot.pixel(x, y)) - qGray(selection)) >= 100;
+        }
+        QVERIFY2(standingOut >= 30, qPrintable(QString::number(standingOut)));
     }
 
     void shortRecordEndsTheCards() {

@@ -1,17 +1,20 @@
 // Every combo box, line edit and push button of the window keeps its text readable in the style the
 // program uses away from Windows, in both languages: at rest, with the keyboard focus, under the
-// mouse and pressed, and the highlighted entry of each combo's list. A text counts as readable when
-// enough of its pixels stand out from what lies beneath them: each state is drawn twice, with the
-// text and with none, and the pixels that differ are compared.
+// mouse and pressed, the highlighted entry of each combo's list, and each title of the list's
+// header. A text counts as readable when enough of its pixels stand out from what lies beneath
+// them: each state is drawn twice, with the text and with none, and the pixels that differ are
+// compared.
 
 #include "layout_window.h"
 #include "readable_style.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +220,36 @@ private slots:
         QVERIFY2(
             pixels >= kMinimumPixels,
             qPrintable(QStringLiteral("\"%1\": %2 pixels stand out").arg(shownText(widget)).arg(pixels)));
+    }
+
+    // The titles of the list's header, each a button that sorts its column.
+    void listHeader_data() {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<bool>("chinese");
+        for (int section = 0; section < 8; ++section) {
+            QTest::addRow("section %d zh", section) << section << true;
+            QTest::addRow("section %d en", section) << section << false;
+        }
+    }
+    void listHeader() {
+        QFETCH(int, section);
+        QFETCH(bool, chinese);
+        auto* table = qobject_cast<QTableView*>(prepare(QStringLiteral("tableWidget"), chinese));
+        QVERIFY(table);
+        QHeaderView* header = table->horizontalHeader();
+        const QRect rect(header->sectionViewportPosition(section), 0, header->sectionSize(section),
+                         header->height());
+        QAbstractItemModel* model = table->model();
+        const QString title = model->headerData(section, Qt::Horizontal).toString();
+        const QImage withText =
+            header->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+        model->setHeaderData(section, Qt::Horizontal, QString());
+        const QImage withoutText =
+            header->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+        model->setHeaderData(section, Qt::Horizontal, title);
+        const int pixels = standingOut(withText, withoutText);
+        QVERIFY2(pixels >= kMinimumPixels,
+                 qPrintable(QStringLiteral("\"%1\": %2 pixels").arg(title).arg(pixels)));
     }
 
     // The highlighted entry of an open combo list.
