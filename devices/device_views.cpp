@@ -115,7 +115,6 @@ void openlist(AppContext& ctx) {
 
     const QString searchText = ui.SearchlineEdit->text();
     QTableView* table = ui.tableWidget;
-    // Every row of a drawing has the table's default height: a new row is given it.
     devices::ListRows rows(ctx.item_list, ctx.language_flag);
     try {
         ensureListButtons(ctx);
@@ -134,7 +133,8 @@ void openlist(AppContext& ctx) {
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("openlist %1 ").arg(QString::fromLocal8Bit(e.what())));
     }
-    // The rows made before a failure are shown.
+    // The rows made before a failure are shown. Each new row gets the table's default height,
+    // which is what every row of the list has.
     devices::listModel(ui).show(std::move(rows));
 }
 
