@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include "platform_util.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
@@ -19,40 +20,6 @@
 
 namespace platform {
 namespace {
-
-std::wstring toWide(const std::string& utf8, bool* ok = nullptr) {
-    if (ok != nullptr)
-        *ok = true;
-    if (utf8.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0) {
-        if (ok != nullptr)
-            *ok = false;
-        return {};
-    }
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                        wide.data(), size);
-    return wide;
-}
-
-std::string toUtf8(const wchar_t* text, size_t length) {
-    if (length == 0)
-        return {};
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
-std::string toUtf8(const std::wstring& text) {
-    return toUtf8(text.data(), text.size());
-}
 
 // The system's text for an error code, as the log shows it.
 std::string systemMessage(DWORD code) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "wide_text.h"
 #endif
 
 namespace {
@@ -37,13 +37,8 @@ int runChild(const std::vector<std::string>& args) {
 // Wide arguments, so that text outside the ANSI code page arrives intact.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(size > 0 ? static_cast<size_t>(size) : 1, '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), size, nullptr, nullptr);
-        arg.resize(arg.size() - 1);
-        args.push_back(arg);
-    }
+    for (int i = 1; i < argc; ++i)
+        args.push_back(platform::toUtf8(argv[i]));
     return runChild(args);
 }
 #else

@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include "wide_text.h"
 #endif
 
 using platform::util::base64Decode;
@@ -95,34 +97,17 @@ TEST_CASE(parameter_text_splits_by_the_windows_rules) {
 }
 
 #ifdef _WIN32
-namespace {
-std::wstring wide(const std::string& utf8) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
-std::string narrow(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
-} // namespace
-
 TEST_CASE(parameter_text_splits_as_the_system_splits_it) {
     for (const SplitRow& row : splitRows()) {
         if (!row.sharedByEveryParser)
             continue;
         minitest::Context context(row.what);
         int count = 0;
-        LPWSTR* argv = CommandLineToArgvW(wide("program.exe " + row.parameters).c_str(), &count);
+        LPWSTR* argv = CommandLineToArgvW(platform::toWide("program.exe " + row.parameters).c_str(), &count);
         REQUIRE(argv != nullptr);
         Args system;
         for (int i = 1; i < count; ++i)
-            system.push_back(narrow(argv[i]));
+            system.push_back(platform::toUtf8(argv[i]));
         LocalFree(argv);
         CHECK_EQ(system, row.expected);
     }

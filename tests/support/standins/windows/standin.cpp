@@ -9,6 +9,8 @@
 // RORuzadiz.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder> para=<hex of Para.dat>|missing"
 //                   to RORuzadiz.calls in its own folder.
 // vncviewer.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder>" to vncviewer.calls.
+#include "wide_text.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -19,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
 
 std::wstring ownFolder() {
     std::wstring path(MAX_PATH, L'\0');
@@ -58,8 +49,8 @@ void appendRecord(const std::wstring& path, const std::string& line) {
 std::string argumentsRecord(int argc, wchar_t** argv) {
     std::string record = "argc=" + std::to_string(argc - 1) + " argv=";
     for (int i = 1; i < argc; ++i)
-        record += "[" + utf8(argv[i]) + "]";
-    return record + " cwd=" + utf8(currentFolder());
+        record += "[" + platform::toUtf8(argv[i]) + "]";
+    return record + " cwd=" + platform::toUtf8(currentFolder());
 }
 
 [[maybe_unused]] int managerTool(int argc, wchar_t** argv) {
