@@ -71,15 +71,29 @@ void TestClientConfig::reading_data() {
         << QByteArray("\"up\" \"/a b\"\n\"script-security\" 2\n") << QByteArray("up|/a b\nscript-security|2");
     QTest::newRow("single quotes keep backslashes")
         << QByteArray("dev-node 'f\\g'") << QByteArray("dev-node|f\\g");
-    QTest::newRow("escapes") << QByteArray("a d\\ e \\\"q \"x\\\\y\" \"p\\\"q\" t\\\tu")
-                             << QByteArray("a|d e|\"q|x\\y|p\"q|t\tu");
+    QTest::newRow("escapes") << QByteArray("a d\\ e \\\"q \"x\\\\y\" \"p\\\"q\" \"s\\ t\"")
+                             << QByteArray("a|d e|\"q|x\\y|p\"q|s t");
+    // OpenVPN drops a backslash and the blank after it between words, so what follows is a word
+    // of its own: three parameters here, where a word starting with the blank would make two.
+    QTest::newRow("escaped blank between words") << QByteArray("remote 127.0.0.1 \\ \"1194\"tcp-server\n")
+                                                 << QByteArray("remote|127.0.0.1|1194|tcp-server");
+    QTest::newRow("escaped blank before a plain word")
+        << QByteArray("remote h \\ x") << QByteArray("remote|h|x");
+    QTest::newRow("escaped blanks at the line start") << QByteArray("\\ \\\tverb 3") << QByteArray("verb|3");
+    QTest::newRow("escaped blank before a comment") << QByteArray("remote h \\ ;x") << QByteArray("remote|h");
+    QTest::newRow("escaped comment sign")
+        << QByteArray("remote h \\#x\nverb 3") << QByteArray("remote|h\nverb|3");
+    QTest::newRow("escaped quote starts a plain word") << QByteArray("a \\\"b\"") << QByteArray("a|\"b\"");
+    QTest::newRow("sixteen words") << QByteArray("a b c d e f g h i j k l m n o p # q")
+                                   << QByteArray("a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p");
     QTest::newRow("a quote inside a word is a character") << QByteArray("a u\"p\"") << QByteArray("a|u\"p\"");
     QTest::newRow("a closing quote ends the word") << QByteArray("a \"b\"c 'd'e") << QByteArray("a|b|c|d|e");
     QTest::newRow("empty quoted word") << QByteArray("a \"\"") << QByteArray("a|");
     QTest::newRow("comments") << QByteArray("# up\n; up\n  #x\nverb 3 # up\nverb 4 ;x\nremote a#b \"c;d\"\n")
                               << QByteArray("verb|3\nverb|4\nremote|a#b|c;d");
     QTest::newRow("leading double dash, also quoted")
-        << QByteArray("--up x\n  \"--down\" y\n----route-up z\n") << QByteArray("up|x\ndown|y\n--route-up|z");
+        << QByteArray("--up x\n  \"--down\" y\n----route-up z\n--\n")
+        << QByteArray("up|x\ndown|y\n--route-up|z\n--");
     QTest::newRow("every blank OpenVPN knows") << QByteArray("\tverb\v3\f\r\n") << QByteArray("verb|3");
     QTest::newRow("case is kept") << QByteArray("UP x") << QByteArray("UP|x");
     QTest::newRow("inline block is data")
@@ -93,6 +107,17 @@ void TestClientConfig::reading_data() {
 
     QTest::newRow("control character") << QByteArray("verb 3\nremote x") + '\0' + "up /x\n"
                                        << QByteArray("error on line 2");
+    // OpenVPN keeps these inside a word and writes them into its log as they are.
+    QTest::newRow("CR inside a quoted word")
+        << QByteArray("verb 3\nremote \"h\r2026-12-14 10:00:00 x\" 1194\r\n")
+        << QByteArray("error on line 2");
+    QTest::newRow("escaped CR ending a word")
+        << QByteArray("remote h\\\r\n") << QByteArray("error on line 1");
+    QTest::newRow("tab inside a quoted word") << QByteArray("dev \"a\tb\"") << QByteArray("error on line 1");
+    QTest::newRow("escaped tab inside a word") << QByteArray("dev a\\\tb") << QByteArray("error on line 1");
+    QTest::newRow("DEL") << QByteArray("dev a\x7F") << QByteArray("error on line 1");
+    QTest::newRow("seventeen words, the last one unread by OpenVPN")
+        << QByteArray("a b c d e f g h i j k l m n o p \"q") << QByteArray("error on line 1");
     QTest::newRow("bad backslash") << QByteArray("verb 3\ndev-node h\\i\n") << QByteArray("error on line 2");
     QTest::newRow("backslash at the end") << QByteArray("verb 3\\\nup x\n") << QByteArray("error on line 1");
     QTest::newRow("double quote left open")
@@ -130,6 +155,14 @@ void TestClientConfig::lineLimit() {
     QVERIFY(!tooLong.ok);
     QCOMPARE(tooLong.errorLine, 2);
     QVERIFY(!openvpn_config::read("<ca>\n" + longest + "A\n</ca>\n").ok);
+    // OpenVPN counts the first line's byte-order mark.
+    const QByteArray mark = "\xEF\xBB\xBF";
+    QVERIFY(openvpn_config::read(mark + longest.left(longest.size() - 3) + "\nverb 3\n").ok);
+    for (int extra = 1; extra <= 3; ++extra) {
+        const QByteArray first = mark + longest.left(longest.size() - 3 + extra) + "\nverb 3\n";
+        QCOMPARE(openvpn_config::read(first).errorLine, 1);
+        QVERIFY(openvpn_config::read(longest.left(longest.size() - 3 + extra) + "\nverb 3\n").ok);
+    }
 }
 
 void TestClientConfig::allowlist_data() {
@@ -221,7 +254,8 @@ void TestClientConfig::allowlist_data() {
                                                      << "<key> with content of another kind";
     QTest::newRow("unreadable") << QByteArray("client\nup \"/tmp/x\n")
                                 << "unreadable: a quotation left open on line 2";
-    QTest::newRow("a bare double dash") << QByteArray("client\n--\n") << "(an empty option name)";
+    QTest::newRow("a bare double dash") << QByteArray("client\n--\n") << "--";
+    QTest::newRow("an empty option name") << QByteArray("client\n\"\" x\n") << "(an empty option name)";
     QTest::newRow("name shown without control or long text")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFup x\n") << "???up";
 }
