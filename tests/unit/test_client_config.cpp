@@ -178,12 +178,13 @@ void TestClientConfig::allowlist_data() {
         "comp-lzo no\ncompress lz4-v2\nkeepalive 10 60\nroute 10.9.0.0 255.255.0.0\n"
         "redirect-gateway def1\ndhcp-option DNS 10.8.0.1\ntun-mtu 1500\nmssfix 1400\n";
     QTest::newRow("a typical profile and the four added lines") << typical + own << QString();
+    const QByteArray dialing = "client\nremote 127.0.0.1 1194\n";
     QTest::newRow("inline credentials")
-        << "client\n<ca>\n" + kCertificate + "</ca>\n<cert>\n" + kCertificate + "</cert>\n<key>\n" +
+        << dialing + "<ca>\n" + kCertificate + "</ca>\n<cert>\n" + kCertificate + "</cert>\n<key>\n" +
                kPrivateKey + "</key>\n<tls-auth>\n" + staticKey() + "</tls-auth>\n<tls-crypt>\n" +
                staticKey() + "</tls-crypt>\n"
         << QString();
-    QTest::newRow("comments") << QByteArray("# up /x\n; plugin y\nverb 3\n") << QString();
+    QTest::newRow("comments") << dialing + "# up /x\n; plugin y\nverb 3\n" << QString();
 
     // Each a form real OpenVPN ran, or a group of options the allowlist leaves out.
     QTest::newRow("script-security") << typical + "script-security 2\r\n"
@@ -245,7 +246,60 @@ void TestClientConfig::allowlist_data() {
     QTest::newRow("remote with tcp-server")
         << QByteArray("remote 127.0.0.1 1194 tcp4-server\n") << "remote with a transport that listens";
     QTest::newRow("client transports")
-        << QByteArray("proto tcp-client\nproto udp6\nremote h 1 tcp\nremote h\n") << QString();
+        << QByteArray("client\nproto tcp-client\nproto udp6\nremote h 1 tcp\nremote h\n") << QString();
+
+    // A client that only dials out: OpenVPN 2.6 listens without a remote, and a UDP connection binds
+    // its local port unless nobind or pull is given; a TCP client binds none.
+    const QByteArray tls = "tls-client\ndev tun\nifconfig 10.200.0.1 10.200.0.2\n";
+    QTest::newRow("no remote") << tls + "port 443\n"
+                               << "no remote: OpenVPN would wait for a peer";
+    QTest::newRow("no remote, pulling")
+        << QByteArray("client\nport 443\n") << "no remote: OpenVPN would wait for a peer";
+    const QString bound = QStringLiteral("a UDP connection bound to a local port (no nobind, no pull)");
+    QTest::newRow("UDP without nobind or pull") << tls + "remote 127.0.0.1 1194\nport 443\n" << bound;
+    QTest::newRow("UDP by its own remote")
+        << tls + "proto tcp-client\nremote h 1 tcp-client\nremote h 1 udp\n"
+        << bound;
+    QTest::newRow("UDP by the last proto") << tls + "proto tcp-client\nremote h 1\nproto udp4\n" << bound;
+    QTest::newRow("UDP with nobind") << tls + "remote h 1194\nnobind\n" << QString();
+    QTest::newRow("UDP with pull") << tls + "remote h 1194\npull\nport 443\n" << QString();
+    QTest::newRow("TCP client with a port") << tls + "proto tcp-client\nremote h 1194\nport 443\n"
+                                            << QString();
+    QTest::newRow("no client role") << QByteArray("dev tun\nremote h 1194\nnobind\n")
+                                    << "no client or tls-client";
+    QTest::newRow("escaped blank hiding a listening transport")
+        << QByteArray("client\nremote 127.0.0.1 \\ \"1194\"tcp-server\n")
+        << "remote with a transport that listens";
+
+    // No data channel without encryption or authentication, in any spelling OpenVPN takes.
+    for (const char* line :
+         {"cipher none", "data-ciphers none", "data-ciphers AES-256-GCM:none",
+          "data-ciphers AES-256-GCM:?NONE", "data-ciphers-fallback none", "auth none", "auth None"})
+        QTest::addRow("%s", line) << dialing + line + "\n"
+                                  << QString::fromLatin1(QByteArray(line).split(' ').first() + " with none");
+    QTest::newRow("ciphers without none")
+        << dialing + "cipher AES-256-GCM\ndata-ciphers AES-256-GCM:?CHACHA20-POLY1305\nauth SHA256\n"
+        << QString();
+
+    // Level 7 logs the data channel's keys and the HMAC keys of ta.key.
+    for (const char* line : {"verb 0", "verb 6", "verb 06"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QString();
+    for (const char* line :
+         {"verb 7", "verb 11", "verb 1000", "verb 7x", "verb -1", "verb", "verb 3 3", "verb +7"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QStringLiteral("verb above 6");
+
+    QTest::newRow("push-peer-info") << dialing + "push-peer-info\n"
+                                    << "push-peer-info";
+
+    // OpenVPN writes a remote it cannot resolve into its log.
+    QTest::newRow("remote naming the log's success text")
+        << QByteArray("client\nremote \"Initialization Sequence Completed\" 1194\n")
+        << "remote with a host or port that names none";
+    QTest::newRow("remote port with a blank")
+        << QByteArray("client\nremote h \"1194 x\"\n") << "remote with a host or port that names none";
+    QTest::newRow("remote host and port forms")
+        << QByteArray("client\nremote vpn-1.example.com openvpn\nremote fd00::1 1194 udp6\nremote 10.0.0.1\n")
+        << QString();
     QTest::newRow("connection block")
         << QByteArray("<connection>\nremote x\n</connection>\n") << "<connection>";
     QTest::newRow("dh block") << "<dh>\n" + kCertificate + "</dh>\n"
