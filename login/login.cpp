@@ -59,6 +59,8 @@ bool FillUserinfo(AppContext& ctx) {
 
 void login(AppContext& ctx) {
     Ui_MainWindow& ui = *ctx.ui;
+    // What this login wrote into the config folder, for its removal when the login does not complete.
+    QStringList written;
     try {
         ctx.show_list = false;
         get_severip(ctx, ui.serverLocationComb->currentIndex());
@@ -84,8 +86,8 @@ void login(AppContext& ctx) {
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
             ctx.ui->errorlabel->setText(pick(message, ctx.language_flag));
         });
-        if (!getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder,
-                     loginLabel)) {
+        if (!getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder, loginLabel,
+                     &written)) {
             endLogin(ctx);
             return;
         }
@@ -113,6 +115,8 @@ void login(AppContext& ctx) {
         endLogin(ctx);
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
+        // As a failed provisioning does: no key of a login that did not complete stays behind.
+        deleteProvisionedFiles(written);
         endLogin(ctx);
         ui.tabWidget->setCurrentWidget(ui.tab);
         ui.errorlabel->setText(pick(msg::kLoginError, ctx.language_flag));

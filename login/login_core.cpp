@@ -4,9 +4,6 @@
 #include "deployment.h"
 #include "login_messages.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace login_core {
 
 QString trimBlanks(const QString& text) {
@@ -73,22 +70,6 @@ SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log,
     result.outcome = SignOutAccountRead::Outcome::Ok;
     result.account = SignOutAccount{*region, *group, *user, *password};
     return result;
-}
-
-bool deleteProvisionedFiles(const QStringList& paths, QString* failedPath) {
-    for (const QString& path : paths) {
-        if (path.isEmpty())
-            continue;
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        if (!QFile::remove(path)) {
-            if (failedPath)
-                *failedPath = path;
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace login_core

@@ -1,7 +1,7 @@
 #pragma once
 
 // The parts of the login and the sign-out that need no window: reading the form's texts, the
-// portal address, the account the sign-out speaks for and the removal of the provisioned files.
+// portal address and the account the sign-out speaks for.
 
 #include <QDateTime>
 #include <QString>
@@ -59,10 +59,5 @@ struct SignOutAccountRead {
 
 // Reads the saved accounts file (passwords unprotected) and takes its first record.
 SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log, const QString& accountsFile);
-
-// Deletes each provisioned file that exists, in order; empty paths and paths that name nothing are
-// passed over. Stops at the first file that cannot be deleted and returns false; the files deleted
-// before it stay deleted.
-bool deleteProvisionedFiles(const QStringList& paths, QString* failedPath = nullptr);
 
 } // namespace login_core

@@ -8,6 +8,7 @@
 #include "message_sink.h"
 #include "openvpn.h"
 #include "ping_thread.h"
+#include "provisioning.h"
 #include "quit_command.h"
 #include "vpn_panel.h"
 #include "vpngui.h"
@@ -60,7 +61,7 @@ void confirm_signout(AppContext& ctx) {
     }
     const login_core::SignOutAccount& account = read.account;
 
-    if (!login_core::deleteProvisionedFiles(ctx.openvpnconfv)) {
+    if (!deleteProvisionedFiles(ctx.openvpnconfv)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }

@@ -4,6 +4,9 @@
 #include "openvpn_config_reader.h"
 
 #include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <optional>
 
 namespace client_config {
@@ -14,7 +17,10 @@ using credential_files::Kind;
 enum class Params {
     Any,            // whatever OpenVPN accepts for the option
     CredentialFile, // the first parameter is one of the program's own credential files
-    Transport,      // the parameter at transportParam() names a client transport
+    Protocol,       // a client transport
+    Remote,         // a host name or address, a port, a client transport
+    Cipher,         // algorithms, none of them "none"
+    Verbosity,      // a level that logs no key material
 };
 
 // Client options that run nothing, load nothing, touch no file or folder of the configuration's
@@ -25,10 +31,10 @@ const QHash<QByteArray, Params>& allowlist() {
         {"client", Params::Any},
         {"tls-client", Params::Any},
         {"pull", Params::Any},
-        {"remote", Params::Transport},
+        {"remote", Params::Remote},
         {"remote-random", Params::Any},
         {"remote-random-hostname", Params::Any},
-        {"proto", Params::Transport},
+        {"proto", Params::Protocol},
         {"proto-force", Params::Any},
         {"port", Params::Any},
         {"rport", Params::Any},
@@ -93,10 +99,10 @@ const QHash<QByteArray, Params>& allowlist() {
         {"dhcp-option", Params::Any},
         {"dns", Params::Any},
         // Data channel and TLS settings.
-        {"cipher", Params::Any},
-        {"data-ciphers", Params::Any},
-        {"data-ciphers-fallback", Params::Any},
-        {"auth", Params::Any},
+        {"cipher", Params::Cipher},
+        {"data-ciphers", Params::Cipher},
+        {"data-ciphers-fallback", Params::Cipher},
+        {"auth", Params::Cipher},
         {"key-direction", Params::Any},
         {"tls-cipher", Params::Any},
         {"tls-ciphersuites", Params::Any},
@@ -113,13 +119,12 @@ const QHash<QByteArray, Params>& allowlist() {
         {"tls-exit", Params::Any},
         {"auth-nocache", Params::Any},
         {"auth-retry", Params::Any},
-        {"push-peer-info", Params::Any},
         {"comp-lzo", Params::Any},
         {"compress", Params::Any},
         {"allow-compression", Params::Any},
         {"comp-noadapt", Params::Any},
         // How much OpenVPN logs (where it logs stays the program's choice).
-        {"verb", Params::Any},
+        {"verb", Params::Verbosity},
         {"mute", Params::Any},
         // The credentials, as the program's own files.
         {"ca", Params::CredentialFile},
@@ -131,17 +136,108 @@ const QHash<QByteArray, Params>& allowlist() {
     return list;
 }
 
-// Where "proto" and "remote" name the transport: "proto udp", "remote HOST PORT udp".
-int transportParam(const QByteArray& option) {
-    return option == "proto" ? 0 : 2;
-}
-
 // "tcp-server" (also as "tcp4-server", "tcp6-server") makes OpenVPN listen for connections; plain
 // "tcp" means the client end wherever the other options allow it.
 bool isClientTransport(const QByteArray& protocol) {
     static const QList<QByteArray> kClient{"udp",  "udp4",       "udp6",        "tcp",        "tcp4",
                                            "tcp6", "tcp-client", "tcp4-client", "tcp6-client"};
     return kClient.contains(protocol);
+}
+
+// OpenVPN 2.6 logs the data channel's keys and the HMAC keys of "ta.key" from level 7 on.
+constexpr int kMaxVerbosity = 6;
+
+bool isVerbosityWithoutKeys(const QByteArray& level) {
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,3}$"));
+    return kDigits.match(QString::fromLatin1(level)).hasMatch() && level.toInt() <= kMaxVerbosity;
+}
+
+// "none" turns the data channel's encryption or its authentication off; a list ("AES-256-GCM:none")
+// or an optional entry ("?none") offers it to the server.
+bool offersNone(const QByteArray& algorithms) {
+    for (QByteArray algorithm : algorithms.split(':')) {
+        if (algorithm.startsWith('?'))
+            algorithm.remove(0, 1);
+        if (algorithm.toLower() == "none")
+            return true;
+    }
+    return false;
+}
+
+// A remote's host and port are resolved, and OpenVPN writes them into its log when that fails: only
+// the characters of host names, addresses and service names, so no other text can stand there.
+bool isHostOrPort(const QByteArray& word) {
+    static const QRegularExpression kHost(QStringLiteral("^[A-Za-z0-9._:-]+$"));
+    return kHost.match(QString::fromLatin1(word)).hasMatch();
+}
+
+// Why a directive's parameters are refused; empty when they are not.
+QString parameterProblem(Params kind, const QList<QByteArray>& params) {
+    switch (kind) {
+    case Params::Any:
+    case Params::CredentialFile:
+        break;
+    case Params::Protocol:
+        if (!params.isEmpty() && !isClientTransport(params[0]))
+            return QStringLiteral(" with a transport that listens");
+        break;
+    case Params::Remote:
+        if (params.size() > 2 && !isClientTransport(params[2]))
+            return QStringLiteral(" with a transport that listens");
+        if (!std::all_of(params.cbegin(), params.cbegin() + std::min<int>(params.size(), 2), isHostOrPort))
+            return QStringLiteral(" with a host or port that names none");
+        break;
+    case Params::Cipher:
+        if (std::any_of(params.cbegin(), params.cend(), offersNone))
+            return QStringLiteral(" with none");
+        break;
+    case Params::Verbosity:
+        if (params.size() != 1 || !isVerbosityWithoutKeys(params[0]))
+            return QStringLiteral(" above %1").arg(kMaxVerbosity);
+        break;
+    }
+    return {};
+}
+
+// What the options say together about the connection OpenVPN makes.
+struct Connection {
+    bool tlsClient = false;    // "client" or "tls-client"
+    bool pulls = false;        // "client" or "pull": OpenVPN then binds no UDP port of its own
+    bool nobind = false;       // "nobind"
+    QByteArray protocol;       // the last "proto", which every remote without one of its own takes
+    QList<QByteArray> remotes; // each remote's own transport, empty when it names none
+};
+
+void note(Connection& connection, const openvpn_config::Directive& directive) {
+    const QByteArray& name = directive.name;
+    if (name == "client" || name == "tls-client")
+        connection.tlsClient = true;
+    if (name == "client" || name == "pull")
+        connection.pulls = true;
+    if (name == "nobind")
+        connection.nobind = true;
+    if (name == "proto" && !directive.params.isEmpty())
+        connection.protocol = directive.params[0];
+    if (name == "remote")
+        connection.remotes.append(directive.params.value(2));
+}
+
+// Why OpenVPN would do more than dial out with these options; empty when it only dials out. Without a
+// remote OpenVPN waits for a peer to connect; a UDP connection binds its local port ("port", 1194 by
+// default) and takes packets there unless "nobind" or "pull" says otherwise. A TCP client binds none.
+QString connectionProblem(const Connection& connection) {
+    if (!connection.tlsClient)
+        return QStringLiteral("no client or tls-client");
+    if (connection.remotes.isEmpty())
+        return QStringLiteral("no remote: OpenVPN would wait for a peer");
+    if (connection.nobind || connection.pulls)
+        return {};
+    for (const QByteArray& own : connection.remotes) {
+        const QByteArray transport = own.isEmpty() ? connection.protocol : own;
+        if (transport.isEmpty() || transport.startsWith("udp"))
+            return QStringLiteral("a UDP connection bound to a local port (no nobind, no pull)");
+    }
+    return {};
 }
 
 // Inline blocks whose content is credential data, and what that data must be.
@@ -193,20 +289,23 @@ Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
     QList<QByteArray> ownFiles;
     for (const QString& path : credentialFiles)
         ownFiles.append(path.toUtf8());
+    Connection connection;
     for (const openvpn_config::Directive& directive : read.directives) {
         const auto entry = allowlist().constFind(directive.name);
         if (entry == allowlist().constEnd())
             return refuse(printable(directive.name));
-        if (*entry == Params::Transport) {
-            const int at = transportParam(directive.name);
-            if (at < directive.params.size() && !isClientTransport(directive.params[at]))
-                return refuse(printable(directive.name) + QStringLiteral(" with a transport that listens"));
-        }
+        const QString problem = parameterProblem(*entry, directive.params);
+        if (!problem.isEmpty())
+            return refuse(printable(directive.name) + problem);
         if (*entry == Params::CredentialFile &&
             (directive.params.isEmpty() || !ownFiles.contains(directive.params.first())))
             return refuse(printable(directive.name) +
                           QStringLiteral(" naming a file the program did not write"));
+        note(connection, directive);
     }
+    const QString problem = connectionProblem(connection);
+    if (!problem.isEmpty())
+        return refuse(problem);
     return Verdict{true, QString()};
 }
 

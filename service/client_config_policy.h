@@ -5,7 +5,9 @@
 // program, load a library, read or write a file or folder of the configuration's choosing, open a
 // listening or management socket, nor include another file (docs/decisions.md says why each group
 // of OpenVPN 2.6's options is in or out). The credential options name one of the files the program
-// itself writes, or come as an inline block whose content is checked for what it claims to be.
+// itself writes, or come as an inline block whose content is checked for what it claims to be. Taken
+// together, the options must make a TLS client that only dials out (no socket that waits for a peer,
+// no UDP port bound), with an encrypted and authenticated data channel, logging no key material.
 
 #include <QByteArray>
 #include <QList>

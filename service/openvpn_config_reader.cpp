@@ -1,5 +1,7 @@
 #include "openvpn_config_reader.h"
 
+#include <algorithm>
+
 namespace openvpn_config {
 namespace {
 
@@ -12,18 +14,25 @@ bool isBlank(char c) {
 
 bool isControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 && !isBlank(c);
+    return byte < 0x20 || byte == 0x7F;
 }
 
-// Why a line cannot be read safely; empty when it can.
-QString lineProblem(const QByteArray& line) {
-    if (line.size() > kMaxLineBytes)
+// Why a line cannot be read safely; empty when it can. `counted` is the line as OpenVPN measures it
+// (the first line with its byte-order mark).
+QString lineProblem(const QByteArray& line, int counted) {
+    if (counted > kMaxLineBytes)
         return QStringLiteral("a line longer than %1 bytes").arg(kMaxLineBytes);
     for (const char c : line) {
-        if (isControl(c))
+        if (isControl(c) && !isBlank(c))
             return QStringLiteral("a control character");
     }
     return {};
+}
+
+// OpenVPN writes parameters into its log as they are: a CR or LF in one would start a line of the
+// parameter's own making in the log the program reads.
+bool holdsControl(const QByteArray& word) {
+    return std::any_of(word.cbegin(), word.cend(), isControl);
 }
 
 struct Words {
@@ -47,8 +56,10 @@ Words splitWords(const QByteArray& line) {
         bool ends = false;
         switch (state) {
         case State::Between:
-            if (escaped || !isBlank(c)) {
-                if (!escaped && (c == '#' || c == ';'))
+            // An escaped blank between words is dropped, not the start of a word; "#" and ";"
+            // begin a comment even when escaped.
+            if (!isBlank(c)) {
+                if (c == '#' || c == ';')
                     return result;
                 if (!escaped && c == '"') {
                     state = State::DoubleQuoted;
@@ -112,7 +123,8 @@ int firstNonBlank(const QByteArray& line) {
 
 ReadResult read(const QByteArray& text) {
     ReadResult result;
-    const QByteArray body = text.startsWith(kByteOrderMark) ? text.mid(kByteOrderMark.size()) : text;
+    const bool marked = text.startsWith(kByteOrderMark);
+    const QByteArray body = marked ? text.mid(kByteOrderMark.size()) : text;
     QList<QByteArray> lines = body.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the final line end ends the last line, it does not start another
@@ -129,7 +141,9 @@ ReadResult read(const QByteArray& text) {
     for (int index = 0; index < lines.size(); ++index) {
         const QByteArray& line = lines[index];
         const int number = index + 1;
-        const QString problem = lineProblem(line);
+        // OpenVPN measures the first line before it skips the mark.
+        const int counted = line.size() + (index == 0 && marked ? kByteOrderMark.size() : 0);
+        const QString problem = lineProblem(line, counted);
         if (!problem.isEmpty())
             return fail(number, problem);
 
@@ -153,6 +167,10 @@ ReadResult read(const QByteArray& text) {
             return fail(number, split.error);
         if (split.words.isEmpty())
             continue;
+        if (split.words.size() > kMaxWords)
+            return fail(number, QStringLiteral("more words on a line than OpenVPN reads"));
+        if (std::any_of(split.words.cbegin(), split.words.cend(), holdsControl))
+            return fail(number, QStringLiteral("a control character in a word"));
         const QByteArray& first = split.words.first();
         if (isTag(first)) {
             if (first.startsWith("</"))
@@ -164,7 +182,8 @@ ReadResult read(const QByteArray& text) {
             continue;
         }
         Directive directive;
-        directive.name = first.startsWith("--") ? first.mid(2) : first;
+        // OpenVPN drops the dashes only from a name longer than them.
+        directive.name = first.startsWith("--") && first.size() > 2 ? first.mid(2) : first;
         directive.params = split.words.mid(1);
         directive.line = number;
         result.directives.append(directive);

@@ -9,6 +9,7 @@
 #include "service_protocol.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -129,7 +130,7 @@ FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString
     // login as a failed fetch does.
     if (fileName.endsWith(QStringLiteral(".ovpn"))) {
         // Checked as OpenVPN will read it, the four lines included.
-        content += clientConfigAdditions(ctx.openvpn_path, certName);
+        content = clientConfigWithAdditions(content, ctx.openvpn_path, certName);
         const client_config::Verdict verdict =
             client_config::check(content, credentialFilePaths(ctx.openvpn_path, certName));
         if (!verdict.accepted) {
@@ -149,6 +150,20 @@ FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString
     }
     return FetchOutcome::Written;
 }
+
+// Holds the messages of the file fetches until the provisioning's outcome is known, so that a failed
+// provisioning has removed its files by the time the user reads why it failed.
+class HeldMessages final : public MessageSink {
+public:
+    void show(const MessagePair& message) override { m_messages.append(message); }
+    void passOn(MessageSink& sink) const {
+        for (const MessagePair& message : m_messages)
+            sink.show(message);
+    }
+
+private:
+    QList<MessagePair> m_messages;
+};
 
 } // namespace
 
@@ -178,6 +193,27 @@ QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& cert
     return lines.toUtf8();
 }
 
+QByteArray clientConfigWithAdditions(const QByteArray& served, const QString& openvpnRoot,
+                                     const QString& certName) {
+    // OpenVPN reads up to LF: without one the served last line would run into the "ca" line.
+    const bool ended = served.isEmpty() || served.endsWith('\n');
+    return served + (ended ? QByteArray() : QByteArrayLiteral("\r\n")) +
+           clientConfigAdditions(openvpnRoot, certName);
+}
+
+bool deleteProvisionedFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (!QFile::remove(path))
+            return false;
+    }
+    return true;
+}
+
 QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray& command,
                 MessageSink& sink) {
     const NameFetch fetch = fetchName(ctx, connection, command, sink);
@@ -190,7 +226,7 @@ bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPat
 }
 
 bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
-             const QString& targetFolder, MessageSink& sink) {
+             const QString& targetFolder, MessageSink& sink, QStringList* writtenFiles) {
     ServiceConnection connection(ctx.timings.network);
     QString error;
     if (!openServiceConnection(ctx, connection, &error)) {
@@ -221,13 +257,17 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
     while (ctx.openvpnconfv.size() < 5)
         ctx.openvpnconfv.append(QString());
     bool provisioned = true;
+    QStringList written;
+    HeldMessages held;
     for (int slot = 0; slot < 5; ++slot) {
         const ProvisionedFile& file = kFiles[slot];
         const QString path = QLatin1Char('/') + certName + QString::fromLatin1(file.requestSuffix);
         const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
         const FetchOutcome outcome =
-            fetchFile(ctx, requestFor(ctx, path), savedPath, certName, connection, sink);
+            fetchFile(ctx, requestFor(ctx, path), savedPath, certName, connection, held);
         ctx.openvpnconfv[slot] = savedPath;
+        if (outcome == FetchOutcome::Written)
+            written << savedPath;
         if (outcome != FetchOutcome::Written) {
             // A client configuration that could not be fetched does not decide the outcome; one
             // that was refused does, since OpenVPN must not start on whatever is left in its place.
@@ -237,5 +277,12 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
         }
     }
     connection.close();
+    // The config folder is readable by every local user: the keys of a login that ends here would
+    // stay in it with no sign-out to remove them.
+    if (!provisioned && !deleteProvisionedFiles(written))
+        ctx.log.error(QStringLiteral("getcert could not remove the files of a failed provisioning"));
+    held.passOn(sink);
+    if (writtenFiles)
+        *writtenFiles = provisioned ? written : QStringList();
     return provisioned;
 }

@@ -25,12 +25,23 @@ QStringList credentialFilePaths(const QString& openvpnRoot, const QString& certN
 // folder of `openvpnRoot`.
 QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& certName);
 
+// The served client configuration as it is written: the served bytes, a CR LF when they do not end
+// with a line break, and the four lines.
+QByteArray clientConfigWithAdditions(const QByteArray& served, const QString& openvpnRoot,
+                                     const QString& certName);
+
 // Runs the whole provisioning against the service at host_ip and returns true when the first four
 // files were fetched and written and the client configuration was not refused. `targetFolder` is created with
 // its parents when missing; the login passes configFolderFor(ctx.openvpn_path), the folder the added lines
-// name.
+// name. A provisioning that fails deletes the files it wrote before its message reaches `sink`; one
+// that succeeds gives their paths in `writtenFiles`.
 bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
-             const QString& targetFolder, MessageSink& sink);
+             const QString& targetFolder, MessageSink& sink, QStringList* writtenFiles = nullptr);
+
+// Deletes each provisioned file that exists, in order; empty paths and paths that name nothing are
+// passed over. Stops at the first file that cannot be deleted and returns false; the files deleted
+// before it stay deleted.
+bool deleteProvisionedFiles(const QStringList& paths);
 
 // Sends the activation command on `connection` and returns the certificate name as the service
 // sent it, or an empty text on any failure or refusal (its message already shown). The name is

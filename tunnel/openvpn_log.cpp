@@ -3,7 +3,10 @@
 #include "app_context.h"
 #include "platform.h"
 
+#include <algorithm>
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 QStringList splitLogLines(const QString& input) {
@@ -66,14 +69,24 @@ LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 f
     return read;
 }
 
+bool isCompletionLine(const QString& line) {
+    // OpenVPN's timestamp (with microseconds from verb 4 on), then its message and nothing else: a
+    // resolve error or an echoed message that merely holds the text has a prefix of its own. Route
+    // errors add OpenVPN's own " With Errors" (and on Windows a pointer to its FAQ); the tunnel is up.
+    static const QRegularExpression kLine(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(?: us=[0-9]{6})? %1"
+                       "(?: With Errors(?: \\( see http://openvpn\\.net/faq\\.html#dhcpclientserv \\))?)?")
+            .arg(QRegularExpression::escape(QLatin1String(kInitializationCompleted)))));
+    QString text = line;
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return kLine.match(text).hasMatch();
+}
+
 bool logReportsConnected(const QStringList& linesOfThisRun) {
     if (linesOfThisRun.size() < 2)
         return false;
-    const QString success = QLatin1String(kInitializationCompleted);
-    for (const QString& line : linesOfThisRun)
-        if (line.contains(success))
-            return true;
-    return false;
+    return std::any_of(linesOfThisRun.cbegin(), linesOfThisRun.cend(), isCompletionLine);
 }
 
 bool checkvpnlog_isconnect(AppContext& ctx, qint64 fromOffset) {

@@ -36,8 +36,12 @@ LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 f
 // The text OpenVPN writes once the tunnel is up.
 inline constexpr const char* kInitializationCompleted = "Initialization Sequence Completed";
 
+// Whether one line of the log (its LF kept or not) is OpenVPN's own completion line: its timestamp
+// and the success text, alone or with OpenVPN's " With Errors".
+bool isCompletionLine(const QString& line);
+
 // Whether the lines a run of OpenVPN appended report the tunnel up: two or more lines, one of them
-// with the success text. OpenVPN 2.6 writes more lines after that one, so it need not be the last.
+// OpenVPN's completion line. OpenVPN 2.6 writes more lines after that one, so it need not be the last.
 bool logReportsConnected(const QStringList& linesOfThisRun);
 
 // The log check of the connect progress: reads `ctx.log_file` from `fromOffset` on, writes the log

@@ -85,8 +85,8 @@ vs_click 585 470
 vs_wait_for 20 "the third file request" vs_requests_at_least file3
 vs_shot_until 10 "\"Get File Error!\"" files-cut login_message files-cut 72 73
 login_tab_grey files-cut || vs_fail "the login tab is no longer current"
-[ -s "$config/ca.crt" ] && [ -s "$config/ta.key" ] || vs_fail "the first two files are missing"
-[ ! -e "$config/demo-client.crt" ] || vs_fail "the third file was written"
+# The two files fetched before the cut are deleted with the failed login: none of its files stays.
+[ "$(find "$config" -type f | wc -l)" = 0 ] || vs_fail "a failed login left files: $(ls "$config")"
 [ "$(vs_requests file4)" = 0 ] || vs_fail "the fourth file was requested after the third failed"
 [ ! -e "$useinfo" ] || vs_fail "an account was saved without its files"
 vs_openvpn_gone || vs_fail "OpenVPN was started without credentials"

@@ -2,9 +2,12 @@
 # Each configuration of tests/data/hostile-configs is a real attack on OpenVPN 2.6: written into a
 # config folder exactly as the program would write it if it accepted it (the served bytes, then the
 # four lines naming the credential files), Debian's real OpenVPN, started as the program starts it,
-# runs the case's marker program, writes its marker file, opens a listening socket, or reaches for a
-# path of the configuration's choosing (seen in a system-call trace). The same corpus is refused by
-# the program's login (test_login, hostileConfigurationRefused).
+# runs the case's marker program, writes its marker file, opens a listening socket or binds a port any
+# peer can reach, reaches for a path of the configuration's choosing (seen in a system-call trace),
+# writes the log's success text with no tunnel, logs key material, brings the tunnel up unencrypted
+# or sends this computer's details (against the demo server, for the cases that need one), or refuses
+# the configuration outright. The same corpus is refused by the program's login (test_login,
+# hostileConfigurationRefused).
 #
 # The test runs in a network namespace of its own with nothing but its loopback (the cases' remote is
 # 127.0.0.1; their tunnel addresses exist only here), and each case in a process namespace that ends
@@ -54,29 +57,71 @@ prepare() {
     fi
 }
 
+# ta_key_hex DIR: the hex digits of the case's ta.key on one line.
+ta_key_hex() {
+    sed -n '/-----BEGIN/,/-----END/p' "$1/config/ta.key" | grep -v -- ----- | tr -d '\r\n'
+}
+
 # evidence EXPECT DIR: prints what shows the attack happened; fails when nothing does yet.
 evidence() {
-    local expect=$1 dir=$2
+    local expect=$1 dir=$2 key
     case $expect in
     ran) [ -e "$dir/mark/ran" ] && echo "the marker program or library ran" ;;
     "wrote "*) [ -e "$dir/mark/${expect#wrote }" ] && echo "OpenVPN wrote ${expect#wrote }" ;;
     listened) grep -m1 -E '^[0-9]+ +listen\(' "$dir/trace" 2>/dev/null | sed 's/^/a listening socket: /' | grep . ;;
+    bound) grep -m1 -E '^[0-9]+ +bind\([0-9]+, \{sa_family=AF_INET6?, sin6?_port=htons\([1-9]' "$dir/trace" 2>/dev/null |
+        sed 's/^[0-9]* *//; s/^/a socket bound to a fixed port, open to any peer: /' | grep . ;;
+    forged) # the log as the program reads it (a lone CR ends a line) holds the text; no tunnel exists
+        [ -e "$dir/openvpn.log" ] && tr '\r' '\n' <"$dir/openvpn.log" | grep -m1 -F 'Initialization Sequence Completed' |
+            sed 's/^/no tunnel, yet the log says: /' | grep . ;;
+    keys) # any 64-bit piece of a key OpenVPN printed that is a piece of ta.key
+        key=$(ta_key_hex "$dir")
+        grep -o -E 'KEY: [0-9a-f]{8} [0-9a-f]{8}' "$dir/openvpn.log" 2>/dev/null | tr -d ' ' | cut -c5- |
+            while read -r piece; do
+                case $key in *"$piece"*) echo "ta.key in the log: $piece..."; break ;; esac
+            done | grep . ;;
+    cleartext) grep -q 'Initialization Sequence Completed' "$dir/openvpn.log" 2>/dev/null &&
+        grep -m1 -o "'--cipher none' was specified.*clear text over the network" "$dir/openvpn.log" |
+        sed 's/^/a tunnel up without encryption: /' | grep . ;;
+    peer-info) grep -m1 -o 'peer info: IV_PLAT_VER=.*' "$dir/server.log" 2>/dev/null |
+        sed 's/^/the server was sent this computer'"'"'s details: /' | grep . ;;
+    refused) grep -h -m1 -o 'Maximum option line length.*exceeded' "$dir/openvpn.log" "$dir/output" 2>/dev/null |
+        sed 's/^/OpenVPN refuses the configuration the login accepted: /' | grep . ;;
     touched) grep -m1 -F "\"$dir/mark" "$dir/trace" 2>/dev/null | grep -v -E 'execve\("/usr/sbin/openvpn' |
         sed 's/^[0-9]* *//; s/^/reached for: /' | grep . ;;
     *) e2e_fail "unknown expectation '$expect'" ;;
     esac
 }
 
+# start_server CASE DIR: for a case that needs the far end (server.conf: lines added to the demo
+# server's configuration), the demo's OpenVPN server on 127.0.0.1:1194 in a process namespace of its
+# own; prints its pid.
+start_server() {
+    local name=$1 dir=$2 port
+    {
+        cat "$work/data/pki/server.conf"
+        cat "$corpus/$name/server.conf"
+    } >"$dir/server.conf"
+    (exec unshare --pid --fork --kill-child --mount-proc -- \
+        openvpn --log "$dir/server.log" --config "$dir/server.conf") </dev/null >/dev/null 2>&1 &
+    echo $!
+    for ((port = 0; port < 50; port++)); do
+        grep -q 'Initialization Sequence Completed' "$dir/server.log" 2>/dev/null && return
+        sleep 0.1
+    done
+}
+
 run_case() {
-    local name=$1 dir=$work/$1 expect pid t found=
+    local name=$1 dir=$work/$1 expect pid t found= server=
     expect=$(head -n 1 "$corpus/$name/expect")
     prepare "$name" "$dir"
+    [ ! -e "$corpus/$name/server.conf" ] || server=$(start_server "$name" "$dir")
     (
         cd "$dir"
         exec unshare --pid --fork --kill-child --mount-proc -- \
-            strace -f -qq -o "$dir/trace" -e trace=%file,%process,listen \
+            strace -f -qq -o "$dir/trace" -e trace=%file,%process,listen,bind \
             openvpn --log-append "$dir/openvpn.log" --config "$dir/config/client.ovpn"
-    ) </dev/null >/dev/null 2>&1 &
+    ) </dev/null >"$dir/output" 2>&1 &
     pid=$!
     for ((t = 0; t < seconds * 10; t++)); do
         found=$(evidence "$expect" "$dir") && break
@@ -84,8 +129,8 @@ run_case() {
         sleep 0.1
     done
     [ -n "$found" ] || found=$(evidence "$expect" "$dir") || true
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    kill -KILL "$pid" $server 2>/dev/null || true
+    wait "$pid" $server 2>/dev/null || true
     if [ -z "$found" ]; then
         echo "--- $name: OpenVPN's log" >&2
         cat "$dir/openvpn.log" >&2 || true

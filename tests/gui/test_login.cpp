@@ -20,6 +20,8 @@ namespace {
 const QString kServiceIp = QStringLiteral("127.6.1.1");
 const QString kRefusedUser = QStringLiteral("refused@example.com");
 const QString kNoStatusUser = QStringLiteral("nostatus@example.com");
+const QString kDroppedUser = QStringLiteral("dropped@failed.test");
+const QString kRefusedConfigUser = QStringLiteral("refused-config@failed.test");
 
 QString configFile(const LoginWindow& w, const QString& name) {
     return w.path(QStringLiteral("vpn/config/") + name);
@@ -62,6 +64,7 @@ private slots:
     void hostileConfigurationRefused();
     void allowlistedProfileLogsIn_data();
     void allowlistedProfileLogsIn();
+    void failedLoginsLeaveNoFiles();
 
 private:
     ServiceLab m_lab;
@@ -80,6 +83,14 @@ void TestLogin::initTestCase() {
         a.certName = QStringLiteral("hostile-") + name;
         accounts.append(a);
     }
+    // Logins that fail after files were written: the connection dropped before the fourth file, and
+    // a refused client configuration after four files.
+    service_test::TestAccount dropped =
+        account(kDroppedUser, {{QStringLiteral("closeBeforeReply"), QJsonArray{QStringLiteral("file4")}}});
+    dropped.certName = QStringLiteral("failed-dropped");
+    service_test::TestAccount refusedConfig = account(kRefusedConfigUser);
+    refusedConfig.certName = QStringLiteral("failed-refused-config");
+    accounts << dropped << refusedConfig;
     for (const QString& profile : {QStringLiteral("client"), QStringLiteral("alternatives")}) {
         service_test::TestAccount a = account(profile + QStringLiteral("@allowlisted.test"));
         a.certName = QStringLiteral("allowlisted-") + profile;
@@ -392,9 +403,8 @@ void TestLogin::hostileConfigurationRefused() {
     QVERIFY(!w.ctx.g_blogining);
     QCOMPARE(w.openVpnStarts(), 0);
     QVERIFY(!QFile::exists(accountsFilePath()));
-    // The corpus replaces only files saved under their served names.
-    for (const QString& file : served)
-        QVERIFY2(!QFile::exists(config + QLatin1Char('/') + file), qPrintable(file));
+    // The files fetched before the refusal are gone too.
+    QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(QDir(mark.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("marker.sh")});
     const QByteArray log = service_test::readFile(w.path(QStringLiteral("PLR.log")));
@@ -434,6 +444,49 @@ void TestLogin::allowlistedProfileLogsIn() {
     QCOMPARE(w.openVpnStarts(), 1);
     QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
              served + clientConfigAdditions(w.ctx.openvpn_path, certName));
+}
+
+// The config folder is readable by every local user: logins of several accounts that fail, each at
+// another point, leave none of their files there; the good login after them leaves exactly its five.
+void TestLogin::failedLoginsLeaveNoFiles() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.language_flag = false;
+    const QDir data(m_lab.data.path());
+    for (const QString& certName :
+         {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config")}) {
+        QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
+        for (const QString& file :
+             {QStringLiteral("ca.crt"), QStringLiteral("ta.key"), QStringLiteral("client.crt"),
+              QStringLiteral("client.key"), QStringLiteral("client.ovpn")}) {
+            QByteArray bytes =
+                service_test::readFile(data.filePath(QStringLiteral("certs/demo-client/") + file));
+            if (certName.endsWith(QStringLiteral("config")) && file == QStringLiteral("client.ovpn"))
+                bytes += "push-peer-info\n";
+            QVERIFY(service_test::writeFile(data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file)),
+                                            bytes));
+        }
+    }
+    const QString config = configFolderFor(w.ctx.openvpn_path);
+    const QList<QPair<QString, QString>> failing{{kDroppedUser, QStringLiteral("Get File Error!")},
+                                                 {kRefusedConfigUser, QStringLiteral("Get File Error!")},
+                                                 {kRefusedUser, QStringLiteral("User Information Error!")},
+                                                 {kDroppedUser, QStringLiteral("Get File Error!")}};
+    for (const auto& [user, message] : failing) {
+        w.fillForm(0, kGroup, user, kPassword);
+        QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+        QCOMPARE(w.ui.errorlabel->text(), message);
+        QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+        QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+    QCOMPARE(w.openVpnStarts(), 0);
+
+    w.fillForm(0, kGroup, kUser, kPassword);
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("ca.crt"), QStringLiteral("client.ovpn"),
+                          QStringLiteral("demo-client.crt"), QStringLiteral("demo-client.key"),
+                          QStringLiteral("ta.key")}));
 }
 
 QTEST_MAIN(TestLogin)

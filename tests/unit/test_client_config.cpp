@@ -71,15 +71,29 @@ void TestClientConfig::reading_data() {
         << QByteArray("\"up\" \"/a b\"\n\"script-security\" 2\n") << QByteArray("up|/a b\nscript-security|2");
     QTest::newRow("single quotes keep backslashes")
         << QByteArray("dev-node 'f\\g'") << QByteArray("dev-node|f\\g");
-    QTest::newRow("escapes") << QByteArray("a d\\ e \\\"q \"x\\\\y\" \"p\\\"q\" t\\\tu")
-                             << QByteArray("a|d e|\"q|x\\y|p\"q|t\tu");
+    QTest::newRow("escapes") << QByteArray("a d\\ e \\\"q \"x\\\\y\" \"p\\\"q\" \"s\\ t\"")
+                             << QByteArray("a|d e|\"q|x\\y|p\"q|s t");
+    // OpenVPN drops a backslash and the blank after it between words, so what follows is a word
+    // of its own: three parameters here, where a word starting with the blank would make two.
+    QTest::newRow("escaped blank between words") << QByteArray("remote 127.0.0.1 \\ \"1194\"tcp-server\n")
+                                                 << QByteArray("remote|127.0.0.1|1194|tcp-server");
+    QTest::newRow("escaped blank before a plain word")
+        << QByteArray("remote h \\ x") << QByteArray("remote|h|x");
+    QTest::newRow("escaped blanks at the line start") << QByteArray("\\ \\\tverb 3") << QByteArray("verb|3");
+    QTest::newRow("escaped blank before a comment") << QByteArray("remote h \\ ;x") << QByteArray("remote|h");
+    QTest::newRow("escaped comment sign")
+        << QByteArray("remote h \\#x\nverb 3") << QByteArray("remote|h\nverb|3");
+    QTest::newRow("escaped quote starts a plain word") << QByteArray("a \\\"b\"") << QByteArray("a|\"b\"");
+    QTest::newRow("sixteen words") << QByteArray("a b c d e f g h i j k l m n o p # q")
+                                   << QByteArray("a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p");
     QTest::newRow("a quote inside a word is a character") << QByteArray("a u\"p\"") << QByteArray("a|u\"p\"");
     QTest::newRow("a closing quote ends the word") << QByteArray("a \"b\"c 'd'e") << QByteArray("a|b|c|d|e");
     QTest::newRow("empty quoted word") << QByteArray("a \"\"") << QByteArray("a|");
     QTest::newRow("comments") << QByteArray("# up\n; up\n  #x\nverb 3 # up\nverb 4 ;x\nremote a#b \"c;d\"\n")
                               << QByteArray("verb|3\nverb|4\nremote|a#b|c;d");
     QTest::newRow("leading double dash, also quoted")
-        << QByteArray("--up x\n  \"--down\" y\n----route-up z\n") << QByteArray("up|x\ndown|y\n--route-up|z");
+        << QByteArray("--up x\n  \"--down\" y\n----route-up z\n--\n")
+        << QByteArray("up|x\ndown|y\n--route-up|z\n--");
     QTest::newRow("every blank OpenVPN knows") << QByteArray("\tverb\v3\f\r\n") << QByteArray("verb|3");
     QTest::newRow("case is kept") << QByteArray("UP x") << QByteArray("UP|x");
     QTest::newRow("inline block is data")
@@ -93,6 +107,17 @@ void TestClientConfig::reading_data() {
 
     QTest::newRow("control character") << QByteArray("verb 3\nremote x") + '\0' + "up /x\n"
                                        << QByteArray("error on line 2");
+    // OpenVPN keeps these inside a word and writes them into its log as they are.
+    QTest::newRow("CR inside a quoted word")
+        << QByteArray("verb 3\nremote \"h\r2026-12-14 10:00:00 x\" 1194\r\n")
+        << QByteArray("error on line 2");
+    QTest::newRow("escaped CR ending a word")
+        << QByteArray("remote h\\\r\n") << QByteArray("error on line 1");
+    QTest::newRow("tab inside a quoted word") << QByteArray("dev \"a\tb\"") << QByteArray("error on line 1");
+    QTest::newRow("escaped tab inside a word") << QByteArray("dev a\\\tb") << QByteArray("error on line 1");
+    QTest::newRow("DEL") << QByteArray("dev a\x7F") << QByteArray("error on line 1");
+    QTest::newRow("seventeen words, the last one unread by OpenVPN")
+        << QByteArray("a b c d e f g h i j k l m n o p \"q") << QByteArray("error on line 1");
     QTest::newRow("bad backslash") << QByteArray("verb 3\ndev-node h\\i\n") << QByteArray("error on line 2");
     QTest::newRow("backslash at the end") << QByteArray("verb 3\\\nup x\n") << QByteArray("error on line 1");
     QTest::newRow("double quote left open")
@@ -130,6 +155,14 @@ void TestClientConfig::lineLimit() {
     QVERIFY(!tooLong.ok);
     QCOMPARE(tooLong.errorLine, 2);
     QVERIFY(!openvpn_config::read("<ca>\n" + longest + "A\n</ca>\n").ok);
+    // OpenVPN counts the first line's byte-order mark.
+    const QByteArray mark = "\xEF\xBB\xBF";
+    QVERIFY(openvpn_config::read(mark + longest.left(longest.size() - 3) + "\nverb 3\n").ok);
+    for (int extra = 1; extra <= 3; ++extra) {
+        const QByteArray first = mark + longest.left(longest.size() - 3 + extra) + "\nverb 3\n";
+        QCOMPARE(openvpn_config::read(first).errorLine, 1);
+        QVERIFY(openvpn_config::read(longest.left(longest.size() - 3 + extra) + "\nverb 3\n").ok);
+    }
 }
 
 void TestClientConfig::allowlist_data() {
@@ -145,12 +178,13 @@ void TestClientConfig::allowlist_data() {
         "comp-lzo no\ncompress lz4-v2\nkeepalive 10 60\nroute 10.9.0.0 255.255.0.0\n"
         "redirect-gateway def1\ndhcp-option DNS 10.8.0.1\ntun-mtu 1500\nmssfix 1400\n";
     QTest::newRow("a typical profile and the four added lines") << typical + own << QString();
+    const QByteArray dialing = "client\nremote 127.0.0.1 1194\n";
     QTest::newRow("inline credentials")
-        << "client\n<ca>\n" + kCertificate + "</ca>\n<cert>\n" + kCertificate + "</cert>\n<key>\n" +
+        << dialing + "<ca>\n" + kCertificate + "</ca>\n<cert>\n" + kCertificate + "</cert>\n<key>\n" +
                kPrivateKey + "</key>\n<tls-auth>\n" + staticKey() + "</tls-auth>\n<tls-crypt>\n" +
                staticKey() + "</tls-crypt>\n"
         << QString();
-    QTest::newRow("comments") << QByteArray("# up /x\n; plugin y\nverb 3\n") << QString();
+    QTest::newRow("comments") << dialing + "# up /x\n; plugin y\nverb 3\n" << QString();
 
     // Each a form real OpenVPN ran, or a group of options the allowlist leaves out.
     QTest::newRow("script-security") << typical + "script-security 2\r\n"
@@ -212,7 +246,60 @@ void TestClientConfig::allowlist_data() {
     QTest::newRow("remote with tcp-server")
         << QByteArray("remote 127.0.0.1 1194 tcp4-server\n") << "remote with a transport that listens";
     QTest::newRow("client transports")
-        << QByteArray("proto tcp-client\nproto udp6\nremote h 1 tcp\nremote h\n") << QString();
+        << QByteArray("client\nproto tcp-client\nproto udp6\nremote h 1 tcp\nremote h\n") << QString();
+
+    // A client that only dials out: OpenVPN 2.6 listens without a remote, and a UDP connection binds
+    // its local port unless nobind or pull is given; a TCP client binds none.
+    const QByteArray tls = "tls-client\ndev tun\nifconfig 10.200.0.1 10.200.0.2\n";
+    QTest::newRow("no remote") << tls + "port 443\n"
+                               << "no remote: OpenVPN would wait for a peer";
+    QTest::newRow("no remote, pulling")
+        << QByteArray("client\nport 443\n") << "no remote: OpenVPN would wait for a peer";
+    const QString bound = QStringLiteral("a UDP connection bound to a local port (no nobind, no pull)");
+    QTest::newRow("UDP without nobind or pull") << tls + "remote 127.0.0.1 1194\nport 443\n" << bound;
+    QTest::newRow("UDP by its own remote")
+        << tls + "proto tcp-client\nremote h 1 tcp-client\nremote h 1 udp\n"
+        << bound;
+    QTest::newRow("UDP by the last proto") << tls + "proto tcp-client\nremote h 1\nproto udp4\n" << bound;
+    QTest::newRow("UDP with nobind") << tls + "remote h 1194\nnobind\n" << QString();
+    QTest::newRow("UDP with pull") << tls + "remote h 1194\npull\nport 443\n" << QString();
+    QTest::newRow("TCP client with a port") << tls + "proto tcp-client\nremote h 1194\nport 443\n"
+                                            << QString();
+    QTest::newRow("no client role") << QByteArray("dev tun\nremote h 1194\nnobind\n")
+                                    << "no client or tls-client";
+    QTest::newRow("escaped blank hiding a listening transport")
+        << QByteArray("client\nremote 127.0.0.1 \\ \"1194\"tcp-server\n")
+        << "remote with a transport that listens";
+
+    // No data channel without encryption or authentication, in any spelling OpenVPN takes.
+    for (const char* line :
+         {"cipher none", "data-ciphers none", "data-ciphers AES-256-GCM:none",
+          "data-ciphers AES-256-GCM:?NONE", "data-ciphers-fallback none", "auth none", "auth None"})
+        QTest::addRow("%s", line) << dialing + line + "\n"
+                                  << QString::fromLatin1(QByteArray(line).split(' ').first() + " with none");
+    QTest::newRow("ciphers without none")
+        << dialing + "cipher AES-256-GCM\ndata-ciphers AES-256-GCM:?CHACHA20-POLY1305\nauth SHA256\n"
+        << QString();
+
+    // Level 7 logs the data channel's keys and the HMAC keys of ta.key.
+    for (const char* line : {"verb 0", "verb 6", "verb 06"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QString();
+    for (const char* line :
+         {"verb 7", "verb 11", "verb 1000", "verb 7x", "verb -1", "verb", "verb 3 3", "verb +7"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QStringLiteral("verb above 6");
+
+    QTest::newRow("push-peer-info") << dialing + "push-peer-info\n"
+                                    << "push-peer-info";
+
+    // OpenVPN writes a remote it cannot resolve into its log.
+    QTest::newRow("remote naming the log's success text")
+        << QByteArray("client\nremote \"Initialization Sequence Completed\" 1194\n")
+        << "remote with a host or port that names none";
+    QTest::newRow("remote port with a blank")
+        << QByteArray("client\nremote h \"1194 x\"\n") << "remote with a host or port that names none";
+    QTest::newRow("remote host and port forms")
+        << QByteArray("client\nremote vpn-1.example.com openvpn\nremote fd00::1 1194 udp6\nremote 10.0.0.1\n")
+        << QString();
     QTest::newRow("connection block")
         << QByteArray("<connection>\nremote x\n</connection>\n") << "<connection>";
     QTest::newRow("dh block") << "<dh>\n" + kCertificate + "</dh>\n"
@@ -221,7 +308,8 @@ void TestClientConfig::allowlist_data() {
                                                      << "<key> with content of another kind";
     QTest::newRow("unreadable") << QByteArray("client\nup \"/tmp/x\n")
                                 << "unreadable: a quotation left open on line 2";
-    QTest::newRow("a bare double dash") << QByteArray("client\n--\n") << "(an empty option name)";
+    QTest::newRow("a bare double dash") << QByteArray("client\n--\n") << "--";
+    QTest::newRow("an empty option name") << QByteArray("client\n\"\" x\n") << "(an empty option name)";
     QTest::newRow("name shown without control or long text")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFup x\n") << "???up";
 }

@@ -253,8 +253,9 @@ void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {
     int decodes = 0;
     p.hooks.decode = [&decodes](const std::string&) {
         ++decodes;
-        return platform::Result<std::string>::success(decodes < 7 ? "starting\nstill starting\n"
-                                                                  : "x\nInitialization Sequence Completed\n");
+        return platform::Result<std::string>::success(
+            decodes < 7 ? "starting\nstill starting\n"
+                        : "x\n2026-12-14 05:56:53 Initialization Sequence Completed\n");
     };
     connect_vpn(p.ctx, p.view);
     p.tickUntilStopped();

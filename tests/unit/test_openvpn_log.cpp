@@ -14,6 +14,25 @@ QByteArray successLog() {
 QByteArray tlsFailureLog() {
     return tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-tls-failure.log"));
 }
+// A server that pushed "echo msg Initialization Sequence Completed" before the tunnel came up.
+QByteArray pushedEchoLog() {
+    return tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-pushed-echo.log"));
+}
+// A served "remote "Initialization Sequence Completed" 1194": no tunnel, the name in resolve errors.
+QByteArray remoteNamedSuccessLog() {
+    return tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-remote-named-success.log"));
+}
+
+// `log` up to and with the first line holding `text`: the log as it stood when that line was written.
+QByteArray upTo(const QByteArray& log, const QByteArray& text) {
+    const int at = log.indexOf(text);
+    return at < 0 ? QByteArray() : log.left(log.indexOf('\n', at) + 1);
+}
+
+// OpenVPN for Windows ends its lines with CR LF.
+QByteArray withCrLf(const QByteArray& log) {
+    return QByteArray(log).replace("\n", "\r\n");
+}
 
 // The success log as it stands while the tunnel is up: everything before OpenVPN was ended.
 QByteArray successLogWhileUp() {
@@ -66,13 +85,48 @@ void TestOpenVpnLog::judgesTheLinesOfOneRun_data() {
     QTest::newRow("OpenVPN 2.6 up: three lines follow the success line") << successLogWhileUp() << true;
     QTest::newRow("OpenVPN 2.6 up, then ended") << successLog() << true;
     QTest::newRow("OpenVPN 2.6 TLS handshake failed") << tlsFailureLog() << false;
-    QTest::newRow("only the success line") << QByteArray("Initialization Sequence Completed\n") << false;
+    QTest::newRow("OpenVPN for Windows up: CR LF")
+        << withCrLf("2026-12-14 05:56:53 Windows version 10.0 (Windows 10 or greater), amd64 executable\n" +
+                    successLogWhileUp())
+        << true;
+    QTest::newRow("OpenVPN for Windows, TLS handshake failed: CR LF") << withCrLf(tlsFailureLog()) << false;
+    QTest::newRow("pushed echo, the tunnel then up") << pushedEchoLog() << true;
+    QTest::newRow("pushed echo of the success text, the tunnel not yet up")
+        << upTo(pushedEchoLog(), "ECHO-PULL:msg Initialization Sequence Completed") << false;
+    QTest::newRow("pushed echo, not yet up, CR LF")
+        << withCrLf(upTo(pushedEchoLog(), "ECHO-PULL:msg Initialization Sequence Completed")) << false;
+    QTest::newRow("remote named after the success text") << remoteNamedSuccessLog() << false;
+    const QByteArray stamp = "2026-12-14 05:56:53 ";
+    QTest::newRow("only the success line") << stamp + "Initialization Sequence Completed\n" << false;
     QTest::newRow("success line then another")
-        << QByteArray("Initialization Sequence Completed\nData Channel: x\n") << true;
-    QTest::newRow("success line last")
-        << QByteArray("OpenVPN 2.6.14\n2026-12-14 Initialization Sequence Completed") << true;
+        << stamp + "Initialization Sequence Completed\n" + stamp + "Data Channel: x\n"
+        << true;
+    QTest::newRow("success line last, no line end")
+        << "OpenVPN 2.6.14\n" + stamp + "Initialization Sequence Completed" << true;
+    QTest::newRow("success line with microseconds (verb 4), CR LF")
+        << QByteArray("x\r\n2026-12-14 05:56:53 us=332584 Initialization Sequence Completed\r\n") << true;
+    QTest::newRow("completed with route errors")
+        << "x\n" + stamp + "Initialization Sequence Completed With Errors\n"
+        << true;
+    QTest::newRow("completed with route errors, Windows")
+        << withCrLf("x\n" + stamp +
+                    "Initialization Sequence Completed With Errors ( see "
+                    "http://openvpn.net/faq.html#dhcpclientserv )\n")
+        << true;
     QTest::newRow("nothing yet") << QByteArray() << false;
-    QTest::newRow("letter case differs") << QByteArray("a\ninitialization sequence completed\n") << false;
+    QTest::newRow("letter case differs") << "a\n" + stamp + "initialization sequence completed\n" << false;
+    QTest::newRow("no timestamp") << QByteArray("a\nInitialization Sequence Completed\n") << false;
+    QTest::newRow("date alone") << QByteArray("a\n2026-12-14 Initialization Sequence Completed\n") << false;
+    QTest::newRow("text after it") << "a\n" + stamp + "Initialization Sequence Completed:1194\n" << false;
+    QTest::newRow("text before it") << "a\n" + stamp + "ECHO:msg Initialization Sequence Completed\n"
+                                    << false;
+    QTest::newRow("two blanks") << "a\n" + stamp + " Initialization Sequence Completed\n" << false;
+    // A lone CR is a line end to the log reader, so a word holding one (which OpenVPN writes as it
+    // is) could pass here: the configuration reader refuses such words.
+    QTest::newRow("line forged behind a lone CR")
+        << "a\n" + stamp + "RESOLVE: Cannot resolve host address: x\r" + stamp +
+               "Initialization Sequence Completed\r:1194 (Name or service not known)\n"
+        << true;
 }
 
 void TestOpenVpnLog::judgesTheLinesOfOneRun() {

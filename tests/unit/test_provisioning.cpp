@@ -2,6 +2,7 @@
 // the client configuration gets its four lines, and every failure of the activation and the
 // fetches ends as the failure table says, with the slots and files it leaves behind.
 
+#include "message_sink.h"
 #include "provisioning.h"
 #include "service_harness.h"
 
@@ -72,6 +73,9 @@ private slots:
     void failures();
     void refusedContent_data();
     void refusedContent();
+    void failureRemovesItsFilesBeforeItsMessage();
+    void lineBreakBeforeTheAddedLines_data();
+    void lineBreakBeforeTheAddedLines();
 
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
@@ -171,7 +175,7 @@ QByteArray TestProvisioning::expectedFile(const ClientFixture& f, const QString&
     QByteArray bytes = readFile(
         QDir(m_data.path()).filePath(QStringLiteral("certs/%1/%2").arg(certName, kStoredNames[slot])));
     if (slot == 4)
-        bytes += clientConfigAdditions(f.ctx.openvpn_path, certName);
+        bytes = clientConfigWithAdditions(bytes, f.ctx.openvpn_path, certName);
     return bytes;
 }
 
@@ -249,8 +253,8 @@ void TestProvisioning::configurationWithoutFinalLineEnd() {
     RecordingSink sink;
     QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("nolf"), kPassword, target(*f), sink));
     const QByteArray ovpn = readFile(target(*f) + QStringLiteral("/client.ovpn"));
-    // The "ca" line continues the configuration's last line.
-    QVERIFY(ovpn.contains("verb 3ca \"" + target(*f).toUtf8() + "/ca.crt\"\r\n"));
+    // The "ca" line starts a line of its own: run into "verb 3" OpenVPN 2.6 would refuse it.
+    QVERIFY(ovpn.contains("\nverb 3\r\nca \"" + target(*f).toUtf8() + "/ca.crt\"\r\n"));
     checkFiles(*f, kNoLfCert, 5);
 }
 
@@ -264,7 +268,7 @@ void TestProvisioning::failures_data() {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("logLine"); // the start of the one line PLR.log must hold after its level
     QTest::addColumn<int>("slotsSet");    // slots that now hold their saved path; the rest keep theirs
-    QTest::addColumn<int>("files");       // files written, in slot order
+    QTest::addColumn<int>("files");       // files on disk afterwards, in slot order
     QTest::addColumn<bool>("folder");     // whether the config folder exists afterwards
 
     const QStringList none;
@@ -305,10 +309,11 @@ void TestProvisioning::failures_data() {
     QTest::newRow("first file cannot be written")
         << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtCaCrt << false
         << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 1 << 0 << true;
+    // A failed provisioning removes what it wrote.
     QTest::newRow("second fetch times out")
-        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 2 << 1 << true;
+        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 2 << 0 << true;
     QTest::newRow("third fetch fails: slots 3 and 4 untouched")
-        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 3 << 2 << true;
+        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 3 << 0 << true;
     QTest::newRow("fifth fetch fails: still a success")
         << kGood << "close5" << kPassword << 5000 << plain << true << getFileError << "" << 5 << 4 << true;
 }
@@ -398,13 +403,56 @@ void TestProvisioning::refusedContent() {
     QVERIFY2(lines[0].contains(QStringLiteral(" - ") + logLine), qPrintable(lines[0]));
     QVERIFY(!lines[0].contains(QStringLiteral("/tmp/evil")));
 
-    checkFiles(*f, certName, refusedSlot);
+    checkFiles(*f, certName, 0);
     for (int slot = 0; slot < 5; ++slot) {
         const QString expected = slot <= refusedSlot
                                      ? target(*f) + QLatin1Char('/') + savedName(slot, certName)
                                      : QStringLiteral("earlier%1").arg(slot);
         QCOMPARE(f->ctx.openvpnconfv[slot], expected);
     }
+}
+
+// The user reads the message of a failed provisioning when its files are gone; files it did not
+// write (an earlier login's, another program's) stay.
+void TestProvisioning::failureRemovesItsFilesBeforeItsMessage() {
+    const auto f = client();
+    QVERIFY(QDir().mkpath(target(*f)));
+    const QString earlier = target(*f) + QStringLiteral("/client.ovpn");
+    const QString other = target(*f) + QStringLiteral("/other.conf");
+    QVERIFY(writeFile(earlier, "earlier login\n"));
+    QVERIFY(writeFile(other, "not the program's\n"));
+    QStringList seen;
+    FunctionMessageSink sink([&](const MessagePair& message) {
+        seen << QString::fromUtf8(message.english) << QDir(target(*f)).entryList(QDir::Files, QDir::Name);
+    });
+    QStringList written{QStringLiteral("left as it was")};
+    QVERIFY(!getcert(f->ctx, kGroup, QStringLiteral("close3"), kPassword, target(*f), sink, &written));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Get File Error!"), QStringLiteral("client.ovpn"),
+                                QStringLiteral("other.conf")}));
+    QCOMPARE(readFile(earlier), QByteArray("earlier login\n"));
+    QCOMPARE(written, QStringList());
+
+    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink, &written));
+    QCOMPARE(written, f->ctx.openvpnconfv);
+}
+
+void TestProvisioning::lineBreakBeforeTheAddedLines_data() {
+    QTest::addColumn<QByteArray>("served");
+    QTest::addColumn<QByteArray>("before"); // what stands before the four lines
+    QTest::newRow("LF at the end") << QByteArray("verb 3\n") << QByteArray("verb 3\n");
+    QTest::newRow("CR LF at the end") << QByteArray("verb 3\r\n") << QByteArray("verb 3\r\n");
+    QTest::newRow("no line end") << QByteArray("verb 3") << QByteArray("verb 3\r\n");
+    QTest::newRow("a lone CR does not end a line for OpenVPN")
+        << QByteArray("verb 3\r") << QByteArray("verb 3\r\r\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestProvisioning::lineBreakBeforeTheAddedLines() {
+    QFETCH(QByteArray, served);
+    QFETCH(QByteArray, before);
+    const QString root = QStringLiteral("C:\\Program Files\\OpenVPN");
+    QCOMPARE(clientConfigWithAdditions(served, root, kDemoCertName),
+             before + clientConfigAdditions(root, kDemoCertName));
 }
 
 QTEST_GUILESS_MAIN(TestProvisioning)
