@@ -204,31 +204,55 @@ bool spawnDetached(const std::vector<std::string>& argv, const std::string& fold
     return true;
 }
 
-// A started program and its process group. The leader is reaped only once it has been ended, so
-// its pid (and with it the group id) cannot be handed to another process while we may still signal
-// it.
+// A started program and its process group. A thread of its own reaps the program as soon as it has
+// ended; it first waits without reaping and then reaps under the lock that `end` signals under, so
+// the pid (also the group's id) is never signalled once another process could have been given it.
 class LinuxOwnedProcess final : public OwnedProcess {
 public:
-    explicit LinuxOwnedProcess(pid_t pid) : m_pid(pid) {}
-    ~LinuxOwnedProcess() override {
-        end();
-        reapWhenDone(m_pid);
+    explicit LinuxOwnedProcess(pid_t pid) : m_pid(pid), m_state(std::make_shared<State>()) {
+        try {
+            std::thread([pid, state = m_state] {
+                siginfo_t info{};
+                while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
+                       errno == EINTR) {
+                }
+                std::lock_guard<std::mutex> lock(state->mutex);
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                state->reaped = true;
+            }).detach();
+        } catch (const std::system_error&) {
+            // Without a thread the program is reaped when this process ends.
+        }
     }
+    ~LinuxOwnedProcess() override { end(); }
     LinuxOwnedProcess(const LinuxOwnedProcess&) = delete;
     LinuxOwnedProcess& operator=(const LinuxOwnedProcess&) = delete;
 
     bool running() override {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->reaped)
+            return false;
         siginfo_t info{};
-        // WNOWAIT: look without reaping; an ended leader stays a zombie until we let it go.
+        // WNOWAIT: look without reaping, which is the thread's to do.
         if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
             return false;
         return info.si_pid == 0;
     }
 
-    bool end() override { return ::kill(-m_pid, SIGKILL) == 0 || errno == ESRCH; }
+    bool end() override {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->reaped || ::kill(-m_pid, SIGKILL) == 0 || errno == ESRCH;
+    }
 
 private:
+    struct State {
+        std::mutex mutex;
+        bool reaped = false;
+    };
     const pid_t m_pid;
+    const std::shared_ptr<State> m_state;
 };
 
 // ---- /proc ----
