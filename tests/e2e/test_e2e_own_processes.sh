@@ -44,8 +44,9 @@ vs_wait_for 20 "the quit command" vs_at_least $((quits + 1)) vs_requests quit re
 vs_wait_for 10 "the program's OpenVPN to end" ours_gone
 foreign_runs || vs_fail "the sign-out ended another program's OpenVPN"
 
-vs_note "log in again (the form keeps group and user) and close while the program's OpenVPN runs"
+vs_note "log in again (the form keeps the account) and close while the program's OpenVPN runs"
 vs_click 560 396
+vs_key ctrl+a
 vs_type "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the program's OpenVPN to run" ours_runs
