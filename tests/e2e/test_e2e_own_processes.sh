@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real PellucorViewer started from a folder other than its own keeps its files beside its
 # executable, and ends only the OpenVPN it started: another program's "openvpn" survives the
-# sign-out and the close (which signs out while the program's own OpenVPN runs).
+# sign-out, and the close neither signs out for it nor ends it.
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
 
@@ -44,21 +44,14 @@ vs_wait_for 20 "the quit command" vs_at_least $((quits + 1)) vs_requests quit re
 vs_wait_for 10 "the program's OpenVPN to end" ours_gone
 foreign_runs || vs_fail "the sign-out ended another program's OpenVPN"
 
-vs_note "log in again (the form keeps the account) and close while the program's OpenVPN runs"
-vs_click 560 396
-vs_key ctrl+a
-vs_type "$VS_PASSWORD"
-vs_click 585 470
-vs_wait_for 20 "the program's OpenVPN to run" ours_runs
-vs_wait_verified verified-again
+vs_note "close: with only another program's OpenVPN running, no sign-out and nothing ended"
 quits=$(vs_requests quit)
 vs_close_window
 vs_wait_for 20 "PellucorViewer to exit" sh -c "! kill -0 $VS_VIEWER_PID"
 status=0
 wait "$VS_VIEWER_PID" || status=$?
 [ "$status" = 0 ] || vs_fail "PellucorViewer exited with $status"
-[ "$(vs_requests quit removed)" = $((quits + 1)) ] || vs_fail "the close did not sign out"
-ours_gone || vs_fail "the program's OpenVPN outlived it"
+[ "$(vs_requests quit removed)" = "$quits" ] || vs_fail "the close signed out for another program's OpenVPN"
 foreign_runs || vs_fail "the close ended another program's OpenVPN"
 [ -z "$(ls -A "$elsewhere")" ] || vs_fail "files in the folder it was started from: $(ls -A "$elsewhere")"
 kill "$foreign"
