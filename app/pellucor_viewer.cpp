@@ -6,6 +6,7 @@
 #include "deployment_settings.h"
 #include "init_ui.h"
 #include "language.h"
+#include "messages.h"
 #include "my_widgets.h"
 #include "openvpn.h"
 #include "path_choosers.h"
@@ -19,12 +20,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -33,13 +38,60 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// Asks the system to start this executable again with administrator rights. The argument only
-// marks the relaunch; the program reads none.
-void relaunchElevated(int argc, char** argv, platform::Platform& platform) {
-    QCoreApplication probe(argc, argv); // only to learn our own executable's path
-    const QString self = QCoreApplication::applicationFilePath();
-    platform.startElevated(QDir::toNativeSeparators(self).toStdString(), "--elevated",
-                           platform::WindowMode::ShownNormally);
+// Both languages at once: the language preference is not read before the program runs elevated.
+constexpr MessagePair kElevationRefused{
+    "Pellucor Viewer 需要管理员权限才能运行，但提升权限的请求被拒绝或未被允许。",
+    "Pellucor Viewer needs administrator rights to run, but the request for them was declined or refused."};
+constexpr MessagePair kStillNotElevated{
+    "Pellucor Viewer 已为获得管理员权限而重新启动，但仍没有管理员权限，现在退出。",
+    "Pellucor Viewer was restarted to get administrator rights but still runs without them, and closes now."};
+constexpr const char* kLogElevationRefused = "is_admin elevation refused : %1";
+constexpr const char* kLogStillNotElevated = "is_admin relaunched without administrator rights";
+const QString kNoticeTitle = QStringLiteral("Pellucor Viewer");
+
+QString inBothLanguages(const MessagePair& message) {
+    return pick(message, true) + QStringLiteral("\n\n") + pick(message, false);
+}
+
+bool isElevatedRelaunch(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kElevatedArgument) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Without administrator rights the program asks for them once, by starting itself again; a copy
+// that was so started and still has none says so instead of asking again, which could go on for
+// ever. Either failure is logged beside the executable (where the rights allow) and shown.
+// Returns the exit code.
+int endWithoutRights(int argc, char** argv, platform::Platform& platform, const StartupNotice& notice) {
+    AppLog log;
+    if (isElevatedRelaunch(argc, argv)) {
+        initlogging(log);
+        log.error(QString::fromLatin1(kLogStillNotElevated));
+        notice(kNoticeTitle, inBothLanguages(kStillNotElevated));
+        return 1;
+    }
+    const platform::Result<bool> relaunch = platform.relaunchElevated(kElevatedArgument);
+    if (relaunch.ok)
+        return 0;
+    initlogging(log);
+    log.error(QString::fromLatin1(kLogElevationRefused).arg(QString::fromStdString(relaunch.error)));
+    notice(kNoticeTitle, inBothLanguages(kElevationRefused));
+    return 1;
+}
+
+// Brings the window of this copy to the front; called on a thread of the platform's.
+void raiseFromAnyThread(MyWidgets& window) {
+    QMetaObject::invokeMethod(
+        &window,
+        [&window] {
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -52,9 +104,19 @@ void initlogging(AppLog& log) {
     log.setFilePath(QDir::current().absoluteFilePath(QStringLiteral("PLR.log")));
 }
 
-bool anotherInstanceRuns(AppContext& ctx) {
-    const std::string self = platform::imageName("PellucorViewer");
-    return check_exsit(ctx, QString::fromStdString(self), true);
+bool enterInstallRoot(platform::Platform& platform) {
+    const QString executable = QString::fromStdString(platform.executablePath());
+    if (executable.isEmpty())
+        return false;
+    return QDir::setCurrent(QFileInfo(executable).absolutePath());
+}
+
+void showStartupNotice(const QString& title, const QString& text) {
+    int argc = 1;
+    char name[] = "PellucorViewer";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QMessageBox::warning(nullptr, title, text);
 }
 
 bool search(AppContext& ctx) {
@@ -100,27 +162,25 @@ void closeMainWindow(AppContext& ctx) {
         setalive(ctx, false);
         killping(ctx);
         ctx.g_bexited = true;
-        if (check_exsit(ctx, QString::fromStdString(platform::imageName("openvpn"))))
+        if (OpenVPN::tunnelRunning(ctx))
             confirm_signout(ctx);
-        const QString ping = QString::fromStdString(platform::imageName("ping"));
-        if (check_exsit(ctx, ping))
-            killexe(ctx, ping);
+        ctx.platform.cancelPing();
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("Main quit --closeEvent(): %1").arg(errorText(e)));
     }
 }
 
-int runPellucorViewer(int argc, char** argv, platform::Platform& platform) {
-    if (!is_admin(platform)) {
-        relaunchElevated(argc, argv, platform);
-        return 0;
-    }
+int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const StartupNotice& notice) {
+    enterInstallRoot(platform);
+    if (!is_admin(platform))
+        return endWithoutRights(argc, argv, platform, notice);
 
     AppLog log;
     initlogging(log);
     try {
         AppContext ctx(platform, log);
-        if (anotherInstanceRuns(ctx)) {
+        std::unique_ptr<platform::InstanceClaim> claim = platform.claimSingleInstance();
+        if (!claim) {
             log.error(QString::fromStdString(platform::imageName("PellucorViewer")) +
                       QStringLiteral(" has exist"));
             return 0;
@@ -136,7 +196,10 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform) {
         ctx.ui = &ui;
         ctx.userInfo = &userInfo;
 
+        // The claim's thread reaches the window: the claim goes first.
+        const auto releaseClaim = qScopeGuard([&claim] { claim.reset(); });
         buildMainWindow(ctx);
+        claim->onAnotherStart([&window] { raiseFromAnyThread(window); });
         window.show();
         start_heartbeat(ctx);
 

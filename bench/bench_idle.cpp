@@ -85,10 +85,13 @@ int main(int argc, char** argv) {
         QFile::copy(files.filePath(), target);
     }
 
+    // The program keeps its files beside its executable: it runs from a copy in the install root.
+    const QString viewer = root.filePath(QStringLiteral("PellucorViewer"));
+    QFile::copy(QStringLiteral(PELLUCOR_VIEWER_EXE), viewer);
     QProcess program;
     program.setWorkingDirectory(installRoot.path());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(PELLUCOR_VIEWER_EXE), {});
+    program.start(viewer, {});
     QProcess empty;
     empty.setProcessChannelMode(QProcess::ForwardedChannels);
     empty.start(here + QStringLiteral("/idle_window"), {});

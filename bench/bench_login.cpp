@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
     Ui_MainWindow& ui = lab.ui();
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
     ctx.timings.afterKillStep = std::chrono::milliseconds(0);
-    ctx.timings.processEnumeration = std::chrono::milliseconds(0);
     const Timings shipped;
 
     std::vector<double> wall, cpu;

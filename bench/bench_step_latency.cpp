@@ -203,10 +203,7 @@ int main(int argc, char** argv) {
                .arg(ms(t.afterElevatedStart))
                .arg(ms(t.progressTick))
                .arg(ms(t.verificationWait)));
-    report("Disconnect", disconnect,
-           QStringLiteral("kill step %1 ms, checks of %2 ms")
-               .arg(ms(t.afterElevatedStart))
-               .arg(ms(t.processEnumeration)));
+    report("Disconnect", disconnect, QStringLiteral("kill step %1 ms").arg(ms(t.afterElevatedStart)));
     report("status refresh", refresh, QStringLiteral("1 reply x %1 ms").arg(kReplyDelayMs));
     report("sign-out", signout, QStringLiteral("1 reply x %1 ms").arg(kReplyDelayMs));
     return 0;

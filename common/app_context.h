@@ -2,16 +2,14 @@
 
 #include "app_log.h"
 #include "deployment.h"
+#include "platform.h"
 #include "timings.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
-
-namespace platform {
-class Platform;
-}
+#include <memory>
 class Ui_MainWindow;
 class MyWidgets;
 class QTimer;
@@ -35,7 +33,7 @@ struct AppContext {
     AppLog& log;
     Timings timings;
     DeploymentSettings deployment; // host_port is deployment.servicePort
-    QString installRoot;           // the working directory at start-up
+    QString installRoot;           // the executable's folder, also the working directory
 
     // The window, its layout object and the module objects with state of their own; owned by the
     // entry point (or the test).
@@ -61,6 +59,8 @@ struct AppContext {
     std::atomic<bool> g_blogining{false};         // a login is running
     std::atomic<bool> g_bexited{false};           // the window is closing
     HeartbeatFlags heartbeat;
+
+    std::unique_ptr<platform::OwnedProcess> tunnel; // the OpenVPN this program started last
 
     QTimer* timer = nullptr;    // the 1-second connect-progress tick
     QTimer* VPNtimer = nullptr; // the pending status poll

@@ -9,7 +9,6 @@ struct Timings {
 
     ms afterElevatedStart{1000};  // after every accepted elevated start
     ms afterKillStep{500};        // after the kill step of a tunnel start
-    ms processEnumeration{100};   // inside each presence check of the main module
     ms progressTick{1000};        // the connect-progress tick
     int progressTickLimit{50};    // the tick after this many gives up
     ms verificationWait{6000};    // before the first log check

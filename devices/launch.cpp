@@ -5,7 +5,6 @@
 #include "launch_core.h"
 #include "vpngui.h"
 
-#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QTableView>
@@ -48,8 +47,9 @@ void view_load(AppContext& ctx) {
 }
 
 bool down_load(AppContext& ctx, const QStringList& ip_list, int command_flag) {
+    devices::PlatformLauncher launcher(ctx.platform);
     const devices::LaunchOutcome outcome =
-        devices::down_load(ip_list, command_flag, ctx.ornith_path, QDir::currentPath(), ctx.log);
+        devices::down_load(ip_list, command_flag, ctx.ornith_path, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
     ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.language_flag));
@@ -58,6 +58,7 @@ bool down_load(AppContext& ctx, const QStringList& ip_list, int command_flag) {
 
 void vnc_connect(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
-    const devices::VncOutcome outcome = devices::startVncViewer(ctx.vnc_path, QDir::currentPath());
+    devices::PlatformLauncher launcher(ctx.platform);
+    const devices::VncOutcome outcome = devices::startVncViewer(ctx.vnc_path, ctx.installRoot, launcher);
     ctx.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.language_flag));
 }

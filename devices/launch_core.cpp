@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -134,14 +133,13 @@ bool ProcessLauncher::exists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
-bool ProcessLauncher::startDetached(const QString& program, const QStringList& arguments,
-                                    const QString& workingDirectory) {
-    return QProcess::startDetached(program, arguments, workingDirectory);
-}
-
-ProcessLauncher& systemLauncher() {
-    static ProcessLauncher launcher;
-    return launcher;
+bool PlatformLauncher::startDetached(const QString& program, const QStringList& arguments,
+                                     const QString& workingDirectory) {
+    std::vector<std::string> items;
+    for (const QString& argument : arguments)
+        items.push_back(argument.toStdString());
+    return m_platform.startDetached(QDir::toNativeSeparators(program).toStdString(), items,
+                                    QDir::toNativeSeparators(workingDirectory).toStdString());
 }
 
 QString launchMessage(LaunchOutcome outcome, bool chinese) {

@@ -11,6 +11,9 @@
 #include <QStringList>
 
 class AppLog;
+namespace platform {
+class Platform;
+}
 
 namespace devices {
 
@@ -50,9 +53,20 @@ public:
     virtual bool exists(const QString& path);
     // Starts the program directly (no shell), detached, not waited for and with no handle kept.
     virtual bool startDetached(const QString& program, const QStringList& arguments,
-                               const QString& workingDirectory);
+                               const QString& workingDirectory) = 0;
 };
-ProcessLauncher& systemLauncher();
+
+// Starts through the platform: the program and its working folder in the system's own form, and
+// nothing of ours inherited (a pipe of the heartbeat's ping held by a tool would hold up the close).
+class PlatformLauncher final : public ProcessLauncher {
+public:
+    explicit PlatformLauncher(platform::Platform& platform) : m_platform(platform) {}
+    bool startDetached(const QString& program, const QStringList& arguments,
+                       const QString& workingDirectory) override;
+
+private:
+    platform::Platform& m_platform;
+};
 
 enum class LaunchOutcome {
     Started,      // the tool runs; the message label is emptied
@@ -69,13 +83,11 @@ QString launchMessage(LaunchOutcome outcome, bool chinese);
 // any parameter file left from an earlier launch is removed then, so that the tool cannot act on
 // another device than the one the user chose.
 LaunchOutcome down_load(const QStringList& ip_list, int command_flag, const QString& ornithPath,
-                        const QString& workingDirectory, AppLog& log,
-                        ProcessLauncher& launcher = systemLauncher());
+                        const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
 
 enum class VncOutcome { Started, NotFound, StartFailed };
 QString vncMessage(VncOutcome outcome, bool chinese);
-VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory,
-                          ProcessLauncher& launcher = systemLauncher());
+VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory, ProcessLauncher& launcher);
 
 // The message when a clicked device's virtual IP has fewer than four parts.
 inline constexpr MessagePair kCheckIpMessage{"请检查IP消息", "Please Check IP Message"};

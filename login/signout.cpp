@@ -76,7 +76,7 @@ void confirm_signout(AppContext& ctx) {
         ui.errorlabel_2->clear();
         ui.tabWidget->setCurrentWidget(ui.tab);
         FillUserinfo(ctx);
-        if (check_exsit(ctx, systemImageName("openvpn")))
+        if (OpenVPN::tunnelRunning(ctx))
             OpenVPN::DoDisconnect(ctx);
         ctx.openVPNconnect_flag = false;
         set_vpnconnect_ui(ctx, false, true);

@@ -3,6 +3,7 @@
 // The operating-system seam. Plain C++17, no Qt type, UTF-8 std::string throughout, so that the
 // Windows backend can be cross-compiled with MinGW-w64 and tested under Wine.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,28 @@ inline bool isProtectedText(const std::string& text) {
 
 enum class WindowMode { Hidden, ShownNormally };
 
+// A program this process started and holds on to: it, and whatever it starts in turn, is what
+// `end` stops, and nothing else of the same name (Windows: a job object; Linux: its process group).
+// Dropping the object ends it, so that a tunnel never outlives the program that started it.
+class OwnedProcess {
+public:
+    virtual ~OwnedProcess() = default;
+    // Whether the started program itself still runs.
+    virtual bool running() = 0;
+    // Ends it and everything it started, by force; does not wait for them to go. True when the
+    // request was accepted (also when they had already ended).
+    virtual bool end() = 0;
+};
+
+// This program's claim to be the one running copy in the user's session; released with the object.
+class InstanceClaim {
+public:
+    virtual ~InstanceClaim() = default;
+    // `raise` is called, on a thread of the claim's own, each time another copy starts in this
+    // session and gives way to this one. Set once, before any such start matters.
+    virtual void onAnotherStart(std::function<void()> raise) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -59,24 +82,31 @@ public:
     // True when the process runs with administrator rights.
     virtual bool isAdmin() = 0;
 
-    // Asks the system to start `program` elevated with `parameters` (one text, items joined by
-    // blanks, grouped by double quotes as on a Windows command line), not waited for and with no
-    // handle kept, in the current working folder. True when the request was accepted. `program` is
-    // a path, or a bare name looked up as the system looks up programs.
-    virtual bool startElevated(const std::string& program, const std::string& parameters,
-                               WindowMode mode) = 0;
+    // The absolute path of this program's own executable; empty when the system cannot tell it.
+    virtual std::string executablePath() = 0;
 
-    // The image names of every running process (the full enumeration).
-    virtual Result<std::vector<std::string>> processImageNames() = 0;
+    // Asks the system to start this program's executable again with administrator rights, with the
+    // one `argument`, in the executable's folder; not waited for, no handle kept. Fails with the
+    // system's reason (the user declined the prompt, a policy refused it) when the request is not
+    // accepted.
+    virtual Result<bool> relaunchElevated(const std::string& argument) = 0;
 
-    // Whether at least one process of exactly this image name runs (the query by name). Names are
-    // compared exactly, letter case included; a process that has ended does not count.
-    virtual Result<bool> isProcessRunning(const std::string& imageName) = 0;
+    // Starts `program` (a path) with `parameters` (one text, split by the Windows command-line rules)
+    // with this process's own rights, in `workingFolder`, inheriting no handle of ours, and keeps it.
+    // Null when it could not be started.
+    virtual std::unique_ptr<OwnedProcess> startOwned(const std::string& program,
+                                                     const std::string& parameters,
+                                                     const std::string& workingFolder, WindowMode mode) = 0;
 
-    // Ends every process of this image name by force (never the calling process on Linux). True when
-    // the request was accepted; it does not wait for the processes to end. On Windows this is
-    // "taskkill.exe", which matches names regardless of letter case.
-    virtual bool endProcessesByImageName(const std::string& imageName) = 0;
+    // Starts `program` (a path) with `arguments`, directly (no shell), in `workingFolder`, inheriting no
+    // handle of ours; not waited for and no handle kept. True once the program was started.
+    virtual bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& workingFolder) = 0;
+
+    // Claims the one running copy of this program in the user's session. Null when another copy holds
+    // it; that copy has then been asked to bring its window to the front. A claim that cannot be
+    // checked (the system refuses the named object) counts as granted.
+    virtual std::unique_ptr<InstanceClaim> claimSingleInstance() = 0;
 
     // The default value of a key under HKEY_CLASSES_ROOT; fails where there is no registry.
     virtual Result<std::string> classesRootDefaultValue(const std::string& subKey) = 0;
@@ -88,11 +118,15 @@ public:
     virtual Result<std::string> unprotectSecret(const std::string& protectedText) = 0;
 
     // Runs the system ping against `address` with its defaults and returns its whole standard
-    // output, undecoded (Windows: "ping.exe <address>"; Linux: "ping -c 4 <address>", with its error
-    // output, where alone it says that it sent nothing because no route leads to the address). No
-    // shell, no window. Fails without starting anything when `address` is not a plain host name or
-    // address.
+    // output, undecoded (Windows: "ping.exe <address>"; Linux: "ping -c 4 <address>" in the C locale,
+    // with its error output, where alone it says that it sent nothing because no route leads to the
+    // address). No shell, no window, no handle of ours but the output pipe inherited. Fails without
+    // starting anything when `address` is not a plain host name or address. One ping at a time.
     virtual Result<std::string> runPing(const std::string& address) = 0;
+
+    // Ends the ping that runPing is waiting for, if one runs (from any thread); runPing then returns
+    // what it has read. Pings of other programs are left alone.
+    virtual void cancelPing() = 0;
 
     // Decodes bytes in the system's legacy 8-bit code page (the ANSI code page on Windows) to UTF-8;
     // fails on a byte sequence that code page does not define. On Linux: the locale's charset, and

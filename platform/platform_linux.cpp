@@ -1,5 +1,6 @@
-// The Linux backend: root or pkexec for elevation, /proc for the process list, kill(2) for ending
-// processes, no registry, AES-256-GCM with a per-user key file for secrets, iputils ping, iconv.
+// The Linux backend: root or pkexec for elevation, process groups for the programs we start and end, an
+// abstract socket for the one copy per session, no registry, AES-256-GCM with a per-user key file for
+// secrets, iputils ping, iconv.
 
 #include "platform_linux.h"
 
@@ -9,17 +10,18 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -27,8 +29,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,18 +44,9 @@ namespace {
 constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
-// The kernel keeps at most this many characters of a process name (TASK_COMM_LEN - 1).
-constexpr size_t kCommLength = 15;
-// The kernel's per-process flag of a process that has begun to end (PF_EXITING).
-constexpr unsigned long kProcessExiting = 0x4;
 
 std::string errnoText(int error) {
     return std::system_category().message(error);
-}
-
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string currentDirectory() {
@@ -129,6 +124,10 @@ public:
         return ::posix_spawn_file_actions_addopen(&m_actions, fd, path, mode, 0) == 0;
     }
     bool duplicate(int from, int to) { return ::posix_spawn_file_actions_adddup2(&m_actions, from, to) == 0; }
+    // The child starts in `folder` rather than in ours.
+    bool changeFolder(const std::string& folder) {
+        return ::posix_spawn_file_actions_addchdir_np(&m_actions, folder.c_str()) == 0;
+    }
     // Nothing of ours beyond the three standard streams reaches the child (descriptors opened
     // without close-on-exec by other code, such as a socket or a pipe, would otherwise leak into it
     // and, for a pipe, keep its reader waiting for the end).
@@ -140,17 +139,27 @@ public:
 #endif
     }
 
-    // Starts argv[0] (an absolute path); the exec error when it could not be run.
-    int spawn(const std::vector<std::string>& argv, pid_t* pid) {
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        return ::posix_spawn(pid, args[0], &m_actions, &m_attr, args.data(), environ);
+    // Starts argv[0] (an absolute path) with our environment, or with `environment` when given; the
+    // exec error when it could not be run.
+    int spawn(const std::vector<std::string>& argv, pid_t* pid,
+              const std::vector<std::string>* environment = nullptr) {
+        std::vector<char*> args = pointersTo(argv);
+        if (environment == nullptr)
+            return ::posix_spawn(pid, args[0], &m_actions, &m_attr, args.data(), environ);
+        std::vector<char*> env = pointersTo(*environment);
+        return ::posix_spawn(pid, args[0], &m_actions, &m_attr, args.data(), env.data());
     }
 
 private:
+    static std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
+        std::vector<char*> pointers;
+        pointers.reserve(texts.size() + 1);
+        for (const std::string& text : texts)
+            pointers.push_back(const_cast<char*>(text.c_str()));
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     posix_spawnattr_t m_attr{};
     posix_spawn_file_actions_t m_actions{};
     bool m_ok = false;
@@ -172,21 +181,79 @@ void reapWhenDone(pid_t pid) {
     }
 }
 
-// Starts a program detached: its own session, standard streams on /dev/null, not waited for.
-// True once the program has been executed.
-bool spawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv.front().empty())
-        return false;
+// Starts a program in `folder`: its own session (and so its own process group, whose id is its
+// pid), standard streams on /dev/null, nothing else of ours. Its pid, or 0 when it could not be run.
+pid_t spawnInOwnSession(const std::vector<std::string>& argv, const std::string& folder) {
+    if (argv.empty() || argv.front().empty() || folder.empty())
+        return 0;
     SpawnSetup setup;
     if (!setup.prepare(true) || !setup.redirect(0, "/dev/null", O_RDONLY) ||
-        !setup.redirect(1, "/dev/null", O_WRONLY) || !setup.duplicate(1, 2) || !setup.closeTheRest())
-        return false;
+        !setup.redirect(1, "/dev/null", O_WRONLY) || !setup.duplicate(1, 2) || !setup.closeTheRest() ||
+        !setup.changeFolder(folder))
+        return 0;
     pid_t pid = 0;
-    if (setup.spawn(argv, &pid) != 0)
+    return setup.spawn(argv, &pid) == 0 ? pid : 0;
+}
+
+// Starts a program detached in `folder`, not waited for. True once the program has been executed.
+bool spawnDetached(const std::vector<std::string>& argv, const std::string& folder) {
+    const pid_t pid = spawnInOwnSession(argv, folder);
+    if (pid == 0)
         return false;
     reapWhenDone(pid);
     return true;
 }
+
+// A started program and its process group. A thread of its own reaps the program as soon as it has
+// ended; it first waits without reaping and then reaps under the lock that `end` signals under, so
+// the pid (also the group's id) is never signalled once another process could have been given it.
+class LinuxOwnedProcess final : public OwnedProcess {
+public:
+    explicit LinuxOwnedProcess(pid_t pid) : m_pid(pid), m_state(std::make_shared<State>()) {
+        try {
+            std::thread([pid, state = m_state] {
+                siginfo_t info{};
+                while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
+                       errno == EINTR) {
+                }
+                std::lock_guard<std::mutex> lock(state->mutex);
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                state->reaped = true;
+            }).detach();
+        } catch (const std::system_error&) {
+            // Without a thread the program is reaped when this process ends.
+        }
+    }
+    ~LinuxOwnedProcess() override { end(); }
+    LinuxOwnedProcess(const LinuxOwnedProcess&) = delete;
+    LinuxOwnedProcess& operator=(const LinuxOwnedProcess&) = delete;
+
+    bool running() override {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->reaped)
+            return false;
+        siginfo_t info{};
+        // WNOWAIT: look without reaping, which is the thread's to do.
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return false;
+        return info.si_pid == 0;
+    }
+
+    bool end() override {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->reaped || ::kill(-m_pid, SIGKILL) == 0 || errno == ESRCH;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        bool reaped = false;
+    };
+    const pid_t m_pid;
+    const std::shared_ptr<State> m_state;
+};
 
 // ---- /proc ----
 
@@ -208,79 +275,14 @@ bool readWholeFile(const std::string& path, std::string& out, size_t limit) {
     return true;
 }
 
-// The image name of a process: the base name of the executable it runs, or empty when the process
-// has gone, is a zombie (it no longer runs) or cannot be read.
-std::string imageNameOf(const std::string& pid) {
-    std::string stat;
-    if (!readWholeFile("/proc/" + pid + "/stat", stat, 4096))
+// Our login session (the kernel's audit session), as the system's text; empty when it cannot be
+// read. Processes of one login share it whatever they do with process groups, terminals or setsid,
+// as the processes of one Windows session share theirs.
+std::string ownLoginSession() {
+    std::string session;
+    if (!readWholeFile("/proc/self/sessionid", session, 64))
         return {};
-    // "pid (comm) state ...": the name may itself hold blanks and parentheses.
-    const size_t open = stat.find('(');
-    const size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
-        return {};
-    // After the name: state, parent, group, session, terminal, terminal group, flags.
-    char state = 0;
-    unsigned long flags = 0;
-    if (std::sscanf(stat.c_str() + close + 2, "%c %*d %*d %*d %*d %*d %lu", &state, &flags) != 2)
-        return {};
-    // A process that has ended or is ending no longer runs; while it ends, its command line and
-    // executable are already gone, so its name could not be told anyway.
-    if (state == 'Z' || state == 'X' || state == 'x' || (flags & kProcessExiting) != 0)
-        return {};
-    const std::string comm = stat.substr(open + 1, close - open - 1);
-    if (comm.size() < kCommLength)
-        return comm;
-
-    // The kernel cut the name; find the full one among the names the process was started under: the
-    // program path (argv[0]), the executable, and the script an interpreter runs (argv[1]).
-    std::vector<std::string> candidates;
-    std::string cmdline;
-    if (readWholeFile("/proc/" + pid + "/cmdline", cmdline, 65536)) {
-        const size_t first = cmdline.find('\0');
-        candidates.push_back(baseName(cmdline.substr(0, first)));
-        if (first != std::string::npos && first + 1 < cmdline.size())
-            candidates.push_back(
-                baseName(cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1)));
-    }
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(("/proc/" + pid + "/exe").c_str(), target, sizeof target - 1);
-    if (length > 0) {
-        std::string exe(target, static_cast<size_t>(length));
-        const std::string deleted = " (deleted)";
-        if (exe.size() > deleted.size() &&
-            exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
-            exe.resize(exe.size() - deleted.size());
-        candidates.insert(candidates.begin() + (candidates.empty() ? 0 : 1), baseName(exe));
-    }
-    for (const std::string& candidate : candidates) {
-        if (candidate.size() >= comm.size() && candidate.compare(0, comm.size(), comm) == 0)
-            return candidate;
-    }
-    return comm;
-}
-
-// Calls `visit(pid, imageName)` for every running process until it returns false.
-Result<bool> forEachProcess(const std::function<bool(pid_t, const std::string&)>& visit) {
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr)
-        return Result<bool>::failure("cannot read /proc: " + errnoText(errno));
-    std::unique_ptr<DIR, int (*)(DIR*)> closer(proc, ::closedir);
-    while (const dirent* entry = ::readdir(proc)) {
-        const char* name = entry->d_name;
-        if (*name < '1' || *name > '9')
-            continue;
-        char* end = nullptr;
-        const long pid = std::strtol(name, &end, 10);
-        if (*end != '\0' || pid <= 0)
-            continue;
-        const std::string image = imageNameOf(name);
-        if (image.empty())
-            continue;
-        if (!visit(static_cast<pid_t>(pid), image))
-            break;
-    }
-    return Result<bool>::success(true);
+    return session;
 }
 
 // ---- secrets ----
@@ -489,6 +491,88 @@ Result<std::string> iconvToUtf8(const std::string& bytes, const std::string& cha
     return Result<std::string>::success(std::move(out));
 }
 
+// ---- one copy per session ----
+
+// A name in the abstract socket namespace, which belongs to the network namespace: one per login
+// session there, as Windows' Local\ names are one per session.
+std::string instanceSocketName() {
+    std::string session = ownLoginSession();
+    while (!session.empty() && (session.back() == '\n' || session.back() == ' '))
+        session.pop_back();
+    return "PellucorViewer.instance." + (session.empty() ? std::string("none") : session);
+}
+
+sockaddr_un abstractAddress(const std::string& name, socklen_t* length) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t size = std::min(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.data(), size); // sun_path[0] == '\0': abstract
+    *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    return address;
+}
+
+// Holds the listening socket; each connection is another copy that gave way.
+class LinuxInstanceClaim final : public InstanceClaim {
+public:
+    explicit LinuxInstanceClaim(int listener) : m_listener(listener) {}
+    ~LinuxInstanceClaim() override {
+        if (m_listener < 0)
+            return;
+        ::shutdown(m_listener, SHUT_RDWR); // wakes the accept below
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    LinuxInstanceClaim(const LinuxInstanceClaim&) = delete;
+    LinuxInstanceClaim& operator=(const LinuxInstanceClaim&) = delete;
+
+    void onAnotherStart(std::function<void()> raise) override {
+        if (m_listener < 0 || m_thread.joinable())
+            return;
+        m_thread = std::thread([this, raise = std::move(raise)] {
+            for (;;) {
+                const int other = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (other < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED)
+                        continue;
+                    return;
+                }
+                ::close(other);
+                raise();
+            }
+        });
+    }
+
+private:
+    const int m_listener;
+    std::thread m_thread;
+};
+
+std::unique_ptr<InstanceClaim> claimInstanceSocket(const std::string& name) {
+    socklen_t length = 0;
+    const sockaddr_un address = abstractAddress(name, &length);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return std::make_unique<LinuxInstanceClaim>(-1);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        if (::listen(listener, 4) == 0)
+            return std::make_unique<LinuxInstanceClaim>(listener);
+        ::close(listener);
+        return std::make_unique<LinuxInstanceClaim>(-1);
+    }
+    const int bindError = errno;
+    ::close(listener);
+    if (bindError != EADDRINUSE)
+        return std::make_unique<LinuxInstanceClaim>(-1);
+    // Another copy holds the name: tell it to come to the front.
+    const int knock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (knock >= 0) {
+        ::connect(knock, reinterpret_cast<const sockaddr*>(&address), length);
+        ::close(knock);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform() = default;
@@ -499,63 +583,64 @@ bool LinuxPlatform::isAdmin() {
 }
 
 std::vector<std::string> LinuxPlatform::elevatedCommand(const std::string& program,
-                                                        const std::string& parameters, bool runningAsRoot) {
+                                                        const std::vector<std::string>& arguments,
+                                                        const std::string& workingFolder,
+                                                        bool runningAsRoot) {
     const std::string resolved = resolveProgram(program);
-    if (resolved.empty())
+    if (resolved.empty() || workingFolder.empty())
         return {};
     std::vector<std::string> command;
     if (!runningAsRoot) {
         const std::string pkexec = resolveProgram("pkexec");
-        const std::string cwd = currentDirectory();
-        if (pkexec.empty() || cwd.empty())
+        if (pkexec.empty())
             return {};
-        // pkexec runs its program in root's home folder; env puts it back into ours, without a shell.
-        command = {pkexec, "/usr/bin/env", "--chdir=" + cwd};
+        // pkexec runs its program in root's home folder; env puts it into ours, without a shell.
+        command = {pkexec, "/usr/bin/env", "--chdir=" + workingFolder};
     }
     command.push_back(resolved);
-    for (std::string& arg : util::splitCommandLine(parameters))
-        command.push_back(std::move(arg));
+    command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
 
+std::string LinuxPlatform::executablePath() {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string{};
+}
+
+// pkexec is not waited for (it becomes the program), so a declined request shows only in that the
+// elevated copy never comes up.
+Result<bool> LinuxPlatform::relaunchElevated(const std::string& argument) {
+    const std::string self = executablePath();
+    if (self.empty())
+        return Result<bool>::failure("cannot tell this program's own path");
+    const std::string folder = parentFolder(self);
+    if (!spawnDetached(elevatedCommand(self, {argument}, folder, isAdmin()), folder))
+        return Result<bool>::failure("cannot start pkexec");
+    return Result<bool>::success(true);
+}
+
 // The window mode has no meaning here: no console window is made for the program either way.
-bool LinuxPlatform::startElevated(const std::string& program, const std::string& parameters, WindowMode) {
-    return spawnDetached(elevatedCommand(program, parameters, isAdmin()));
+std::unique_ptr<OwnedProcess> LinuxPlatform::startOwned(const std::string& program,
+                                                        const std::string& parameters,
+                                                        const std::string& workingFolder, WindowMode) {
+    std::vector<std::string> argv = util::splitCommandLine(parameters);
+    argv.insert(argv.begin(), resolveProgram(program));
+    const pid_t pid = spawnInOwnSession(argv, workingFolder);
+    if (pid == 0)
+        return nullptr;
+    return std::make_unique<LinuxOwnedProcess>(pid);
 }
 
-Result<std::vector<std::string>> LinuxPlatform::processImageNames() {
-    std::vector<std::string> names;
-    const Result<bool> walked = forEachProcess([&names](pid_t, const std::string& image) {
-        names.push_back(image);
-        return true;
-    });
-    if (!walked.ok)
-        return Result<std::vector<std::string>>::failure(walked.error);
-    return Result<std::vector<std::string>>::success(std::move(names));
+bool LinuxPlatform::startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& workingFolder) {
+    std::vector<std::string> argv = arguments;
+    argv.insert(argv.begin(), resolveProgram(program));
+    return spawnDetached(argv, workingFolder);
 }
 
-Result<bool> LinuxPlatform::isProcessRunning(const std::string& imageName) {
-    bool found = false;
-    const Result<bool> walked = forEachProcess([&](pid_t, const std::string& image) {
-        found = image == imageName;
-        return !found;
-    });
-    if (!walked.ok)
-        return walked;
-    return Result<bool>::success(found);
-}
-
-bool LinuxPlatform::endProcessesByImageName(const std::string& imageName) {
-    if (imageName.empty())
-        return false;
-    const pid_t self = ::getpid();
-    bool allEnded = true;
-    const Result<bool> walked = forEachProcess([&](pid_t pid, const std::string& image) {
-        if (pid != self && image == imageName && ::kill(pid, SIGKILL) != 0 && errno != ESRCH)
-            allEnded = false;
-        return true;
-    });
-    return walked.ok && allEnded;
+std::unique_ptr<InstanceClaim> LinuxPlatform::claimSingleInstance() {
+    return claimInstanceSocket(instanceSocketName());
 }
 
 Result<std::string> LinuxPlatform::classesRootDefaultValue(const std::string&) {
@@ -676,6 +761,15 @@ Result<std::string> LinuxPlatform::runPing(const std::string& address) {
     if (ping.empty())
         return Result<std::string>::failure("ping not found in /usr/bin or /bin");
 
+    // Its report in the one language the heartbeat's reading does not depend on.
+    std::vector<std::string> environment = {"LC_ALL=C"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("LC_", 0) != 0 && variable.rfind("LANG=", 0) != 0 &&
+            variable.rfind("LANGUAGE=", 0) != 0)
+            environment.push_back(variable);
+    }
+
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return Result<std::string>::failure("cannot make a pipe: " + errnoText(errno));
@@ -684,11 +778,15 @@ Result<std::string> LinuxPlatform::runPing(const std::string& address) {
     int spawnError = EINVAL;
     if (setup.prepare(false) && setup.redirect(0, "/dev/null", O_RDONLY) && setup.duplicate(pipeFds[1], 1) &&
         setup.duplicate(pipeFds[1], 2) && setup.closeTheRest())
-        spawnError = setup.spawn({ping, "-c", "4", address}, &pid);
+        spawnError = setup.spawn({ping, "-c", "4", address}, &pid, &environment);
     ::close(pipeFds[1]);
     if (spawnError != 0) {
         ::close(pipeFds[0]);
         return Result<std::string>::failure("cannot start " + ping + ": " + errnoText(spawnError));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_pingMutex);
+        m_pingPid = pid;
     }
     std::string output;
     char buffer[4096];
@@ -701,11 +799,22 @@ Result<std::string> LinuxPlatform::runPing(const std::string& address) {
         output.append(buffer, static_cast<size_t>(got));
     }
     ::close(pipeFds[0]);
+    {
+        // Forgotten before it is reaped: once reaped, its pid may name another process.
+        std::lock_guard<std::mutex> lock(m_pingMutex);
+        m_pingPid = 0;
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // Its exit code is not a verdict: ping ends with 1 when no answer came, and the output says so.
     return Result<std::string>::success(std::move(output));
+}
+
+void LinuxPlatform::cancelPing() {
+    std::lock_guard<std::mutex> lock(m_pingMutex);
+    if (m_pingPid != 0)
+        ::kill(m_pingPid, SIGKILL);
 }
 
 // On Windows this reads text in the ANSI code page, an 8-bit charset. Here the counterpart is the
@@ -730,7 +839,8 @@ bool LinuxPlatform::openUrl(const std::string& url) {
     const std::string opener = resolveProgram("xdg-open");
     if (opener.empty())
         return false;
-    return spawnDetached({opener, url});
+    const std::string folder = currentDirectory();
+    return spawnDetached({opener, url}, folder.empty() ? std::string("/") : folder);
 }
 
 std::unique_ptr<Platform> createSystemPlatform() {

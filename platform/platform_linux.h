@@ -4,6 +4,9 @@
 
 #include "platform.h"
 
+#include <mutex>
+#include <sys/types.h>
+
 namespace platform {
 
 class LinuxPlatform final : public Platform {
@@ -20,28 +23,35 @@ public:
     explicit LinuxPlatform(Options options);
 
     bool isAdmin() override;
-    bool startElevated(const std::string& program, const std::string& parameters, WindowMode mode) override;
-    Result<std::vector<std::string>> processImageNames() override;
-    Result<bool> isProcessRunning(const std::string& imageName) override;
-    bool endProcessesByImageName(const std::string& imageName) override;
+    std::string executablePath() override;
+    Result<bool> relaunchElevated(const std::string& argument) override;
+    std::unique_ptr<OwnedProcess> startOwned(const std::string& program, const std::string& parameters,
+                                             const std::string& workingFolder, WindowMode mode) override;
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder) override;
+    std::unique_ptr<InstanceClaim> claimSingleInstance() override;
     Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
     Result<std::string> protectSecret(const std::string& plain) override;
     Result<std::string> unprotectSecret(const std::string& protectedText) override;
     Result<std::string> runPing(const std::string& address) override;
+    void cancelPing() override;
     Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
 
     // Where the key lives when no path is given.
     static std::string defaultKeyFilePath();
 
-    // The program and arguments that startElevated runs: the program itself when we are root,
-    // otherwise pkexec, which also needs telling to keep our working folder (it would change to
+    // The program and arguments that relaunchElevated runs: the program itself when we are root,
+    // otherwise pkexec, which also needs telling to start it in `workingFolder` (it would change to
     // root's home). Empty when the program cannot be found.
-    static std::vector<std::string> elevatedCommand(const std::string& program, const std::string& parameters,
-                                                    bool runningAsRoot);
+    static std::vector<std::string> elevatedCommand(const std::string& program,
+                                                    const std::vector<std::string>& arguments,
+                                                    const std::string& workingFolder, bool runningAsRoot);
 
 private:
     Options m_options;
+    std::mutex m_pingMutex;
+    pid_t m_pingPid = 0; // the ping runPing waits for; 0 when none
 };
 
 } // namespace platform

@@ -153,6 +153,33 @@ std::vector<std::string> splitCommandLine(const std::string& parameters) {
     return args;
 }
 
+std::string joinCommandLine(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty())
+            text += ' ';
+        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+            text += argument;
+            continue;
+        }
+        text += '"';
+        size_t slashes = 0;
+        for (const char c : argument) {
+            if (c == '\\') {
+                ++slashes;
+                continue;
+            }
+            // Backslashes count only before a quote: there each is doubled, and the quote escaped.
+            text.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+            slashes = 0;
+            text += c;
+        }
+        text.append(slashes * 2, '\\'); // before the closing quote
+        text += '"';
+    }
+    return text;
+}
+
 bool isPlainHostAddress(const std::string& address) {
     if (address.empty() || address.size() > 253 || address.front() == '-')
         return false;

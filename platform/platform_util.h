@@ -20,6 +20,10 @@ std::optional<std::string> base64Decode(const std::string& text);
 // doubled quote gives a literal quote; "" gives an empty argument.
 std::vector<std::string> splitCommandLine(const std::string& parameters);
 
+// The inverse: one command-line text that splitCommandLine (and so every Windows program's C
+// runtime) takes apart into exactly `arguments`. Arguments without blanks, tabs or quotes stay bare.
+std::string joinCommandLine(const std::vector<std::string>& arguments);
+
 // Whether `address` can be handed to ping as its one argument: a host name or an IPv4/IPv6 address
 // (letters, digits, '.', ':', '-', '%' for an IPv6 zone, '_'), not starting with '-' so that it can
 // never read as an option, and not empty.

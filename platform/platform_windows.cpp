@@ -1,6 +1,7 @@
-// The Windows backend: the shell's "runas" start, the Toolhelp process snapshot, "taskkill.exe", the
-// registry, DPAPI, "ping.exe" and the ANSI code page. Wide-character calls throughout; UTF-8 at the
-// interface.
+// The Windows backend: the shell's "runas" start of our own executable, job objects for the programs
+// we start and end, a Local\ mutex for the one copy per session, the registry, DPAPI, "ping.exe" and the ANSI
+// code page. Wide-character calls throughout; UTF-8 at the interface. No process we start inherits a handle
+// it was not meant to have.
 
 #include "platform.h"
 
@@ -12,11 +13,13 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 #include <wincrypt.h>
 
 #include <cwchar>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -69,6 +72,11 @@ public:
             CloseHandle(m_handle);
         m_handle = handle;
     }
+    HANDLE release() {
+        HANDLE handle = m_handle;
+        m_handle = nullptr;
+        return handle;
+    }
 
 private:
     HANDLE m_handle;
@@ -85,77 +93,202 @@ std::wstring systemProgram(const wchar_t* name) {
     return std::wstring(folder, length) + L"\\" + name;
 }
 
-// Calls `visit` with each process's image name until it returns false.
-Result<bool> forEachProcess(const std::function<bool(const std::string&)>& visit) {
-    Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.valid())
-        return Result<bool>::failure(systemMessage(GetLastError()));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    if (!Process32FirstW(snapshot.get(), &entry)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_NO_MORE_FILES)
-            return Result<bool>::success(true);
-        return Result<bool>::failure(systemMessage(error));
-    }
-    do {
-        // A process still being created can show without a name for a moment; it is no image's.
-        const std::string image = toUtf8(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
-        if (!image.empty() && !visit(image))
-            break;
-        entry.dwSize = sizeof entry;
-    } while (Process32NextW(snapshot.get(), &entry));
-    return Result<bool>::success(true);
+// The folder part of a path ("C:\\a\\b.exe" -> "C:\\a").
+std::wstring folderOf(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
+
+std::wstring ownExecutable() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+    return {};
+}
+
+// The one started process and the job it runs in. Closing the job ends what is left in it.
+class WindowsOwnedProcess final : public OwnedProcess {
+public:
+    WindowsOwnedProcess(HANDLE process, HANDLE job) : m_process(process), m_job(job) {}
+    ~WindowsOwnedProcess() override { end(); }
+    WindowsOwnedProcess(const WindowsOwnedProcess&) = delete;
+    WindowsOwnedProcess& operator=(const WindowsOwnedProcess&) = delete;
+
+    bool running() override { return WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT; }
+
+    bool end() override {
+        if (m_job.valid() && TerminateJobObject(m_job.get(), 1))
+            return true;
+        // Without a job (the system would not nest one), the program alone can be ended.
+        return TerminateProcess(m_process.get(), 1) || !running();
+    }
+
+private:
+    Handle m_process;
+    Handle m_job;
+};
+
+// A job whose processes all end when its last handle is closed.
+HANDLE makeKillOnCloseJob() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+// CreateProcessW without inheriting any handle, in `folder`. `flags` and `show` as CreateProcessW and
+// STARTUPINFO take them.
+bool createProcess(const std::wstring& program, std::wstring commandLine, const std::wstring& folder,
+                   DWORD flags, WORD show, PROCESS_INFORMATION* process) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show;
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup, process) != FALSE;
+}
+
+// Named objects of the one running copy, in the session's own namespace.
+constexpr const wchar_t* kInstanceMutexName = L"Local\\PellucorViewer.Instance";
+constexpr const wchar_t* kRaiseEventName = L"Local\\PellucorViewer.Raise";
+
+// Holds the mutex; a thread waits for the event that a copy giving way sets.
+class WindowsInstanceClaim final : public InstanceClaim {
+public:
+    WindowsInstanceClaim(HANDLE mutex, HANDLE raiseEvent)
+        : m_mutex(mutex), m_raise(raiseEvent), m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~WindowsInstanceClaim() override {
+        if (m_stop.valid())
+            SetEvent(m_stop.get());
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    WindowsInstanceClaim(const WindowsInstanceClaim&) = delete;
+    WindowsInstanceClaim& operator=(const WindowsInstanceClaim&) = delete;
+
+    void onAnotherStart(std::function<void()> raise) override {
+        if (!m_raise.valid() || !m_stop.valid() || m_thread.joinable())
+            return;
+        m_thread = std::thread([this, raise = std::move(raise)] {
+            const HANDLE events[] = {m_stop.get(), m_raise.get()};
+            while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+                raise();
+        });
+    }
+
+private:
+    Handle m_mutex;
+    Handle m_raise;
+    Handle m_stop;
+    std::thread m_thread;
+};
 
 class WindowsPlatform final : public Platform {
 public:
     bool isAdmin() override { return IsUserAnAdmin() != FALSE; }
 
-    bool startElevated(const std::string& program, const std::string& parameters, WindowMode mode) override {
+    std::string executablePath() override { return toUtf8(ownExecutable()); }
+
+    Result<bool> relaunchElevated(const std::string& argument) override {
+        const std::wstring self = ownExecutable();
+        if (self.empty())
+            return Result<bool>::failure(systemMessage(GetLastError()));
+        const std::wstring arguments = toWide(util::joinCommandLine({argument}));
+        ComScope com;
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        // No error box of the shell's own: a refusal is ours to tell, in both languages.
+        info.fMask = SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"runas";
+        info.lpFile = self.c_str();
+        info.lpParameters = arguments.c_str();
+        const std::wstring folder = folderOf(self);
+        info.lpDirectory = folder.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (!ShellExecuteExW(&info))
+            return Result<bool>::failure(systemMessage(GetLastError()));
+        return Result<bool>::success(true);
+    }
+
+    // Started suspended, so that it is inside its job before it can start anything of its own.
+    std::unique_ptr<OwnedProcess> startOwned(const std::string& program, const std::string& parameters,
+                                             const std::string& workingFolder, WindowMode mode) override {
         bool programOk = false;
         bool parametersOk = false;
+        bool folderOk = false;
         const std::wstring file = toWide(program, &programOk);
         const std::wstring arguments = toWide(parameters, &parametersOk);
-        if (!programOk || !parametersOk || file.empty())
+        const std::wstring folder = toWide(workingFolder, &folderOk);
+        if (!programOk || !parametersOk || !folderOk || file.empty())
+            return nullptr;
+        std::wstring commandLine = toWide(util::joinCommandLine({program}));
+        if (!arguments.empty())
+            commandLine += L" " + arguments;
+        const bool hidden = mode == WindowMode::Hidden;
+        PROCESS_INFORMATION process{};
+        if (!createProcess(file, commandLine, folder,
+                           CREATE_SUSPENDED | (hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE),
+                           hidden ? SW_HIDE : SW_SHOWNORMAL, &process))
+            return nullptr;
+        Handle thread(process.hThread);
+        Handle job(makeKillOnCloseJob());
+        if (job.valid() && !AssignProcessToJobObject(job.get(), process.hProcess))
+            job.reset();
+        ResumeThread(thread.get());
+        return std::make_unique<WindowsOwnedProcess>(process.hProcess, job.release());
+    }
+
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder) override {
+        bool programOk = false;
+        bool folderOk = false;
+        const std::wstring file = toWide(program, &programOk);
+        const std::wstring folder = toWide(workingFolder, &folderOk);
+        if (!programOk || !folderOk || file.empty())
             return false;
-        return shellRunAs(file, arguments, mode);
-    }
-
-    Result<std::vector<std::string>> processImageNames() override {
-        std::vector<std::string> names;
-        const Result<bool> walked = forEachProcess([&names](const std::string& image) {
-            names.push_back(image);
-            return true;
-        });
-        if (!walked.ok)
-            return Result<std::vector<std::string>>::failure(walked.error);
-        return Result<std::vector<std::string>>::success(std::move(names));
-    }
-
-    Result<bool> isProcessRunning(const std::string& imageName) override {
-        bool found = false;
-        const Result<bool> walked = forEachProcess([&](const std::string& image) {
-            found = image == imageName;
-            return !found;
-        });
-        if (!walked.ok)
-            return walked;
-        return Result<bool>::success(found);
-    }
-
-    bool endProcessesByImageName(const std::string& imageName) override {
-        if (imageName.empty())
+        std::vector<std::string> all{program};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        bool argumentsOk = false;
+        const std::wstring commandLine = toWide(util::joinCommandLine(all), &argumentsOk);
+        PROCESS_INFORMATION process{};
+        if (!argumentsOk || !createProcess(file, commandLine, folder, 0, SW_SHOWNORMAL, &process))
             return false;
-        for (const char c : imageName) {
-            // A quote or a control character would change what taskkill is asked to do.
-            if (c == '"' || static_cast<unsigned char>(c) < 0x20)
-                return false;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return true;
+    }
+
+    std::unique_ptr<InstanceClaim> claimSingleInstance() override {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+        const DWORD error = GetLastError();
+        // Another copy made it (an elevated one's object may also be closed to us: access denied).
+        if ((mutex != nullptr && error == ERROR_ALREADY_EXISTS) ||
+            (mutex == nullptr && error == ERROR_ACCESS_DENIED)) {
+            if (mutex != nullptr)
+                CloseHandle(mutex);
+            // This copy was started by the user and may hand the foreground on to the one that stays.
+            AllowSetForegroundWindow(ASFW_ANY);
+            Handle raise(OpenEventW(EVENT_MODIFY_STATE, FALSE, kRaiseEventName));
+            if (raise.valid())
+                SetEvent(raise.get());
+            return nullptr;
         }
-        const bool blank = imageName.find(' ') != std::string::npos;
-        const std::string parameters = "/f /im " + (blank ? "\"" + imageName + "\"" : imageName);
-        const std::wstring taskkill = systemProgram(L"taskkill.exe");
-        return !taskkill.empty() && shellRunAs(taskkill, toWide(parameters), WindowMode::Hidden);
+        HANDLE raise = CreateEventW(nullptr, FALSE, FALSE, kRaiseEventName);
+        return std::make_unique<WindowsInstanceClaim>(mutex, raise);
     }
 
     Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
@@ -233,17 +366,39 @@ public:
         Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
 
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nul.valid() ? nul.get() : nullptr;
-        startup.hStdOutput = writeEnd.get();
-        startup.hStdError = nul.valid() ? nul.get() : nullptr;
+        // Ping inherits exactly its two standard handles, not every inheritable handle of ours (a
+        // socket, or the pipe of a ping another thread were starting).
+        HANDLE inherited[2] = {writeEnd.get(), nul.valid() ? nul.get() : writeEnd.get()};
+        const DWORD inheritedCount = inherited[0] == inherited[1] ? 1 : 2;
+        SIZE_T attributeSize = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeSize);
+        std::vector<unsigned char> attributeBuffer(attributeSize);
+        auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBuffer.data());
+        if (!InitializeProcThreadAttributeList(attributes, 1, 0, &attributeSize))
+            return Result<std::string>::failure(systemMessage(GetLastError()));
+        const bool listed =
+            UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                      inheritedCount * sizeof(HANDLE), nullptr, nullptr) != FALSE;
+        const DWORD listError = GetLastError();
+        if (!listed) {
+            DeleteProcThreadAttributeList(attributes);
+            return Result<std::string>::failure(systemMessage(listError));
+        }
+
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nul.valid() ? nul.get() : nullptr;
+        startup.StartupInfo.hStdOutput = writeEnd.get();
+        startup.StartupInfo.hStdError = nul.valid() ? nul.get() : nullptr;
+        startup.lpAttributeList = attributes;
         std::wstring commandLine = L"ping.exe " + toWide(address);
         PROCESS_INFORMATION process{};
         const BOOL started = CreateProcessW(ping.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                            CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+                                            CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                            &startup.StartupInfo, &process);
         const DWORD startError = GetLastError();
+        DeleteProcThreadAttributeList(attributes);
         // Our copies of ping's ends go, so that the pipe reports its end once ping has ended.
         writeEnd.reset();
         nul.reset();
@@ -251,6 +406,10 @@ public:
             return Result<std::string>::failure(systemMessage(startError));
         Handle processHandle(process.hProcess);
         Handle threadHandle(process.hThread);
+        {
+            std::lock_guard<std::mutex> lock(m_pingMutex);
+            m_ping = processHandle.get();
+        }
 
         std::string output;
         char buffer[4096];
@@ -258,7 +417,17 @@ public:
         while (ReadFile(readEnd.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
             output.append(buffer, got);
         WaitForSingleObject(processHandle.get(), INFINITE);
+        {
+            std::lock_guard<std::mutex> lock(m_pingMutex);
+            m_ping = nullptr;
+        }
         return Result<std::string>::success(std::move(output));
+    }
+
+    void cancelPing() override {
+        std::lock_guard<std::mutex> lock(m_pingMutex);
+        if (m_ping != nullptr)
+            TerminateProcess(m_ping, 1);
     }
 
     Result<std::string> decodeLegacyCodePage(const std::string& bytes) override {
@@ -290,25 +459,8 @@ public:
     }
 
 private:
-    // The shell's elevated start. No working folder is given, so the program starts in ours. The
-    // process handle is asked for, as the elevated start always has, and released unread. No error
-    // box: a failed start is the caller's to handle, silently.
-    static bool shellRunAs(const std::wstring& file, const std::wstring& parameters, WindowMode mode) {
-        ComScope com;
-        SHELLEXECUTEINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-        info.lpVerb = L"runas";
-        info.lpFile = file.c_str();
-        info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
-        info.lpDirectory = nullptr;
-        info.nShow = mode == WindowMode::Hidden ? SW_HIDE : SW_SHOWNORMAL;
-        if (!ShellExecuteExW(&info))
-            return false;
-        if (info.hProcess != nullptr)
-            CloseHandle(info.hProcess);
-        return true;
-    }
+    std::mutex m_pingMutex;
+    HANDLE m_ping = nullptr; // the ping runPing waits for, owned by runPing
 };
 
 } // namespace

@@ -27,10 +27,6 @@ constexpr MessagePair kDisconnectFailed{"断开连接失败", "Disconnection Fai
 // The bar climbs one step per tick from here.
 constexpr int kBarAtStart = 50;
 
-QString tunnelImage() {
-    return systemImageName("openvpn");
-}
-
 } // namespace
 
 bool checkvpnlog_isconnect(AppContext& ctx) {
@@ -93,7 +89,7 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
             view.setBarVisible(false);
             return;
         }
-        if (!check_exsit(ctx, tunnelImage()))
+        if (!OpenVPN::tunnelRunning(ctx))
             return;
 
         view.setBarValue(99);
@@ -128,7 +124,7 @@ void disconnect_vpn(AppContext& ctx, ConnectionView& view) {
         OpenVPN::DoDisconnect(ctx);
         for (;;) {
             view.showMessage(pick(kDisconnecting, ctx.language_flag));
-            if (!check_exsit(ctx, tunnelImage())) {
+            if (!OpenVPN::tunnelRunning(ctx)) {
                 view.showMessage(pick(kDisconnected, ctx.language_flag));
                 ctx.openVPNconnect_flag = false;
                 view.showIndicator(false);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -23,15 +22,6 @@ QString forwardSlashes(QString path) {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-// Ends every process of the image name through the platform (taskkill on Windows), followed by the
-// elevated-start pause when the request was accepted.
-void endByImageName(AppContext& ctx, const QString& imageName) {
-    if (ctx.platform.endProcessesByImageName(imageName.toStdString()))
-        step_wait::pause(ctx.timings.afterElevatedStart);
-    else
-        consoleDiagnostic("killcmd error");
-}
-
 } // namespace
 
 QString systemImageName(const char* baseName) {
@@ -40,33 +30,17 @@ QString systemImageName(const char* baseName) {
 
 namespace OpenVPN {
 
-void RunAsAdmin(AppContext& ctx, const QStringList& command, bool show) {
-    if (command.isEmpty())
-        return;
-    const QString program = command.first();
-    const QString parameters = command.mid(1).join(QLatin1Char(' '));
-    const auto mode = show ? platform::WindowMode::ShownNormally : platform::WindowMode::Hidden;
-    if (ctx.platform.startElevated(program.toStdString(), parameters.toStdString(), mode))
-        step_wait::pause(ctx.timings.afterElevatedStart);
-    else
-        consoleDiagnostic("RunAsAdmin error");
-}
-
-bool check_exsit(AppContext& ctx, const QString& imageName) {
-    const auto found = ctx.platform.isProcessRunning(imageName.toStdString());
-    if (!found.ok) {
-        consoleDiagnostic("check_exsit error");
-        return false;
-    }
-    return found.value;
+bool tunnelRunning(AppContext& ctx) {
+    return ctx.tunnel && ctx.tunnel->running();
 }
 
 void killStep(AppContext& ctx) {
-    for (const char* base : {"openvpn-gui", "openvpn"}) {
-        const QString image = systemImageName(base);
-        if (OpenVPN::check_exsit(ctx, image))
-            endByImageName(ctx, image);
-    }
+    if (!tunnelRunning(ctx))
+        return;
+    if (ctx.tunnel->end())
+        step_wait::pause(ctx.timings.afterElevatedStart);
+    else
+        consoleDiagnostic("killcmd error");
 }
 
 StartCommand startCommand(const QString& installRoot, const QString& root) {
@@ -75,9 +49,10 @@ StartCommand startCommand(const QString& installRoot, const QString& root) {
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
     const QDir vpnRoot(forwardSlashes(root));
     cmd.configPath = forwardSlashes(vpnRoot.absoluteFilePath(QStringLiteral("config/client.ovpn")));
-    cmd.executable =
-        forwardSlashes(vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
+    cmd.executable = QDir::toNativeSeparators(
+        vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
     cmd.parameters = QStringLiteral("--log-append \"%1\" --config \"%2\"").arg(cmd.logPath, cmd.configPath);
+    cmd.workingFolder = QDir::toNativeSeparators(install.absolutePath());
     return cmd;
 }
 
@@ -102,7 +77,13 @@ bool DoConnect(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
             log.refresh();
             *logSizeAtStart = log.exists() ? log.size() : 0;
         }
-        RunAsAdmin(ctx, {cmd.executable, cmd.parameters});
+        // This program runs elevated, so what it starts does too; a job (a process group) holds it.
+        ctx.tunnel = ctx.platform.startOwned(cmd.executable.toStdString(), cmd.parameters.toStdString(),
+                                             cmd.workingFolder.toStdString(), platform::WindowMode::Hidden);
+        if (ctx.tunnel)
+            step_wait::pause(ctx.timings.afterElevatedStart);
+        else
+            consoleDiagnostic("RunAsAdmin error");
     } catch (const std::exception&) {
         consoleDiagnostic("DoConnect error");
     }
@@ -118,21 +99,3 @@ void DoDisconnect(AppContext& ctx) {
 }
 
 } // namespace OpenVPN
-
-bool check_exsit(AppContext& ctx, const QString& imageName, bool countFlag) {
-    step_wait::pause(ctx.timings.processEnumeration);
-    const auto names = ctx.platform.processImageNames();
-    if (!names.ok) {
-        ctx.log.error(
-            QStringLiteral("check_exsit %1  %2").arg(imageName, QString::fromStdString(names.error)));
-        return false;
-    }
-    const std::string wanted = imageName.toStdString();
-    const auto count = std::count(names.value.begin(), names.value.end(), wanted);
-    return countFlag ? count > 1 : count >= 1;
-}
-
-void killexe(AppContext& ctx, const QString& imageName) {
-    if (check_exsit(ctx, imageName))
-        endByImageName(ctx, imageName);
-}

@@ -1,10 +1,10 @@
 #pragma once
 
-// Starting, finding and ending the OpenVPN processes (and any other program by image name) through
-// the platform layer. No widgets: callers turn the outcomes into messages.
+// Starting, watching and ending the OpenVPN process this program starts, through the handle the
+// platform keeps for it. Nothing of the same name that another program started is looked at or
+// ended. No widgets: callers turn the outcomes into messages.
 
 #include <QString>
-#include <QStringList>
 
 struct AppContext;
 
@@ -16,42 +16,32 @@ inline constexpr qint64 kLogLimitBeforeStart = 100000;
 
 namespace OpenVPN {
 
-// Starts command[0] elevated with the other items joined by blanks as its parameter text, hidden
-// unless `show`. An accepted request is followed by the elevated-start pause; a refused one is not,
-// and the caller is not told.
-void RunAsAdmin(AppContext& ctx, const QStringList& command, bool show = false);
+// True while the OpenVPN process that this program started last still runs.
+bool tunnelRunning(AppContext& ctx);
 
-// True when at least one process of this image name runs (the query by name). Any failure: false.
-bool check_exsit(AppContext& ctx, const QString& imageName);
-
-// Ends OpenVPN's front end and the tunnel process by image name, each accepted request followed by
-// the elevated-start pause. Does not wait for them to go.
+// Ends the OpenVPN this program started (and whatever it started), when it runs; an accepted end is
+// followed by the elevated-start pause. Does not wait for it to go.
 void killStep(AppContext& ctx);
 
-// The log path and the command line of a tunnel start under `root`, with forward slashes only.
+// The log path and the command line of a tunnel start under `root`. The parameter text names both
+// files with forward slashes only; the executable and the working folder (the install root) are in
+// the system's own form.
 struct StartCommand {
     QString logPath;
     QString configPath;
     QString executable;
     QString parameters;
+    QString workingFolder;
 };
 StartCommand startCommand(const QString& installRoot, const QString& root);
 
-// Starts the tunnel: kill step, pause, log size limit, then the elevated start of bin/openvpn under
-// `root`. False only when that executable is missing. `logSizeAtStart`, when given, receives the
-// size of the log just before OpenVPN was started, so that only what this run appends is judged.
+// Starts the tunnel: kill step, pause, log size limit, then the start of bin/openvpn under `root`
+// with this program's (administrator) rights, kept in `ctx.tunnel`. False only when that executable
+// is missing. `logSizeAtStart`, when given, receives the size of the log just before OpenVPN was
+// started, so that only what this run appends is judged.
 bool DoConnect(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr);
 
 // Stops the tunnel: the kill step alone.
 void DoDisconnect(AppContext& ctx);
 
 } // namespace OpenVPN
-
-// The main module's presence check: a full enumeration, counting exact matches. With `countFlag`
-// true only when more than one runs: each instance of the program is a single process, so a second
-// one means another instance.
-// A failed enumeration is logged and counts as not running.
-bool check_exsit(AppContext& ctx, const QString& imageName, bool countFlag = false);
-
-// Ends every process of this image name on the machine, when at least one runs.
-void killexe(AppContext& ctx, const QString& imageName);

@@ -6,26 +6,16 @@
 #include <QRegularExpression>
 
 PingVerdict judgePingOutput(const QString& output, PingFormat format) {
+    static const QRegularExpression echoReply(QStringLiteral("\\bttl=\\d"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lossFigure(QStringLiteral("\\d\\s*%|%\\s*\\d"));
     PingVerdict verdict;
-    if (format == PingFormat::Windows) {
-        static const QRegularExpression lossFigure(QStringLiteral("\\(\\d+%"));
-        const QRegularExpressionMatch first = lossFigure.match(output);
-        if (!first.hasMatch()) {
-            verdict.error = QStringLiteral("no loss figure in the ping output");
-            return verdict;
-        }
-        verdict.alive = first.captured(0) != QLatin1String("(100%") && output.contains(QLatin1String("TTL="));
+    verdict.alive = echoReply.match(output).hasMatch();
+    if (verdict.alive || lossFigure.match(output).hasMatch())
         return verdict;
-    }
-    static const QRegularExpression lossFigure(QStringLiteral("(\\d+(?:\\.\\d+)?)%"));
-    const QRegularExpressionMatch first = lossFigure.match(output);
-    if (!first.hasMatch()) {
-        if (output.contains(QLatin1String("Network is unreachable")))
-            return verdict; // down
-        verdict.error = QStringLiteral("no loss figure in the ping output");
-        return verdict;
-    }
-    verdict.alive = first.captured(1).toDouble() < 100.0;
+    if (format == PingFormat::Linux && output.contains(QLatin1String("Network is unreachable")))
+        return verdict; // down
+    verdict.error = QStringLiteral("no loss figure in the ping output");
     return verdict;
 }
 

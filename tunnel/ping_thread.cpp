@@ -1,7 +1,6 @@
 #include "ping_thread.h"
 
 #include "app_context.h"
-#include "openvpn.h"
 #include "ping_output.h"
 #include "platform.h"
 
@@ -169,9 +168,9 @@ void waitHeartbeatAndPoll(AppContext& ctx) {
     }
     if (ctx.HBThr) {
         // The thread ends at once unless it is inside a ping: end that ping as the close does, in
-        // case it started after the close had ended the running ones.
+        // case it started after the close had ended the running one.
         if (!ctx.HBThr->wait(static_cast<unsigned long>(kStragglingPing.count())))
-            killexe(ctx, systemImageName("ping"));
+            ctx.platform.cancelPing();
         ThreadHolder heartbeat(ctx.HBThr);
         ctx.HBThr = nullptr;
         heartbeat.reset();

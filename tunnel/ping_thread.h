@@ -70,5 +70,5 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
 
 // After the event loop has ended: stops both activities (if the close handler has not already)
 // and waits for them to finish. The heartbeat's pause wakes at once; a ping still running after a
-// moment is ended by image name, as the close handler does, so this returns promptly.
+// moment is ended, as the close handler does, so this returns promptly.
 void waitHeartbeatAndPoll(AppContext& ctx);

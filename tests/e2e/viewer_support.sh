@@ -215,8 +215,10 @@ vs_start_viewer() {
         vs_wine_start
         (cd "$VS_ROOT" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$VS_WORK/viewer.out" 2>&1) &
     else
+        # The program keeps its files beside its executable, so it runs from a copy in the root.
+        [ -e "$VS_ROOT/PellucorViewer" ] || cp "$VS_VIEWER_EXE" "$VS_ROOT/PellucorViewer"
         (cd "$VS_ROOT" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
-            exec "$VS_VIEWER_EXE" -style windows >"$VS_WORK/viewer.out" 2>&1) &
+            exec ./PellucorViewer -style windows >"$VS_WORK/viewer.out" 2>&1) &
     fi
     VS_VIEWER_PID=$!
     local found=

@@ -152,10 +152,10 @@ public:
         ui.RememberPassW_CheckBox->setChecked(remember);
     }
 
-    // The elevated starts of the OpenVPN client the tunnel start asked for.
+    // The starts of the OpenVPN client the tunnel start asked for.
     int openVpnStarts() const {
         int starts = 0;
-        for (const FakePlatform::Call& call : platform.callsOf("startElevated"))
+        for (const FakePlatform::Call& call : platform.callsOf("startOwned"))
             if (!call.arguments.empty() &&
                 QString::fromStdString(call.arguments.front()).endsWith(QStringLiteral("/bin/openvpn")))
                 ++starts;
@@ -173,7 +173,6 @@ public:
         using std::chrono::milliseconds;
         t.afterElevatedStart = milliseconds(0);
         t.afterKillStep = milliseconds(0);
-        t.processEnumeration = milliseconds(0);
         t.progressTick = milliseconds(20);
         t.verificationWait = milliseconds(0);
         t.verificationRetry = milliseconds(0);

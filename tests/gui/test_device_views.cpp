@@ -8,7 +8,6 @@
 #include "device_status.h"
 #include "device_views.h"
 #include "devices_wiring.h"
-#include "fake_platform.h"
 #include "init_ui.h"
 #include "launch.h"
 #include "my_widgets.h"
@@ -96,7 +95,7 @@ QString paraDatHex(const char* ip) {
 class Window {
 public:
     explicit Window(const QString& root)
-        : log(root + QStringLiteral("/PLR.log")), ctx(platform, log), suite(root + QStringLiteral("/suite")),
+        : log(root + QStringLiteral("/PLR.log")), ctx(*system, log), suite(root + QStringLiteral("/suite")),
           vnc(root + QStringLiteral("/vnc")) {
         ui.setupUi(&window);
         ctx.ui = &ui;
@@ -117,7 +116,8 @@ public:
     }
     QString callsFile() const { return suite + QStringLiteral("/RORuzadiz.calls"); }
 
-    FakePlatform platform;
+    // The tools are started for real: the stand-ins record what they were given.
+    const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log;
     AppContext ctx;
     QString suite;

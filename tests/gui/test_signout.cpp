@@ -147,7 +147,7 @@ void TestSignout::confirmedSignout() {
     for (const QString& file : provisionedFiles(w))
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     QVERIFY(!openVpnRuns(w.platform));
-    QVERIFY(!w.platform.callsOf("endProcessesByImageName").empty());
+    QVERIFY(!w.platform.callsOf("endOwned").empty());
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
     QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("离线状态"));
     QVERIFY(!w.ctx.openVPNconnect_flag);

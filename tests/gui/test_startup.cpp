@@ -32,7 +32,6 @@ namespace {
 struct StartedWindow {
     explicit StartedWindow(FakePlatform& fake)
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), userInfo(fake, log) {
-        ctx.timings.processEnumeration = std::chrono::milliseconds(0);
         ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
         ctx.MainWindow = &window;
         ctx.ui = &ui;
@@ -66,6 +65,7 @@ private slots:
     void languageChoiceSurvivesARestart();
     void closeWithoutOpenVpnEndsPingAndSendsNothing();
     void closeWithOpenVpnSignsOutFirst();
+    void closeLeavesAnotherProgramsOpenVpnAlone();
 
 private:
     std::unique_ptr<TempInstallRoot> m_root;
@@ -159,22 +159,34 @@ void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
     QVERIFY(!w.ctx.heartbeat.isalive);
     QVERIFY(w.ctx.heartbeat.bkill);
     QVERIFY(w.ctx.g_bexited);
-    const auto ended = m_platform.callsOf("endProcessesByImageName");
-    QCOMPARE(ended.size(), size_t(1));
-    QCOMPARE(ended[0].arguments[0], ping);
+    // The heartbeat's own ping is ended; other programs' pings are not.
+    QCOMPARE(m_platform.callsOf("cancelPing").size(), size_t(1));
+    QCOMPARE(m_platform.runningProcesses, (std::vector<std::string>{ping, ping}));
     // No sign-out ran: it would have put its first text into the user tab's label.
     QCOMPARE(w.ui.errorlabel_2->text(), QString());
 }
 
 void TestStartup::closeWithOpenVpnSignsOutFirst() {
     StartedWindow w(m_platform);
-    m_platform.setRunning({platform::imageName("openvpn")});
+    w.ctx.tunnel = m_platform.startOwned(platform::imageName("openvpn"), "",
+                                         QDir::currentPath().toStdString(), platform::WindowMode::Hidden);
     w.window.show();
     QVERIFY(w.window.close());
     // With no saved account the sign-out stops at reading the accounts, and says so.
     QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("打开 Parameter 文件失败!"));
     QVERIFY(
         readFile(QStringLiteral("PLR.log")).contains(QString::fromUtf8("打开 Parameter 文件失败!").toUtf8()));
+}
+
+void TestStartup::closeLeavesAnotherProgramsOpenVpnAlone() {
+    StartedWindow w(m_platform);
+    const std::string openvpn = platform::imageName("openvpn");
+    m_platform.setRunning({openvpn});
+    w.window.show();
+    QVERIFY(w.window.close());
+    QCOMPARE(w.ui.errorlabel_2->text(), QString()); // no sign-out
+    QVERIFY(m_platform.callsOf("endOwned").empty());
+    QCOMPARE(m_platform.runningProcesses, std::vector<std::string>{openvpn});
 }
 
 QTEST_MAIN(TestStartup)

@@ -4,6 +4,7 @@
 
 #include "app_context.h"
 #include "my_widgets.h"
+#include "openvpn.h"
 #include "ping_thread.h"
 #include "platform.h"
 #include "test_tunnel_fixture.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -56,7 +58,6 @@ struct StandinWindow {
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
         ctx.timings.afterKillStep = ms(20);
-        ctx.timings.processEnumeration = ms(5);
         ctx.timings.progressTick = ms(50);
         // The stand-in is a shell script: on a loaded machine its first lines can take a second.
         ctx.timings.verificationWait = ms(200);
@@ -83,14 +84,8 @@ struct StandinWindow {
                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                               QFileDevice::ExeGroup);
     }
-    ~StandinWindow() {
-        system->endProcessesByImageName("openvpn");
-        QDir::setCurrent(previousDir);
-    }
-    bool openvpnRuns() {
-        const auto found = system->isProcessRunning("openvpn");
-        return found.ok && found.value;
-    }
+    ~StandinWindow() { QDir::setCurrent(previousDir); }
+    bool openvpnRuns() { return OpenVPN::tunnelRunning(ctx); }
     QRgb indicatorColour() const {
         const QPixmap pixmap = ui.set_pushButton->icon().pixmap(30, 30);
         return pixmap.isNull() ? 0 : pixmap.toImage().pixel(15, 15);
@@ -109,7 +104,7 @@ private slots:
 
 void TestTunnelStandin::init() {
     if (!inPrivateNamespace())
-        QSKIP("ends processes by image name: run inside scripts/netns-run");
+        QSKIP("starts a stand-in OpenVPN: run inside scripts/netns-run");
 }
 
 void TestTunnelStandin::connectThenDisconnect_data() {
@@ -138,6 +133,13 @@ void TestTunnelStandin::connectThenDisconnect() {
         writeFile(w.ctx.log_file, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
     w.ctx.openVPNconnect_flag = !up;
     setalive(w.ctx, !up);
+    // Another program's "openvpn", which nothing here may end.
+    const QString foreignPath = w.dir.filePath(QStringLiteral("other/openvpn"));
+    QDir().mkpath(QFileInfo(foreignPath).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), foreignPath));
+    QProcess foreign;
+    foreign.start(foreignPath, {QStringLiteral("60")});
+    QVERIFY(foreign.waitForStarted());
 
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QVERIFY(w.openvpnRuns());
@@ -161,6 +163,9 @@ void TestTunnelStandin::connectThenDisconnect() {
     QVERIFY(!getalive(w.ctx));
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), kDownColour);
+    QCOMPARE(foreign.state(), QProcess::Running);
+    foreign.kill();
+    foreign.waitForFinished();
 }
 
 QTEST_MAIN(TestTunnelStandin)

@@ -6,11 +6,12 @@
 #include "platform_util.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "platform_linux.h"
 
 #include <csignal>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,10 +79,10 @@ std::string uniqueChildName(const std::string& tag) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The arguments the child recorded, or nullopt when it has not (yet) written them.
-std::optional<Args> recordedArgs() {
+// The arguments the child recorded in `folder`, or nullopt when it has not (yet) written them.
+std::optional<Args> recordedArgs(const fs::path& folder = fs::current_path()) {
     // On Windows the file can be there but not yet open to us while the child's rename finishes.
-    std::ifstream in("child-args.txt", std::ios::binary);
+    std::ifstream in(folder / "child-args.txt", std::ios::binary);
     if (!in)
         return std::nullopt;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -94,47 +96,15 @@ std::optional<Args> recordedArgs() {
     return args;
 }
 
-int countOf(platform::Platform& backend, const std::string& image) {
-    const auto names = backend.processImageNames();
-    if (!names.ok)
-        return -1;
-    return static_cast<int>(std::count(names.value.begin(), names.value.end(), image));
-}
-
-std::string swapCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-// Ends the children a failed case may have left running.
-struct EndOnExit {
-    platform::Platform& backend;
-    std::string image;
-    ~EndOnExit() {
-        if (backend.isProcessRunning(image).value)
-            backend.endProcessesByImageName(image);
-    }
+// Parameter texts and the arguments a program receives from them.
+struct ArgumentRow {
+    const char* what;
+    std::string parameters;
+    Args expected;
 };
-
-} // namespace
-
-// ---- elevation and process control ----
-
-TEST_CASE(elevated_start_runs_the_program_with_the_parameter_text_in_our_folder) {
-    auto backend = makePlatform();
-    const fs::path child = copyOfChild(uniqueChildName("args"));
-    const struct {
-        const char* what;
-        std::string parameters;
-        Args expected;
-    } rows[] = {
+const std::vector<ArgumentRow>& argumentRows() {
+    static const std::vector<ArgumentRow> rows = {
         {"no parameters", "", {}},
-        {"kill request", "/f /im openvpn.exe", {"/f", "/im", "openvpn.exe"}},
         {"tunnel start",
          R"(--log-append "C:/Program Files/Pellucor/openvpn.log" --config "C:/vpn root/config/client.ovpn")",
          {"--log-append", "C:/Program Files/Pellucor/openvpn.log", "--config",
@@ -147,78 +117,116 @@ TEST_CASE(elevated_start_runs_the_program_with_the_parameter_text_in_our_folder)
          "\"Zo\xC3\xAB \xE7\xBD\x91\xE7\xBB\x9C\"",
          {"Zo\xC3\xAB \xE7\xBD\x91\xE7\xBB\x9C"}},
     };
-    for (const auto& row : rows) {
+    return rows;
+}
+
+} // namespace
+
+// ---- starting and ending programs ----
+
+TEST_CASE(a_kept_program_gets_the_parameter_text_and_the_given_working_folder) {
+    auto backend = makePlatform();
+    const fs::path child = copyOfChild(uniqueChildName("args"));
+    const fs::path folder = fs::current_path() / "work folder";
+    fs::create_directories(folder);
+    for (const ArgumentRow& row : argumentRows()) {
         minitest::Context context(row.what);
-        fs::remove("child-args.txt");
-        CHECK(backend->startElevated(utf8Path(child), row.parameters, platform::WindowMode::Hidden));
-        // The child writes into its working folder, which must be ours: nothing else tells it where.
+        fs::remove(folder / "child-args.txt");
+        auto started = backend->startOwned(utf8Path(child), row.parameters, utf8Path(folder),
+                                           platform::WindowMode::Hidden);
+        REQUIRE(started != nullptr);
+        // The child writes into its working folder, which nothing but the start named.
         std::optional<Args> args;
-        CHECK(minitest::waitUntil([&] { return (args = recordedArgs()).has_value(); }, 15s));
+        CHECK(minitest::waitUntil([&] { return (args = recordedArgs(folder)).has_value(); }, 15s));
+        if (args)
+            CHECK_EQ(*args, row.expected);
+    }
+    CHECK(!fs::exists("child-args.txt"));
+}
+
+TEST_CASE(a_detached_program_gets_each_argument_whole_and_the_given_working_folder) {
+    auto backend = makePlatform();
+    const fs::path child = copyOfChild(uniqueChildName("detached"));
+    const fs::path folder = fs::current_path() / "tool folder";
+    fs::create_directories(folder);
+    for (const ArgumentRow& row : argumentRows()) {
+        minitest::Context context(row.what);
+        fs::remove(folder / "child-args.txt");
+        REQUIRE(backend->startDetached(utf8Path(child), row.expected, utf8Path(folder)));
+        std::optional<Args> args;
+        CHECK(minitest::waitUntil([&] { return (args = recordedArgs(folder)).has_value(); }, 15s));
         if (args)
             CHECK_EQ(*args, row.expected);
     }
 }
 
-TEST_CASE(elevated_start_of_a_missing_program_is_refused) {
+TEST_CASE(a_missing_program_is_not_started) {
     auto backend = makePlatform();
-    const fs::path missing = fs::current_path() / platform::imageName("no_such_program");
-    CHECK(!backend->startElevated(utf8Path(missing), "", platform::WindowMode::Hidden));
-    CHECK(!backend->startElevated(utf8Path(missing), "a b", platform::WindowMode::ShownNormally));
+    const std::string missing = utf8Path(fs::current_path() / platform::imageName("no_such_program"));
+    const std::string folder = utf8Path(fs::current_path());
+    CHECK(backend->startOwned(missing, "", folder, platform::WindowMode::Hidden) == nullptr);
+    CHECK(backend->startOwned(missing, "a b", folder, platform::WindowMode::ShownNormally) == nullptr);
+    CHECK(!backend->startDetached(missing, {}, folder));
 }
 
-TEST_CASE(processes_are_found_counted_and_ended_by_their_exact_image_name) {
+TEST_CASE(ending_a_kept_program_ends_it_and_nothing_else_of_its_name) {
     auto backend = makePlatform();
-    const std::string base = uniqueChildName("count");
-    const std::string image = platform::imageName(base);
-    const fs::path child = copyOfChild(base);
-    EndOnExit cleanup{*backend, image};
+    const fs::path child = copyOfChild(uniqueChildName("own"));
+    const std::string folder = utf8Path(fs::current_path());
+    auto ours = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    // The same program, started by someone else: it must outlive the end of ours.
+    auto others = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    REQUIRE(ours != nullptr && others != nullptr);
+    CHECK(ours->running());
+    CHECK(others->running());
 
-    CHECK_EQ(countOf(*backend, image), 0);
-    CHECK_EQ(backend->isProcessRunning(image).value, false);
+    CHECK(ours->end());
+    CHECK(minitest::waitUntil([&] { return !ours->running(); }, 15s));
+    CHECK(others->running());
+    CHECK(ours->end()); // again, after it has gone: harmless
 
-    REQUIRE(backend->startElevated(utf8Path(child), "--linger", platform::WindowMode::Hidden));
-    REQUIRE(backend->startElevated(utf8Path(child), "--linger second", platform::WindowMode::Hidden));
-    CHECK(minitest::waitUntil([&] { return countOf(*backend, image) == 2; }, 15s));
-    CHECK_EQ(countOf(*backend, image), 2);
-
-    const auto running = backend->isProcessRunning(image);
-    CHECK(running.ok);
-    CHECK(running.value);
-
-    // Exact names only: another letter case, a part of the name or the name without its suffix is
-    // a different program.
-    for (const std::string& other :
-         {swapCase(image), image.substr(0, image.size() - 1), base + "x", std::string()}) {
-        if (other == image)
-            continue;
-        minitest::Context context("name " + minitest::show(other));
-        const auto result = backend->isProcessRunning(other);
-        CHECK(result.ok);
-        CHECK(!result.value);
-        CHECK_EQ(countOf(*backend, other), 0);
-    }
-
-    CHECK(backend->endProcessesByImageName(image));
-    CHECK(minitest::waitUntil([&] { return !backend->isProcessRunning(image).value; }, 15s));
-    CHECK_EQ(countOf(*backend, image), 0);
+    // Letting go of the handle ends the program too.
+    others.reset();
+    auto third = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    REQUIRE(third != nullptr);
+    CHECK(third->running());
 }
 
-TEST_CASE(ending_an_image_name_that_does_not_run_is_harmless) {
+TEST_CASE(a_program_that_ended_by_itself_no_longer_runs) {
     auto backend = makePlatform();
-    const std::string image = platform::imageName("pellucor_absent_" + std::to_string(processId()));
-    CHECK(backend->endProcessesByImageName(image));
-    CHECK(!backend->isProcessRunning(image).value);
+    const fs::path child = copyOfChild(uniqueChildName("quick"));
+    auto quick = backend->startOwned(utf8Path(child), "quick", utf8Path(fs::current_path()),
+                                     platform::WindowMode::Hidden);
+    REQUIRE(quick != nullptr);
+    CHECK(minitest::waitUntil([&] { return !quick->running(); }, 15s));
+    CHECK(quick->end());
 }
 
-TEST_CASE(the_enumeration_holds_every_process_including_this_one) {
+TEST_CASE(the_executable_path_is_this_programs) {
+    const std::string path = makePlatform()->executablePath();
+    CHECK_EQ(fs::u8path(path).filename().u8string(), platform::imageName("platform_backend_test"));
+    CHECK(fs::u8path(path).is_absolute());
+}
+
+// ---- one copy per session ----
+
+TEST_CASE(only_the_first_claim_holds_and_a_later_one_brings_it_forward) {
     auto backend = makePlatform();
-    const auto names = backend->processImageNames();
-    REQUIRE(names.ok);
-    // In a private process namespace this process may be the only one.
-    CHECK(!names.value.empty());
-    CHECK(std::find(names.value.begin(), names.value.end(), platform::imageName("platform_backend_test")) !=
-          names.value.end());
-    CHECK(backend->isProcessRunning(platform::imageName("platform_backend_test")).value);
+    auto first = backend->claimSingleInstance();
+    REQUIRE(first != nullptr);
+    std::atomic<int> raised{0};
+    first->onAnotherStart([&raised] { ++raised; });
+
+    auto other = makePlatform(); // as another copy of the program would
+    CHECK(other->claimSingleInstance() == nullptr);
+    CHECK(minitest::waitUntil([&] { return raised == 1; }, 10s));
+    CHECK(other->claimSingleInstance() == nullptr);
+    CHECK(minitest::waitUntil([&] { return raised == 2; }, 10s));
+
+    // Once the first copy has gone, the next one holds.
+    first.reset();
+    auto next = other->claimSingleInstance();
+    CHECK(next != nullptr);
 }
 
 // ---- secrets ----
@@ -295,14 +303,134 @@ TEST_CASE(the_ping_of_loopback_comes_back_whole_and_answered) {
     const auto text = backend->decodeLegacyCodePage(raw.value);
     REQUIRE(text.ok);
     CHECK(text.value.find("127.0.0.1") != std::string::npos);
+    // The heartbeat reads the echo replies, each of which carries its time to live.
 #ifdef _WIN32
-    // The heartbeat reads the first parenthesised loss figure of the summary.
-    std::smatch match;
-    REQUIRE(std::regex_search(text.value, match, std::regex(R"(\(\d+%)")));
-    CHECK_EQ(match.str(), "(0%");
+    CHECK(text.value.find("TTL=") != std::string::npos);
 #else
+    CHECK(text.value.find("ttl=") != std::string::npos);
     CHECK(text.value.find("4 packets transmitted, 4 received, 0% packet loss") != std::string::npos);
 #endif
+}
+
+TEST_CASE(a_cancelled_ping_returns_at_once) {
+    auto backend = makePlatform();
+    // Four echo requests a second apart: some three seconds unless ended.
+    const auto begun = std::chrono::steady_clock::now();
+    std::thread canceller([&backend] {
+        std::this_thread::sleep_for(300ms);
+        backend->cancelPing();
+    });
+    const auto result = backend->runPing("127.0.0.1");
+    canceller.join();
+    const auto took = std::chrono::steady_clock::now() - begun;
+    CHECK(result.ok);
+    CHECK(took < 2500ms);
+    backend->cancelPing(); // with no ping running: nothing to end
+}
+
+namespace {
+// A pipe whose write end any program we start could inherit (as one of a library of ours might be).
+class InheritablePipe {
+public:
+    InheritablePipe() {
+#ifdef _WIN32
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        m_ok = CreatePipe(&m_read, &m_write, &inheritable, 0) != FALSE;
+#else
+        int fds[2];
+        m_ok = ::pipe(fds) == 0; // no close-on-exec: inheritable
+        m_read = fds[0];
+        m_write = fds[1];
+#endif
+    }
+    ~InheritablePipe() {
+        closeWrite();
+#ifdef _WIN32
+        CloseHandle(m_read);
+#else
+        ::close(m_read);
+#endif
+    }
+    InheritablePipe(const InheritablePipe&) = delete;
+    InheritablePipe& operator=(const InheritablePipe&) = delete;
+    bool ok() const {
+        return m_ok;
+    }
+
+    void closeWrite() {
+        if (!m_writeOpen)
+            return;
+        m_writeOpen = false;
+#ifdef _WIN32
+        CloseHandle(m_write);
+#else
+        ::close(m_write);
+#endif
+    }
+
+    // Whether the reader sees the pipe's end within `limit`: no one else holds its write end.
+    bool endsWithin(std::chrono::milliseconds limit) {
+        return minitest::waitUntil(
+            [this] {
+#ifdef _WIN32
+                DWORD available = 0;
+                return !PeekNamedPipe(m_read, nullptr, 0, nullptr, &available, nullptr) &&
+                       GetLastError() == ERROR_BROKEN_PIPE;
+#else
+                pollfd entry{m_read, POLLIN, 0};
+                return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLHUP) != 0;
+#endif
+            },
+            limit);
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE m_read = nullptr;
+    HANDLE m_write = nullptr;
+#else
+    int m_read = -1;
+    int m_write = -1;
+#endif
+    bool m_ok = false;
+    bool m_writeOpen = true;
+};
+} // namespace
+
+// A started program that held a pipe of ours would keep its reader waiting for the end (a tool
+// holding the heartbeat's pipe held up the close): programs inherit no handle of ours.
+TEST_CASE(started_programs_inherit_no_handle_of_ours) {
+    auto backend = makePlatform();
+    const fs::path child = copyOfChild(uniqueChildName("inherit"));
+    const std::string folder = utf8Path(fs::current_path());
+    for (const bool kept : {false, true}) {
+        minitest::Context context(kept ? "kept" : "detached");
+        InheritablePipe pipe;
+        REQUIRE(pipe.ok());
+        std::unique_ptr<platform::OwnedProcess> owned;
+        if (kept) {
+            owned = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+            REQUIRE(owned != nullptr);
+        } else {
+            REQUIRE(backend->startDetached(utf8Path(child), {"--linger"}, folder));
+        }
+        pipe.closeWrite();
+        CHECK(pipe.endsWithin(5s)); // the child lingers for 30
+    }
+}
+
+// Ping inherits its output pipe and nothing else of ours.
+TEST_CASE(ping_inherits_no_other_handle_of_ours) {
+    auto backend = makePlatform();
+    InheritablePipe pipe;
+    REQUIRE(pipe.ok());
+    std::thread pinging([&backend] { backend->runPing("127.0.0.1"); });
+    std::this_thread::sleep_for(500ms); // ping runs (its four requests take some three seconds)
+    pipe.closeWrite();
+    const auto begun = std::chrono::steady_clock::now();
+    CHECK(pipe.endsWithin(10s));
+    CHECK(std::chrono::steady_clock::now() - begun < 1500ms);
+    pinging.join();
 }
 
 TEST_CASE(ping_is_refused_anything_but_a_host_address) {
@@ -538,23 +666,36 @@ std::vector<pid_t> zombieChildrenOfUs(const std::string& name) {
 }
 } // namespace
 
-TEST_CASE(a_shell_script_runs_under_its_own_name) {
+// The process of a pid as /proc shows it: its state letter, or 0 when it is gone.
+char processState(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+TEST_CASE(ending_a_kept_program_ends_what_it_started_too) {
     auto backend = makePlatform();
-    // The kernel shows a script under its file name; one longer than 15 characters is cut, and its
-    // command line starts with the interpreter, so the name must come from the script's path.
-    for (const std::string& name :
-         {"vpn" + std::to_string(::getpid()), "long_script_stand_in_" + std::to_string(::getpid())}) {
-        minitest::Context context(name);
-        const fs::path script = fs::current_path() / "bin" / name;
-        writeScript(script, "trap 'exit 0' TERM\nsleep 30 &\nwait\n");
-        EndOnExit cleanup{*backend, name};
-        REQUIRE(backend->startElevated(script.string(), "", platform::WindowMode::Hidden));
-        // (For a moment the shell's fork for sleep carries the name too.)
-        CHECK(minitest::waitUntil([&] { return countOf(*backend, name) == 1; }, 10s));
-        CHECK(backend->isProcessRunning(name).value);
-        CHECK(backend->endProcessesByImageName(name));
-        CHECK(minitest::waitUntil([&] { return !backend->isProcessRunning(name).value; }, 10s));
+    const fs::path script = fs::current_path() / "bin" / "tunnel";
+    writeScript(script, "sleep 30 &\necho $$ $! > pids.txt\nwait\n");
+    auto started =
+        backend->startOwned(script.string(), "", fs::current_path().string(), platform::WindowMode::Hidden);
+    REQUIRE(started != nullptr);
+    REQUIRE(minitest::waitUntil([] { return fs::exists("pids.txt") && fs::file_size("pids.txt") > 0; }, 10s));
+    long shell = 0;
+    long sleeper = 0;
+    REQUIRE(std::sscanf(readFile("pids.txt").c_str(), "%ld %ld", &shell, &sleeper) == 2);
+    CHECK(started->end());
+    // Gone, or ended and not yet reaped.
+    for (const long pid : {shell, sleeper}) {
+        minitest::Context context("pid " + std::to_string(pid));
+        CHECK(minitest::waitUntil(
+            [pid] {
+                const char state = processState(static_cast<pid_t>(pid));
+                return state == 0 || state == 'Z';
+            },
+            10s));
     }
+    CHECK(!started->running());
 }
 
 TEST_CASE(a_bare_program_name_is_found_in_path) {
@@ -562,24 +703,24 @@ TEST_CASE(a_bare_program_name_is_found_in_path) {
     const fs::path bin = fs::current_path() / "bin";
     writeScript(bin / "pellucor-stand-in", "echo \"$@\" > stand-in.txt\n");
     PathPrefix path(bin);
-    REQUIRE(backend->startElevated("pellucor-stand-in", "one \"two three\"", platform::WindowMode::Hidden));
+    REQUIRE(backend->startDetached("pellucor-stand-in", {"one", "two three"}, fs::current_path().string()));
     CHECK(minitest::waitUntil([] { return fs::exists("stand-in.txt") && fs::file_size("stand-in.txt") > 0; },
                               10s));
     CHECK_EQ(readFile("stand-in.txt"), "one two three\n");
-    CHECK(!backend->startElevated("pellucor-not-anywhere", "", platform::WindowMode::Hidden));
+    CHECK(!backend->startDetached("pellucor-not-anywhere", {}, fs::current_path().string()));
 }
 
-TEST_CASE(without_root_the_start_goes_through_pkexec_in_our_folder) {
+TEST_CASE(without_root_the_relaunch_goes_through_pkexec_in_the_given_folder) {
     const fs::path bin = fs::current_path() / "bin";
     writeScript(bin / "pkexec", "exit 0\n");
     writeScript(bin / "tool", "exit 0\n");
     PathPrefix path(bin);
-    const Args command = platform::LinuxPlatform::elevatedCommand("tool", "--log-append \"a b\"", false);
-    const Args expected = {
-        (bin / "pkexec").string(), "/usr/bin/env", "--chdir=" + fs::current_path().string(),
-        (bin / "tool").string(),   "--log-append", "a b"};
+    const Args command =
+        platform::LinuxPlatform::elevatedCommand("tool", {"--elevated"}, "/opt/pellucor", false);
+    const Args expected = {(bin / "pkexec").string(), "/usr/bin/env", "--chdir=/opt/pellucor",
+                           (bin / "tool").string(), "--elevated"};
     CHECK_EQ(command, expected);
-    const Args asRoot = platform::LinuxPlatform::elevatedCommand("tool", "x", true);
+    const Args asRoot = platform::LinuxPlatform::elevatedCommand("tool", {"x"}, "/opt/pellucor", true);
     CHECK_EQ(asRoot, (Args{(bin / "tool").string(), "x"}));
 }
 
@@ -589,39 +730,16 @@ TEST_CASE(started_programs_leave_no_zombie_behind) {
     const fs::path child = copyOfChild(name);
     for (int i = 0; i < 3; ++i) {
         fs::remove("child-args.txt");
-        REQUIRE(backend->startElevated(child.string(), "quick", platform::WindowMode::Hidden));
+        REQUIRE(backend->startDetached(child.string(), {"quick"}, fs::current_path().string()));
+        REQUIRE(minitest::waitUntil([] { return recordedArgs().has_value(); }, 10s));
+        fs::remove("child-args.txt");
+        auto kept = backend->startOwned(child.string(), "quick", fs::current_path().string(),
+                                        platform::WindowMode::Hidden);
         REQUIRE(minitest::waitUntil([] { return recordedArgs().has_value(); }, 10s));
     }
     std::vector<pid_t> zombies;
     CHECK(minitest::waitUntil([&] { return (zombies = zombieChildrenOfUs(name)).empty(); }, 5s));
     CHECK_EQ(zombies.size(), size_t(0));
-}
-
-TEST_CASE(a_zombie_does_not_count_as_running) {
-    auto backend = makePlatform();
-    const std::string name = uniqueChildName("zombie");
-    const fs::path child = copyOfChild(name);
-    pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
-    REQUIRE(::posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, environ) == 0);
-    // Not reaped yet: the process has ended but is still listed.
-    const auto isZombie = [&] {
-        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-    };
-    CHECK(minitest::waitUntil(isZombie, 10s));
-    CHECK(!backend->isProcessRunning(name).value);
-    CHECK_EQ(countOf(*backend, name), 0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-}
-
-TEST_CASE(ending_our_own_image_name_spares_this_process) {
-    auto backend = makePlatform();
-    CHECK(backend->endProcessesByImageName("platform_backend_test"));
-    ::usleep(100000);
-    CHECK(backend->isProcessRunning("platform_backend_test").value); // we are still here to tell
 }
 
 TEST_CASE(the_key_file_is_private_and_made_once) {

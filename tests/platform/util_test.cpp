@@ -114,6 +114,45 @@ TEST_CASE(parameter_text_splits_as_the_system_splits_it) {
 }
 #endif
 
+// Arguments that a command line must carry whole: blanks, quotes, backslashes before quotes and at
+// the end, empty ones.
+const std::vector<Args>& joinRows() {
+    static const std::vector<Args> rows = {
+        {},
+        {"plain"},
+        {"C:\\Program Files\\Pellucor Viewer\\vnc\\vncviewer.exe"},
+        {"UPLOAD", "two words", ""},
+        {R"(say "hi")", R"(C:\dir\)", R"(a\\b)", R"(\")", "\t"},
+        {"Zo\xC3\xAB \xE7\xBD\x91"},
+    };
+    return rows;
+}
+
+TEST_CASE(arguments_joined_into_a_command_line_come_back_whole) {
+    for (const Args& row : joinRows()) {
+        minitest::Context context("arguments " + minitest::show(row));
+        CHECK_EQ(splitCommandLine(platform::util::joinCommandLine(row)), row);
+    }
+    CHECK_EQ(platform::util::joinCommandLine({"a", "b c", ""}), std::string(R"(a "b c" "")"));
+}
+
+#ifdef _WIN32
+TEST_CASE(arguments_joined_into_a_command_line_are_what_the_system_reads) {
+    for (const Args& row : joinRows()) {
+        minitest::Context context("arguments " + minitest::show(row));
+        int count = 0;
+        const std::string line = "program.exe " + platform::util::joinCommandLine(row);
+        LPWSTR* argv = CommandLineToArgvW(platform::toWide(line).c_str(), &count);
+        REQUIRE(argv != nullptr);
+        Args system;
+        for (int i = 1; i < count; ++i)
+            system.push_back(platform::toUtf8(argv[i]));
+        LocalFree(argv);
+        CHECK_EQ(system, row);
+    }
+}
+#endif
+
 TEST_CASE(only_plain_host_addresses_go_to_ping) {
     for (const char* address :
          {"10.8.0.1", "127.0.0.1", "::1", "fe80::1%eth0", "vpn.example.com", "host_1"}) {

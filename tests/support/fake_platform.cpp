@@ -9,6 +9,46 @@ std::string baseName(const std::string& path) {
 }
 } // namespace
 
+// A started program as the fake keeps it: alive while its entry is in the process list.
+class FakeOwnedProcess final : public platform::OwnedProcess {
+public:
+    FakeOwnedProcess(FakePlatform& fake, size_t id) : m_fake(fake), m_id(id) {}
+    ~FakeOwnedProcess() override {
+        if (m_fake.ownedRunning(m_id))
+            m_fake.endOwned(m_id);
+    }
+    FakeOwnedProcess(const FakeOwnedProcess&) = delete;
+    FakeOwnedProcess& operator=(const FakeOwnedProcess&) = delete;
+    bool running() override { return m_fake.ownedRunning(m_id); }
+    bool end() override {
+        m_fake.endOwned(m_id);
+        return true;
+    }
+
+private:
+    FakePlatform& m_fake;
+    const size_t m_id;
+};
+
+class FakeInstanceClaim final : public platform::InstanceClaim {
+public:
+    explicit FakeInstanceClaim(FakePlatform& fake) : m_fake(fake) {}
+    ~FakeInstanceClaim() override {
+        std::lock_guard<std::recursive_mutex> lock(m_fake.m_mutex);
+        m_fake.m_raise = nullptr;
+        m_fake.record("releaseSingleInstance", {});
+    }
+    FakeInstanceClaim(const FakeInstanceClaim&) = delete;
+    FakeInstanceClaim& operator=(const FakeInstanceClaim&) = delete;
+    void onAnotherStart(std::function<void()> raise) override {
+        std::lock_guard<std::recursive_mutex> lock(m_fake.m_mutex);
+        m_fake.m_raise = std::move(raise);
+    }
+
+private:
+    FakePlatform& m_fake;
+};
+
 std::vector<FakePlatform::Call> FakePlatform::calls() const {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_calls;
@@ -42,42 +82,78 @@ bool FakePlatform::isAdmin() {
     return admin;
 }
 
-bool FakePlatform::startElevated(const std::string& program, const std::string& parameters,
-                                 platform::WindowMode mode) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    record("startElevated", {program, parameters, mode == platform::WindowMode::Hidden ? "hidden" : "shown"});
-    if (acceptElevatedStarts && startedProgramsRun)
-        runningProcesses.push_back(baseName(program));
-    return acceptElevatedStarts;
-}
-
-platform::Result<std::vector<std::string>> FakePlatform::processImageNames() {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    record("processImageNames", {});
-    if (enumerationFails)
-        return platform::Result<std::vector<std::string>>::failure("enumeration failed");
-    return platform::Result<std::vector<std::string>>::success(runningProcesses);
-}
-
-platform::Result<bool> FakePlatform::isProcessRunning(const std::string& imageName) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    record("isProcessRunning", {imageName});
-    if (enumerationFails)
-        return platform::Result<bool>::failure("query failed");
-    const bool found =
-        std::find(runningProcesses.begin(), runningProcesses.end(), imageName) != runningProcesses.end();
-    return platform::Result<bool>::success(found);
-}
-
-bool FakePlatform::endProcessesByImageName(const std::string& imageName) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    record("endProcessesByImageName", {imageName});
-    if (!acceptElevatedStarts)
+bool FakePlatform::anotherCopyStarts() {
+    std::function<void()> raise;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        raise = m_raise;
+    }
+    if (!raise)
         return false;
-    if (endRemovesProcesses)
-        runningProcesses.erase(std::remove(runningProcesses.begin(), runningProcesses.end(), imageName),
-                               runningProcesses.end());
+    raise();
     return true;
+}
+
+std::string FakePlatform::executablePath() {
+    record("executablePath", {});
+    return executable;
+}
+
+platform::Result<bool> FakePlatform::relaunchElevated(const std::string& argument) {
+    record("relaunchElevated", {argument});
+    if (!relaunchRefusal.empty())
+        return platform::Result<bool>::failure(relaunchRefusal);
+    return platform::Result<bool>::success(true);
+}
+
+std::unique_ptr<platform::OwnedProcess> FakePlatform::startOwned(const std::string& program,
+                                                                 const std::string& parameters,
+                                                                 const std::string& workingFolder,
+                                                                 platform::WindowMode mode) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("startOwned",
+           {program, parameters, workingFolder, mode == platform::WindowMode::Hidden ? "hidden" : "shown"});
+    if (!acceptStarts)
+        return nullptr;
+    Owned owned{baseName(program), startedProgramsRun};
+    if (owned.alive)
+        runningProcesses.push_back(owned.image);
+    m_owned.push_back(owned);
+    return std::make_unique<FakeOwnedProcess>(*this, m_owned.size() - 1);
+}
+
+bool FakePlatform::ownedRunning(size_t id) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Owned& owned = m_owned.at(id);
+    // A test that empties the process list has ended it too.
+    owned.alive = owned.alive && std::find(runningProcesses.begin(), runningProcesses.end(), owned.image) !=
+                                     runningProcesses.end();
+    return owned.alive;
+}
+
+void FakePlatform::endOwned(size_t id) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Owned& owned = m_owned.at(id);
+    record("endOwned", {owned.image});
+    if (!endRemovesProcesses || !ownedRunning(id))
+        return;
+    runningProcesses.erase(std::find(runningProcesses.begin(), runningProcesses.end(), owned.image));
+    owned.alive = false;
+}
+
+bool FakePlatform::startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& workingFolder) {
+    std::vector<std::string> recorded{program, workingFolder};
+    recorded.insert(recorded.end(), arguments.begin(), arguments.end());
+    record("startDetached", recorded);
+    return acceptStarts;
+}
+
+std::unique_ptr<platform::InstanceClaim> FakePlatform::claimSingleInstance() {
+    record("claimSingleInstance", {});
+    if (anotherCopyRuns)
+        return nullptr;
+    return std::make_unique<FakeInstanceClaim>(*this);
 }
 
 platform::Result<std::string> FakePlatform::classesRootDefaultValue(const std::string& subKey) {
@@ -114,6 +190,10 @@ platform::Result<std::string> FakePlatform::runPing(const std::string& address) 
     const std::string& out = pingOutputs[std::min(m_pingIndex, pingOutputs.size() - 1)];
     ++m_pingIndex;
     return platform::Result<std::string>::success(out);
+}
+
+void FakePlatform::cancelPing() {
+    record("cancelPing", {});
 }
 
 platform::Result<std::string> FakePlatform::decodeLegacyCodePage(const std::string& bytes) {

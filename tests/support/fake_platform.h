@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,11 +19,13 @@ public:
 
     // --- what the test sets up ---
     bool admin = true;
-    bool acceptElevatedStarts = true;
-    bool enumerationFails = false;
-    std::vector<std::string> runningProcesses; // image names, one entry per process
-    // Started elevated programs whose image name is added to runningProcesses when the start is
-    // accepted (the base name of the program path).
+    std::string executable;                    // what executablePath answers
+    std::string relaunchRefusal;               // set: the elevated relaunch fails with this reason
+    bool acceptStarts = true;                  // startOwned and startDetached succeed
+    bool anotherCopyRuns = false;              // claimSingleInstance finds the session's copy taken
+    std::vector<std::string> runningProcesses; // image names, one entry per process, of any program
+    // Programs started and kept (startOwned) whose image name is added to runningProcesses when the
+    // start is accepted (the base name of the program path); ending one removes that one entry.
     bool startedProgramsRun = true;
     bool endRemovesProcesses = true;
     std::map<std::string, std::string> registry; // sub key -> default value
@@ -35,18 +38,26 @@ public:
     std::vector<Call> callsOf(const std::string& operation) const;
     void clearCalls();
     void setRunning(std::vector<std::string> names);
+    // Another copy of the program starts and gives way: the claim's callback runs (on this thread).
+    // False when no claim with a callback is held.
+    bool anotherCopyStarts();
 
     // --- platform::Platform ---
     bool isAdmin() override;
-    bool startElevated(const std::string& program, const std::string& parameters,
-                       platform::WindowMode mode) override;
-    platform::Result<std::vector<std::string>> processImageNames() override;
-    platform::Result<bool> isProcessRunning(const std::string& imageName) override;
-    bool endProcessesByImageName(const std::string& imageName) override;
+    std::string executablePath() override;
+    platform::Result<bool> relaunchElevated(const std::string& argument) override;
+    std::unique_ptr<platform::OwnedProcess> startOwned(const std::string& program,
+                                                       const std::string& parameters,
+                                                       const std::string& workingFolder,
+                                                       platform::WindowMode mode) override;
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder) override;
+    std::unique_ptr<platform::InstanceClaim> claimSingleInstance() override;
     platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
     platform::Result<std::string> protectSecret(const std::string& plain) override;
     platform::Result<std::string> unprotectSecret(const std::string& protectedText) override;
     platform::Result<std::string> runPing(const std::string& address) override;
+    void cancelPing() override;
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
 
@@ -54,7 +65,18 @@ public:
     static constexpr const char* kProtectedPrefix = "fake-protected:";
 
 private:
+    friend class FakeOwnedProcess;
+    friend class FakeInstanceClaim;
     void record(std::string operation, std::vector<std::string> arguments);
+    bool ownedRunning(size_t id);
+    void endOwned(size_t id);
+
+    struct Owned {
+        std::string image;
+        bool alive = false; // its entry is in runningProcesses
+    };
+    std::vector<Owned> m_owned;
+    std::function<void()> m_raise;
 
     mutable std::recursive_mutex m_mutex;
     std::vector<Call> m_calls;

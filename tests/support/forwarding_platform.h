@@ -10,18 +10,22 @@ public:
     explicit ForwardingPlatform(FakePlatform& fake) : m_fake(fake) {}
 
     bool isAdmin() override { return m_fake.isAdmin(); }
-    bool startElevated(const std::string& program, const std::string& parameters,
-                       platform::WindowMode mode) override {
-        return m_fake.startElevated(program, parameters, mode);
+    std::string executablePath() override { return m_fake.executablePath(); }
+    platform::Result<bool> relaunchElevated(const std::string& argument) override {
+        return m_fake.relaunchElevated(argument);
     }
-    platform::Result<std::vector<std::string>> processImageNames() override {
-        return m_fake.processImageNames();
+    std::unique_ptr<platform::OwnedProcess> startOwned(const std::string& program,
+                                                       const std::string& parameters,
+                                                       const std::string& workingFolder,
+                                                       platform::WindowMode mode) override {
+        return m_fake.startOwned(program, parameters, workingFolder, mode);
     }
-    platform::Result<bool> isProcessRunning(const std::string& imageName) override {
-        return m_fake.isProcessRunning(imageName);
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder) override {
+        return m_fake.startDetached(program, arguments, workingFolder);
     }
-    bool endProcessesByImageName(const std::string& imageName) override {
-        return m_fake.endProcessesByImageName(imageName);
+    std::unique_ptr<platform::InstanceClaim> claimSingleInstance() override {
+        return m_fake.claimSingleInstance();
     }
     platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
         return m_fake.classesRootDefaultValue(subKey);
@@ -35,6 +39,7 @@ public:
     platform::Result<std::string> runPing(const std::string& address) override {
         return m_fake.runPing(address);
     }
+    void cancelPing() override { m_fake.cancelPing(); }
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override {
         return m_fake.decodeLegacyCodePage(bytes);
     }

@@ -61,30 +61,42 @@ private:
     const AppContext& m_ctx;
 };
 
-// The fake platform with a hook on the elevated start and on the legacy decoding, so that a test
-// can play the part of OpenVPN writing its log or of a file that changes between two looks.
+// The fake platform with a hook on the start and on the legacy decoding, so that a test can play
+// the part of OpenVPN writing its log or of a file that changes between two looks.
 class HookPlatform final : public ForwardingPlatform {
 public:
     using ForwardingPlatform::ForwardingPlatform;
     std::function<void(const std::string& program)> onStart;
-    std::function<void()> onQuery;
     std::function<platform::Result<std::string>(const std::string&)> decode;
 
-    bool startElevated(const std::string& program, const std::string& parameters,
-                       platform::WindowMode mode) override {
-        const bool accepted = ForwardingPlatform::startElevated(program, parameters, mode);
+    std::unique_ptr<platform::OwnedProcess> startOwned(const std::string& program,
+                                                       const std::string& parameters,
+                                                       const std::string& workingFolder,
+                                                       platform::WindowMode mode) override {
+        auto started = ForwardingPlatform::startOwned(program, parameters, workingFolder, mode);
         if (onStart)
             onStart(program);
-        return accepted;
-    }
-    platform::Result<bool> isProcessRunning(const std::string& name) override {
-        if (onQuery)
-            onQuery();
-        return ForwardingPlatform::isProcessRunning(name);
+        return started;
     }
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override {
         return decode ? decode(bytes) : ForwardingPlatform::decodeLegacyCodePage(bytes);
     }
+};
+
+// The tunnel of an earlier start, running until it is ended; ending it runs `onEnd`.
+class EarlierTunnel final : public platform::OwnedProcess {
+public:
+    explicit EarlierTunnel(std::function<void()> onEnd) : m_onEnd(std::move(onEnd)) {}
+    bool running() override { return m_running; }
+    bool end() override {
+        m_running = false;
+        m_onEnd();
+        return true;
+    }
+
+private:
+    bool m_running = true;
+    std::function<void()> m_onEnd;
 };
 
 // A start followed tick by tick, on a context that uses the hookable platform.
@@ -186,10 +198,8 @@ void TestConnectProgress::startFailures() {
     p.f.makeOpenVpnRoot(scenario != QLatin1String("no executable"),
                         scenario != QLatin1String("no configuration"));
     const QString executable = p.f.path(QStringLiteral("vpn/bin/") + image("openvpn"));
-    if (scenario == QLatin1String("executable vanishes"))
-        p.hooks.onQuery = [executable] {
-            QFile::remove(executable);
-        };
+    if (scenario == QLatin1String("executable vanishes")) // while the earlier tunnel is ended
+        p.ctx.tunnel = std::make_unique<EarlierTunnel>([executable] { QFile::remove(executable); });
     if (scenario == QLatin1String("never runs"))
         p.f.platform.startedProgramsRun = false;
     if (scenario == QLatin1String("tls failure"))
@@ -303,10 +313,13 @@ void TestConnectProgress::stop_data() {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("flagsAfter"); // both start true
-    QTest::newRow("OpenVPN goes") << true << false << "离线状态" << false;
-    QTest::newRow("OpenVPN goes, English") << true << true << "Disconnected" << false;
-    QTest::newRow("OpenVPN stays: the stop gives up") << false << false << "断开连接失败" << true;
-    QTest::newRow("OpenVPN stays, English") << false << true << "Disconnection Failed" << true;
+    QTest::addColumn<int>("foreign");     // other programs' OpenVPN processes
+    QTest::newRow("OpenVPN goes") << true << false << "离线状态" << false << 0;
+    QTest::newRow("OpenVPN goes, English") << true << true << "Disconnected" << false << 0;
+    QTest::newRow("OpenVPN stays: the stop gives up") << false << false << "断开连接失败" << true << 0;
+    QTest::newRow("OpenVPN stays, English") << false << true << "Disconnection Failed" << true << 0;
+    // Another program's OpenVPN is neither ended nor waited for.
+    QTest::newRow("ours goes, another's stays") << true << true << "Disconnected" << false << 2;
 }
 
 void TestConnectProgress::stop() {
@@ -314,11 +327,15 @@ void TestConnectProgress::stop() {
     QFETCH(bool, english);
     QFETCH(QString, message);
     QFETCH(bool, flagsAfter);
+    QFETCH(int, foreign);
     ProgressFixture p;
     p.ctx.language_flag = !english;
     p.ctx.openVPNconnect_flag = true;
     setalive(p.ctx, true);
-    p.f.platform.setRunning({platform::imageName("openvpn")});
+    const std::string openvpn = platform::imageName("openvpn");
+    p.f.platform.setRunning(std::vector<std::string>(size_t(foreign), openvpn));
+    p.ctx.tunnel =
+        p.f.platform.startOwned(openvpn, "", p.f.dir.path().toStdString(), platform::WindowMode::Hidden);
     p.f.platform.endRemovesProcesses = processGoes;
 
     disconnect_vpn(p.ctx, p.view);
@@ -338,7 +355,10 @@ void TestConnectProgress::stop() {
         QVERIFY(p.view.events.count(waiting) >= 1);
         QVERIFY(!p.view.events.contains(QStringLiteral("indicator down")));
     }
-    QCOMPARE(p.f.platform.callsOf("endProcessesByImageName").size(), size_t(1));
+    QCOMPARE(p.f.platform.callsOf("endOwned").size(), size_t(1));
+    const auto left =
+        std::count(p.f.platform.runningProcesses.begin(), p.f.platform.runningProcesses.end(), openvpn);
+    QCOMPARE(int(left), foreign + (processGoes ? 0 : 1));
 }
 
 void TestConnectProgress::stopLeavesARunningTickAlone() {

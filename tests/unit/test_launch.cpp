@@ -70,6 +70,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<AppLog> m_log;
     QString m_suite;
+    const std::unique_ptr<platform::Platform> m_system = platform::createSystemPlatform();
+    PlatformLauncher m_launcher{*m_system};
 
     QString logText() const {
         return QString::fromLocal8Bit(readFile(m_root->filePath(QStringLiteral("PLR.log"))));
@@ -148,7 +150,7 @@ private slots:
         QFETCH(QString, word);
         const LaunchOutcome outcome =
             down_load({QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")},
-                      flag, m_suite, m_root->path(), *m_log);
+                      flag, m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QCOMPARE(launchMessage(outcome, true), QString());
         const QStringList calls = waitForCalls(callsPath());
@@ -176,9 +178,9 @@ private slots:
 
     void rewritesParaDatOnEachLaunch() {
         QVERIFY(down_load(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
-                          m_root->path(), *m_log) == LaunchOutcome::Started);
+                          m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
         QVERIFY(down_load(QStringLiteral("10.8.0.77").split(QLatin1Char('.')), kUpload, m_suite,
-                          m_root->path(), *m_log) == LaunchOutcome::Started);
+                          m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
         const QStringList calls = waitForCalls(callsPath(), 2);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(readFile(paraDatPath()).toHex(), QByteArray("010000000a08004d5555010000c20100"));
@@ -220,7 +222,7 @@ private slots:
         const QString folder = suite.isEmpty() ? QString() : m_root->filePath(suite);
 
         const LaunchOutcome result =
-            down_load(ip.split(QLatin1Char('.')), kDownload, folder, m_root->path(), *m_log);
+            down_load(ip.split(QLatin1Char('.')), kDownload, folder, m_root->path(), *m_log, m_launcher);
         QCOMPARE(int(result), outcome);
         QCOMPARE(readFile(folder + QStringLiteral("/Para.dat")).size(), paraDatWritten ? 16 : 0);
         QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")), openParaDatLogged);
@@ -238,7 +240,7 @@ private slots:
         stale.close();
 
         const LaunchOutcome outcome = down_load(QStringLiteral("10.8.0.300").split(QLatin1Char('.')), kUpload,
-                                                m_suite, m_root->path(), *m_log);
+                                                m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QVERIFY(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")));
         const QStringList calls = waitForCalls(callsPath());
@@ -306,7 +308,7 @@ private slots:
                      false);
         const QString path = folder.isEmpty() ? QString() : m_root->filePath(folder);
 
-        const VncOutcome result = startVncViewer(path, m_root->path());
+        const VncOutcome result = startVncViewer(path, m_root->path(), m_launcher);
         QCOMPARE(int(result), outcome);
         QCOMPARE(vncMessage(result, true), chinese);
         QCOMPARE(vncMessage(result, false), english);

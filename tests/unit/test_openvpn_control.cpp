@@ -1,5 +1,7 @@
-// Starting, finding and ending OpenVPN by image name, through the fake platform.
+// Starting, watching and ending the OpenVPN this program starts, through the fake platform: only
+// the process it started is ever ended.
 
+#include "forwarding_platform.h"
 #include "openvpn.h"
 #include "test_tunnel_fixture.h"
 
@@ -28,9 +30,14 @@ std::vector<std::string> imagesOf(const QStringList& bases) {
 
 QStringList endedImages(const FakePlatform& fake) {
     QStringList out;
-    for (const auto& call : fake.callsOf("endProcessesByImageName"))
+    for (const auto& call : fake.callsOf("endOwned"))
         out.append(QString::fromStdString(call.arguments.at(0)));
     return out;
+}
+
+int countRunning(const FakePlatform& fake, const char* base) {
+    const std::string name = platform::imageName(base);
+    return int(std::count(fake.runningProcesses.begin(), fake.runningProcesses.end(), name));
 }
 
 } // namespace
@@ -46,62 +53,73 @@ private slots:
     void doConnectReportsLogSizeJustBeforeStart_data();
     void doConnectReportsLogSizeJustBeforeStart();
     void doDisconnectIsTheKillStepAlone();
-    void runAsAdminJoinsParameters();
-    void mainCheckCountsExactMatches_data();
-    void mainCheckCountsExactMatches();
-    void mainCheckLogsFailedEnumeration();
-    void killexeEndsOnlyWhatRuns();
+    void tunnelRunsWhileTheStartedProcessRuns();
+    void droppingTheContextEndsTheTunnel();
 };
 
 void TestOpenVpnControl::doConnect_data() {
-    QTest::addColumn<QStringList>("running"); // base names, one per process
+    QTest::addColumn<QStringList>("foreign"); // base names of processes other programs started
+    QTest::addColumn<bool>("ownRuns");        // a tunnel this program started runs
     QTest::addColumn<bool>("executableThere");
     QTest::addColumn<int>("logSize"); // -1: no log
     QTest::addColumn<bool>("acceptStarts");
     QTest::addColumn<bool>("result");
-    QTest::addColumn<QStringList>("ended"); // base names
+    QTest::addColumn<bool>("ownEnded");
     QTest::addColumn<bool>("startRequested");
     QTest::addColumn<bool>("logRemains");
 
-    QTest::newRow("nothing running") << QStringList{} << true << -1 << true << true << QStringList{} << true
+    QTest::newRow("nothing running") << QStringList{} << false << true << -1 << true << true << false << true
                                      << false;
-    QTest::newRow("front end and two tunnels running")
-        << names({"openvpn-gui", "openvpn", "openvpn", "bash"}) << true << -1 << true << true
-        << names({"openvpn-gui", "openvpn"}) << true << false;
+    QTest::newRow("our tunnel running: ended first")
+        << QStringList{} << true << true << -1 << true << true << true << true << false;
+    QTest::newRow("other programs' front end and tunnels are left alone")
+        << names({"openvpn-gui", "openvpn", "openvpn", "bash"}) << false << true << -1 << true << true
+        << false << true << false;
+    QTest::newRow("ours among others: only ours ends")
+        << names({"openvpn-gui", "openvpn"}) << true << true << -1 << true << true << true << true << false;
     QTest::newRow("log of exactly the limit stays")
-        << QStringList{} << true << 100000 << true << true << QStringList{} << true << true;
+        << QStringList{} << false << true << 100000 << true << true << false << true << true;
     QTest::newRow("log one byte over the limit goes")
-        << QStringList{} << true << 100001 << true << true << QStringList{} << true << false;
-    QTest::newRow("missing executable: still kills and deletes, then false")
-        << names({"openvpn"}) << false << 100001 << true << false << names({"openvpn"}) << false << false;
+        << QStringList{} << false << true << 100001 << true << true << false << true << false;
+    QTest::newRow("missing executable: still ends ours and deletes, then false")
+        << QStringList{} << true << false << 100001 << true << false << true << false << false;
     QTest::newRow("refused start still gives true")
-        << QStringList{} << true << 10 << false << true << QStringList{} << true << true;
+        << QStringList{} << false << true << 10 << false << true << false << true << true;
 }
 
 void TestOpenVpnControl::doConnect() {
-    QFETCH(QStringList, running);
+    QFETCH(QStringList, foreign);
+    QFETCH(bool, ownRuns);
     QFETCH(bool, executableThere);
     QFETCH(int, logSize);
     QFETCH(bool, acceptStarts);
     QFETCH(bool, result);
-    QFETCH(QStringList, ended);
+    QFETCH(bool, ownEnded);
     QFETCH(bool, startRequested);
     QFETCH(bool, logRemains);
 
     TunnelFixture f;
-    f.platform.setRunning(imagesOf(running));
-    f.platform.acceptElevatedStarts = acceptStarts;
-    const QString root = f.makeOpenVpnRoot(executableThere, true);
+    f.platform.setRunning(imagesOf(foreign));
+    const QString root = f.makeOpenVpnRoot(true, true);
+    if (ownRuns) {
+        QVERIFY(OpenVPN::DoConnect(f.ctx, root));
+        f.platform.clearCalls();
+    }
+    if (!executableThere)
+        QVERIFY(QFile::remove(f.path(QStringLiteral("vpn/bin/") + image("openvpn"))));
+    f.platform.acceptStarts = acceptStarts;
     if (logSize >= 0)
         f.write(QStringLiteral("openvpn.log"), QByteArray(logSize, 'x'));
 
     QCOMPARE(OpenVPN::DoConnect(f.ctx, root), result);
 
-    QStringList expectedEnded;
-    for (const QString& b : ended)
-        expectedEnded.append(image(b.toLatin1().constData()));
-    QCOMPARE(endedImages(f.platform), expectedEnded);
-    QCOMPARE(f.platform.callsOf("startElevated").size(), startRequested ? size_t(1) : size_t(0));
+    QCOMPARE(endedImages(f.platform), ownEnded ? QStringList{image("openvpn")} : QStringList{});
+    QCOMPARE(f.platform.callsOf("startOwned").size(), startRequested ? size_t(1) : size_t(0));
+    QCOMPARE(OpenVPN::tunnelRunning(f.ctx), startRequested && acceptStarts);
+    // What other programs started still runs.
+    QCOMPARE(countRunning(f.platform, "openvpn-gui"), int(foreign.count(QStringLiteral("openvpn-gui"))));
+    QCOMPARE(countRunning(f.platform, "openvpn"),
+             int(foreign.count(QStringLiteral("openvpn"))) + (OpenVPN::tunnelRunning(f.ctx) ? 1 : 0));
     if (logSize >= 0)
         QCOMPARE(QFileInfo::exists(f.path(QStringLiteral("openvpn.log"))), logRemains);
 }
@@ -112,17 +130,22 @@ void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
     // The same root as the folder dialog on Windows would hand it over.
     const QString root = f.dir.path() + QStringLiteral("\\vpn");
 
+    // The start does not depend on the folder the program was started from.
+    QDir::setCurrent(QDir::tempPath());
     QVERIFY(OpenVPN::DoConnect(f.ctx, root));
 
-    const auto starts = f.platform.callsOf("startElevated");
+    const auto starts = f.platform.callsOf("startOwned");
     QCOMPARE(starts.size(), size_t(1));
     const QString base = f.dir.path();
+    // The program and its working folder (the install root) in the system's own form; the files
+    // OpenVPN is told about with forward slashes.
     QCOMPARE(QString::fromStdString(starts[0].arguments[0]),
-             base + QStringLiteral("/vpn/bin/") + image("openvpn"));
+             QDir::toNativeSeparators(base + QStringLiteral("/vpn/bin/") + image("openvpn")));
     QCOMPARE(
         QString::fromStdString(starts[0].arguments[1]),
         QStringLiteral("--log-append \"%1/openvpn.log\" --config \"%1/vpn/config/client.ovpn\"").arg(base));
-    QCOMPARE(starts[0].arguments[2], std::string("hidden"));
+    QCOMPARE(QString::fromStdString(starts[0].arguments[2]), QDir::toNativeSeparators(base));
+    QCOMPARE(starts[0].arguments[3], std::string("hidden"));
     QVERIFY(!QString::fromStdString(starts[0].arguments[1]).contains(QLatin1Char('\\')));
 }
 
@@ -135,7 +158,7 @@ void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart_data() {
 void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart() {
     QFETCH(bool, accepted);
     TunnelFixture f;
-    f.platform.acceptElevatedStarts = accepted;
+    f.platform.acceptStarts = accepted;
     f.ctx.timings.afterKillStep = std::chrono::milliseconds(100);
     // Long enough that a wrongly taken pause cannot hide in scheduling noise.
     f.ctx.timings.afterElevatedStart = std::chrono::milliseconds(accepted ? 200 : 3000);
@@ -174,69 +197,46 @@ void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart() {
 void TestOpenVpnControl::doDisconnectIsTheKillStepAlone() {
     TunnelFixture f;
     f.platform.setRunning(imagesOf(names({"openvpn", "openvpn-gui", "ping"})));
+    QVERIFY(OpenVPN::DoConnect(f.ctx, f.makeOpenVpnRoot(true, true)));
+    f.platform.clearCalls();
+
     OpenVPN::DoDisconnect(f.ctx);
-    QCOMPARE(endedImages(f.platform), (QStringList{image("openvpn-gui"), image("openvpn")}));
-    QVERIFY(f.platform.callsOf("startElevated").empty());
+    QCOMPARE(endedImages(f.platform), QStringList{image("openvpn")});
+    QVERIFY(f.platform.callsOf("startOwned").empty());
+    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
+    QCOMPARE(countRunning(f.platform, "openvpn"), 1);
+    QCOMPARE(countRunning(f.platform, "openvpn-gui"), 1);
+    QCOMPARE(countRunning(f.platform, "ping"), 1);
 
     f.platform.clearCalls();
     OpenVPN::DoDisconnect(f.ctx);
-    QVERIFY(endedImages(f.platform).isEmpty()); // nothing left to end
+    QVERIFY(endedImages(f.platform).isEmpty()); // nothing of ours left to end
 }
 
-void TestOpenVpnControl::runAsAdminJoinsParameters() {
+void TestOpenVpnControl::tunnelRunsWhileTheStartedProcessRuns() {
     TunnelFixture f;
-    OpenVPN::RunAsAdmin(f.ctx, {QStringLiteral("prog"), QStringLiteral("-a"), QStringLiteral("\"b c\"")},
-                        true);
-    OpenVPN::RunAsAdmin(f.ctx, {QStringLiteral("alone")});
-    const auto starts = f.platform.callsOf("startElevated");
-    QCOMPARE(starts.size(), size_t(2));
-    QCOMPARE(starts[0].arguments, (std::vector<std::string>{"prog", "-a \"b c\"", "shown"}));
-    QCOMPARE(starts[1].arguments, (std::vector<std::string>{"alone", "", "hidden"}));
+    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
+    f.platform.setRunning(imagesOf(names({"openvpn"}))); // another program's
+    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
+    QVERIFY(OpenVPN::DoConnect(f.ctx, f.makeOpenVpnRoot(true, true)));
+    QVERIFY(OpenVPN::tunnelRunning(f.ctx));
+    f.platform.setRunning({}); // ours (and the other one) ended by themselves
+    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
 }
 
-void TestOpenVpnControl::mainCheckCountsExactMatches_data() {
-    QTest::addColumn<QStringList>("running");
-    QTest::addColumn<bool>("countFlag");
-    QTest::addColumn<bool>("expected");
-    const QString me = QStringLiteral("PellucorViewer.exe");
-    QTest::newRow("none") << QStringList{} << false << false;
-    QTest::newRow("one") << QStringList{me} << false << true;
-    QTest::newRow("letter case differs")
-        << QStringList{QStringLiteral("pellucorviewer.exe")} << false << false;
-    QTest::newRow("prefix only") << QStringList{QStringLiteral("PellucorViewer.exe.bak")} << false << false;
-    QTest::newRow("counting: this instance alone") << QStringList{me} << true << false;
-    QTest::newRow("counting: another instance") << QStringList{me, me} << true << true;
-}
-
-void TestOpenVpnControl::mainCheckCountsExactMatches() {
-    QFETCH(QStringList, running);
-    QFETCH(bool, countFlag);
-    QFETCH(bool, expected);
-    TunnelFixture f;
-    std::vector<std::string> names;
-    for (const QString& r : running)
-        names.push_back(r.toStdString());
-    f.platform.setRunning(names);
-    QCOMPARE(check_exsit(f.ctx, QStringLiteral("PellucorViewer.exe"), countFlag), expected);
-    QCOMPARE(f.platform.callsOf("processImageNames").size(), size_t(1));
-}
-
-void TestOpenVpnControl::mainCheckLogsFailedEnumeration() {
-    TunnelFixture f;
-    f.platform.enumerationFails = true;
-    QVERIFY(!check_exsit(f.ctx, image("openvpn")));
-    QCOMPARE(f.appLogRecords(),
-             QStringList{QStringLiteral("ERROR - check_exsit %1  enumeration failed").arg(image("openvpn"))});
-}
-
-void TestOpenVpnControl::killexeEndsOnlyWhatRuns() {
-    TunnelFixture f;
-    killexe(f.ctx, image("ping"));
-    QVERIFY(endedImages(f.platform).isEmpty());
-
-    f.platform.setRunning(imagesOf(names({"ping", "ping"})));
-    killexe(f.ctx, image("ping"));
-    QCOMPARE(endedImages(f.platform), QStringList{image("ping")});
+void TestOpenVpnControl::droppingTheContextEndsTheTunnel() {
+    FakePlatform fake;
+    {
+        TunnelFixture f;
+        ForwardingPlatform forwarding(fake);
+        AppContext ctx(forwarding, f.log);
+        ctx.installRoot = f.dir.path();
+        ctx.timings = TunnelFixture::shrunkTimings();
+        QVERIFY(OpenVPN::DoConnect(ctx, f.makeOpenVpnRoot(true, true)));
+        QCOMPARE(fake.runningProcesses, imagesOf(names({"openvpn"})));
+    }
+    QVERIFY(fake.runningProcesses.empty());
+    QCOMPARE(fake.callsOf("endOwned").size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestOpenVpnControl)

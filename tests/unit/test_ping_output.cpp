@@ -46,6 +46,25 @@ void TestPingOutput::judgesRealOutputs_data() {
         << "windows-zh-cp936-alive.txt" << QByteArray() << win << true << true << true;
     QTest::newRow("windows cp936 100%")
         << "windows-zh-cp936-timeout.txt" << QByteArray() << win << false << true << true;
+    // Other languages put the figure elsewhere, or the percent sign first; the replies decide.
+    QTest::newRow("windows french 0%")
+        << "windows-fr-cp850-alive.txt" << QByteArray() << win << true << true << true;
+    QTest::newRow("windows french 100%")
+        << "windows-fr-cp850-timeout.txt" << QByteArray() << win << false << true << true;
+    QTest::newRow("windows turkish %0")
+        << "windows-tr-cp857-alive.txt" << QByteArray() << win << true << true << true;
+    QTest::newRow("windows turkish %100")
+        << "windows-tr-cp857-timeout.txt" << QByteArray() << win << false << true << true;
+    QTest::newRow("windows german 75%, figure on a line of its own")
+        << "windows-de-cp850-partial-75.txt" << QByteArray() << win << true << true << true;
+    QTest::newRow("windows german unreachable counted as received")
+        << "windows-de-cp850-unreachable-counted-as-received.txt" << QByteArray() << win << false << true
+        << true;
+    QTest::newRow("windows expired in transit: no echo reply")
+        << QString()
+        << QByteArray("Reply from 192.0.2.1: TTL expired in transit.\r\n"
+                      "    Packets: Sent = 4, Received = 4, Lost = 0 (0% loss),\r\n")
+        << win << false << true << false;
     QTest::newRow("windows unknown host")
         << QString()
         << QByteArray("Ping request could not find host 10.8.0.1. Please check the name and try again.\r\n")
@@ -68,8 +87,15 @@ void TestPingOutput::judgesRealOutputs_data() {
                                    << QByteArray("ping: usage error: Destination address required\n") << lin
                                    << false << false << false;
     QTest::newRow("linux fractional loss")
-        << QString() << QByteArray("3 packets transmitted, 1 received, 66.6667% packet loss, time 2003ms\n")
+        << QString()
+        << QByteArray("64 bytes from 10.8.0.1: icmp_seq=2 ttl=64 time=0.051 ms\n\n"
+                      "3 packets transmitted, 1 received, 66.6667% packet loss, time 2003ms\n")
         << lin << true << true << false;
+    QTest::newRow("linux time to live exceeded: no echo reply")
+        << QString()
+        << QByteArray("From 10.0.0.1 icmp_seq=1 Time to live exceeded\n\n"
+                      "4 packets transmitted, 0 received, +4 errors, 100% packet loss, time 3004ms\n")
+        << lin << false << true << false;
 }
 
 void TestPingOutput::judgesRealOutputs() {

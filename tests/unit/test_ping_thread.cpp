@@ -37,7 +37,7 @@ struct IndicatorRecorder {
 };
 
 // The fake platform with a ping that hangs, as one that gets no answer does, until "ping" is
-// ended by image name.
+// ended.
 class HangingPingPlatform final : public ForwardingPlatform {
 public:
     using ForwardingPlatform::ForwardingPlatform;
@@ -51,22 +51,11 @@ public:
         m_pingEnded = false;
         return platform::Result<std::string>::success("");
     }
-    bool endProcessesByImageName(const std::string& name) override {
-        fake().endProcessesByImageName(name);
+    void cancelPing() override {
+        fake().cancelPing();
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pingEnded = name == platform::imageName("ping");
+        m_pingEnded = true;
         m_ended.notify_all();
-        return true;
-    }
-    platform::Result<std::vector<std::string>> processImageNames() override {
-        std::vector<std::string> names;
-        if (pingsStarted > 0)
-            names.push_back(platform::imageName("ping"));
-        return platform::Result<std::vector<std::string>>::success(names);
-    }
-    bool isAdmin() override { return true; }
-    bool startElevated(const std::string&, const std::string&, platform::WindowMode) override {
-        return false;
     }
 
 private:
@@ -255,7 +244,7 @@ void TestPingThread::waitEndsAPingThatHangs() {
     clock.start();
     waitHeartbeatAndPoll(ctx);
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(f.platform.callsOf("endProcessesByImageName").size(), size_t(1));
+    QCOMPARE(f.platform.callsOf("cancelPing").size(), size_t(1));
     QCOMPARE(hanging.pingsStarted.load(), 1);
 }
 

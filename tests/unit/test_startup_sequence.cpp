@@ -1,6 +1,7 @@
-// The two ways a start ends before any window exists: without administrator rights, and with another
-// instance running. runPellucorViewer makes its own application object, so this test has no QtTest
-// main; it prints "N passed, N failed" and exits non-zero on a failure.
+// The ways a start ends before any window exists: without administrator rights (relaunched, refused,
+// or relaunched and still without them), and with another copy running; and where its files go.
+// runPellucorViewer makes its own application object, so this test has no QtTest main; it prints "N passed, N
+// failed" and exits non-zero on a failure.
 #include "app_context.h"
 #include "app_log.h"
 #include "fake_platform.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -41,33 +44,94 @@ void inFreshRoot(const std::function<void()>& body) {
     QDir::setCurrent(before);
 }
 
+// Records what the start-up would have shown in its message box.
+struct NoticeRecorder {
+    QStringList texts;
+    StartupNotice notice() {
+        return [this](const QString&, const QString& text) {
+            texts.append(text);
+        };
+    }
+};
+
+std::vector<char*> argumentsWith(int argc, char** argv, const char* extra) {
+    std::vector<char*> args(argv, argv + argc);
+    if (extra != nullptr)
+        args.push_back(const_cast<char*>(extra));
+    args.push_back(nullptr);
+    return args;
+}
+
 void notElevatedRelaunchesAndEndsWithoutLog(int argc, char** argv) {
     inFreshRoot([&] {
         FakePlatform platform;
         platform.admin = false;
-        const int code = runPellucorViewer(argc, argv, platform);
+        NoticeRecorder notices;
+        const int code = runPellucorViewer(argc, argv, platform, notices.notice());
         check(code == 0, "not elevated: exit code 0");
-        const auto starts = platform.callsOf("startElevated");
-        check(starts.size() == 1, "not elevated: one elevated start requested");
-        if (starts.size() == 1) {
-            const QString program = QString::fromStdString(starts[0].arguments[0]);
-            check(QFileInfo(program).fileName() == QFileInfo(QString::fromLocal8Bit(argv[0])).fileName(),
-                  "not elevated: the program starts itself");
-            check(starts[0].arguments[1] == "--elevated", "not elevated: one argument");
-            check(starts[0].arguments[2] == "shown", "not elevated: shown normally");
-        }
+        const auto relaunches = platform.callsOf("relaunchElevated");
+        check(relaunches.size() == 1, "not elevated: one elevated relaunch requested");
+        if (relaunches.size() == 1)
+            check(relaunches[0].arguments == std::vector<std::string>{"--elevated"},
+                  "not elevated: the one argument that marks the relaunch");
         check(!QFile::exists(QStringLiteral("PLR.log")), "not elevated: no PLR.log written");
-        check(platform.callsOf("processImageNames").empty(), "not elevated: no instance check");
+        check(notices.texts.isEmpty(), "not elevated: nothing shown");
+        check(platform.callsOf("claimSingleInstance").empty(), "not elevated: no instance check");
     });
+}
+
+// Elevation that does not come: the request refused, or a relaunched copy that still lacks the
+// rights. Either is shown in both languages and logged, and never leads to another request.
+void elevationFailuresAreToldAndLogged(int argc, char** argv) {
+    const struct {
+        const char* what;
+        const char* extraArgument;
+        std::string refusal;
+        size_t relaunches;
+        QByteArray logLine;
+        const char* chinese;
+        const char* english;
+    } rows[] = {
+        {"declined", nullptr, "The operation was canceled by the user", 1,
+         " - ERROR - is_admin elevation refused : The operation was canceled by the user\r\n",
+         "提升权限的请求被拒绝或未被允许", "the request for them was declined or refused"},
+        {"refused by policy", nullptr, "Access is denied", 1,
+         " - ERROR - is_admin elevation refused : Access is denied\r\n", "提升权限的请求被拒绝或未被允许",
+         "the request for them was declined or refused"},
+        {"relaunched but not elevated", "--elevated", "", 0,
+         " - ERROR - is_admin relaunched without administrator rights\r\n", "仍没有管理员权限",
+         "still runs without them"},
+    };
+    for (const auto& row : rows) {
+        inFreshRoot([&] {
+            FakePlatform platform;
+            platform.admin = false;
+            platform.relaunchRefusal = row.refusal;
+            NoticeRecorder notices;
+            std::vector<char*> args = argumentsWith(argc, argv, row.extraArgument);
+            const int code = runPellucorViewer(int(args.size()) - 1, args.data(), platform, notices.notice());
+            const std::string what = row.what;
+            check(code == 1, (what + ": exit code 1").c_str());
+            check(platform.callsOf("relaunchElevated").size() == row.relaunches,
+                  (what + ": no further relaunch").c_str());
+            check(readLog().endsWith(row.logLine), (what + ": log line").c_str());
+            check(notices.texts.size() == 1 && notices.texts[0].contains(QString::fromUtf8(row.chinese)) &&
+                      notices.texts[0].contains(QString::fromUtf8(row.english)),
+                  (what + ": one message in both languages").c_str());
+            check(platform.callsOf("claimSingleInstance").empty(), (what + ": no instance check").c_str());
+        });
+    }
 }
 
 void secondInstanceLogsAndEnds(int argc, char** argv) {
     inFreshRoot([&] {
         FakePlatform platform;
+        platform.anotherCopyRuns = true;
         const std::string self = platform::imageName("PellucorViewer");
-        platform.setRunning({self, "openvpn", self});
         const int code = runPellucorViewer(argc, argv, platform);
         check(code == 0, "second instance: exit code 0");
+        check(platform.callsOf("claimSingleInstance").size() == 1,
+              "second instance: the session's claim asked");
         const QByteArray log = readLog();
         check(log.contains(QByteArray(" - ERROR - ") + self.c_str() + " has exist\r\n"),
               "second instance: error line with this platform's image name");
@@ -78,26 +142,40 @@ void secondInstanceLogsAndEnds(int argc, char** argv) {
     });
 }
 
-void failedEnumerationCountsAsNoOtherInstance() {
-    // Only the check itself is run here: a failed enumeration must not stop the start.
-    inFreshRoot([&] {
+// Started from a command prompt in some other folder (or by a shortcut without a "Start in"), the
+// program still keeps its files beside its executable.
+void filesStayBesideTheExecutable(int argc, char** argv) {
+    QTemporaryDir installRoot;
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    for (const bool admin : {true, false}) {
+        QDir::setCurrent(elsewhere.path());
         FakePlatform platform;
-        platform.enumerationFails = true;
-        AppLog log(QDir::current().filePath(QStringLiteral("PLR.log")));
-        AppContext ctx(platform, log);
-        ctx.timings.processEnumeration = std::chrono::milliseconds(0);
-        check(!anotherInstanceRuns(ctx), "failed enumeration: no other instance");
-        check(readLog().contains("check_exsit " + QByteArray(platform::imageName("PellucorViewer").c_str()) +
-                                 "  "),
-              "failed enumeration: logged with the image name");
-    });
+        platform.executable = QDir(installRoot.path())
+                                  .filePath(QString::fromStdString(platform::imageName("PellucorViewer")))
+                                  .toStdString();
+        platform.admin = admin;
+        platform.anotherCopyRuns = true;       // elevated: ends right after the log is opened
+        platform.relaunchRefusal = "declined"; // not elevated: logs the refusal
+        runPellucorViewer(argc, argv, platform, [](const QString&, const QString&) {});
+        const std::string what = admin ? "elevated" : "not elevated";
+        check(QFile::exists(QDir(installRoot.path()).filePath(QStringLiteral("PLR.log"))),
+              (what + ": PLR.log beside the executable").c_str());
+        check(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("PLR.log"))),
+              (what + ": nothing in the folder it was started from").c_str());
+        check(QDir::current() == QDir(installRoot.path()),
+              (what + ": the install root is the working folder").c_str());
+        QFile::remove(QDir(installRoot.path()).filePath(QStringLiteral("PLR.log")));
+    }
+    QDir::setCurrent(before);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     notElevatedRelaunchesAndEndsWithoutLog(argc, argv);
+    elevationFailuresAreToldAndLogged(argc, argv);
     secondInstanceLogsAndEnds(argc, argv);
-    failedEnumerationCountsAsNoOtherInstance();
+    filesStayBesideTheExecutable(argc, argv);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

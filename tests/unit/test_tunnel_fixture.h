@@ -27,7 +27,6 @@ public:
         Timings t;
         t.afterElevatedStart = ms(0);
         t.afterKillStep = ms(0);
-        t.processEnumeration = ms(0);
         t.progressTick = ms(1);
         t.verificationWait = ms(1);
         t.verificationRetry = ms(1);
