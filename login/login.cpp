@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "app_context.h"
+#include "credentials_record.h"
 #include "deal_with_user_info.h"
 #include "device_status.h"
 #include "function_class.h"
@@ -84,8 +85,11 @@ void login(AppContext& ctx) {
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
             ctx.ui->errorlabel->setText(pick(message, ctx.language_flag));
         });
-        if (!getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder,
-                     loginLabel)) {
+        const bool provisioned =
+            getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder, loginLabel);
+        // Also after a failure: the files fetched before it are on disk.
+        credentials_record::record(ctx.installRoot, ctx.openvpnconfv);
+        if (!provisioned) {
             endLogin(ctx);
             return;
         }
