@@ -4,7 +4,9 @@
 # ../lib, and load every DLL of ../plugins: marker DLLs are planted there with such a library, and in
 # folders named by QT_PLUGIN_PATH and QT_QPA_PLATFORM_PLUGIN_PATH; OPENSSL_CONF names a configuration
 # that loads a marker DLL as a provider. Through the start and a whole login (which loads OpenSSL),
-# the program loads none of them.
+# the program loads none of them. Qt reads plugin metadata from the file before loading a DLL, so
+# these markers (no Qt metadata) would show a plugin folder only if Qt loaded DLLs blindly; the
+# OpenSSL provider is loaded whenever the configuration is read.
 # Usage: test_windows_untrusted_environment.sh PELLUCOR_VIEWER_EXE REGION_SERVICE_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
