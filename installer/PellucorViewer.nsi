@@ -2,7 +2,11 @@
 ; lays out, per machine under Program Files, with a Start-menu shortcut and an uninstaller. The
 ; uninstaller removes what was installed and keeps the user's saved accounts and settings
 ; (Parameter\UseInfo.json, Parameter\path.json) and anything else the program or an administrator
-; put there.
+; put there. Both first close a running copy of the program, as its close button would (it signs
+; out: the tunnel it started stops, the credential files it wrote go); one that does not close is
+; left to the user (Retry or Cancel; a silent run stops, exit code 2). The uninstaller then deletes
+; the credential files a copy that ended without signing out left. The installer starts nothing: it
+; runs as an administrator, and the program must start as the user.
 ;
 ; makensis -DVERSION=1.4.0 -DSOURCE_DIR=<install folder> -DOUTPUT_FILE=<setup.exe> PellucorViewer.nsi
 ; -DLISTS_DIR=<folder of install-files.nsh and uninstall-files.nsh>
@@ -12,6 +16,8 @@ Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
 !include "MUI2.nsh"
 !include "x64.nsh"
 
@@ -35,12 +41,100 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Pellucor"
 !define MUI_UNICON "${SOURCE_DIR}\Parameter\image.ico"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\PellucorViewer.exe"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "SimpChinese"
+
+LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} is still running, perhaps in another user's session. \
+Close it there, then choose Retry; Cancel stops here."
+LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行，可能在其他用户的会话中。请在那里关闭它，然后点“重试”；点“取消”则停止。"
+
+; A copy of the program started from $INSTDIR keeps its executable open as a running image, which
+; Windows (and Wine) will not open for writing, in whatever session the copy runs. $0 = 1 when so.
+!macro DEFINE_PROGRAM_RUNS prefix
+Function ${prefix}ProgramRuns
+    StrCpy $0 0
+    IfFileExists "$INSTDIR\PellucorViewer.exe" 0 done
+    ClearErrors
+    FileOpen $1 "$INSTDIR\PellucorViewer.exe" a
+    IfErrors 0 +3
+    StrCpy $0 1
+    Goto done
+    FileClose $1
+done:
+FunctionEnd
+!macroend
+
+; Asks a running copy to close as its own close button does (taskkill without /F sends the window
+; WM_CLOSE): it signs out, which stops the tunnel it started and deletes the credential files it
+; wrote. Waits up to a minute, the longest such a sign-out takes, then asks the user.
+!macro DEFINE_CLOSE_RUNNING_COPY prefix
+!insertmacro DEFINE_PROGRAM_RUNS "${prefix}"
+Function ${prefix}CloseRunningCopy
+    StrCpy $2 0
+    ${Do}
+        Call ${prefix}ProgramRuns
+        ${IfThen} $0 == 0 ${|} Return ${|}
+        ${If} $2 == 0
+            nsExec::Exec '"$SYSDIR\taskkill.exe" /IM PellucorViewer.exe'
+            Pop $3
+        ${EndIf}
+        Sleep 500
+        IntOp $2 $2 + 1
+        ${If} $2 >= 120
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" /SD IDCANCEL IDRETRY retry
+            Abort "$(StillRunning)"
+        retry:
+            StrCpy $2 0
+        ${EndIf}
+    ${Loop}
+FunctionEnd
+!macroend
+!insertmacro DEFINE_CLOSE_RUNNING_COPY ""
+!insertmacro DEFINE_CLOSE_RUNNING_COPY "un."
+
+; The credential files a copy of the program wrote and did not delete (it ended without signing
+; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF). Only files with a
+; credential file's extension in a folder named "config", named by a drive path without "..", are
+; deleted, whatever else the list might hold.
+Function un.RemoveLeftCredentials
+    ClearErrors
+    FileOpen $4 "$INSTDIR\Parameter\credentials.lst" r
+    IfErrors done
+    ${Do}
+        ClearErrors
+        FileReadUTF16LE $4 $5
+        ${If} ${Errors}
+            ${Break}
+        ${EndIf}
+        StrCpy $6 $5 2 -2
+        ${IfThen} $6 == "$\r$\n" ${|} StrCpy $5 $5 -2 ${|}
+        StrCpy $6 $5 2 1
+        ${GetParent} $5 $7
+        ${GetFileName} $7 $7
+        ${GetFileExt} $5 $8
+        StrLen $9 $5
+        StrCpy $R0 0
+        ${For} $R1 0 $9
+            StrCpy $R2 $5 2 $R1
+            ${IfThen} $R2 == ".." ${|} StrCpy $R0 1 ${|}
+        ${Next}
+        ${If} $6 == ":\"
+        ${AndIf} $7 == "config"
+        ${AndIf} $R0 == 0
+            ${If} $8 == "crt"
+            ${OrIf} $8 == "key"
+            ${OrIf} $8 == "ovpn"
+                Delete $5
+            ${EndIf}
+        ${EndIf}
+    ${Loop}
+    FileClose $4
+    Delete "$INSTDIR\Parameter\credentials.lst"
+done:
+FunctionEnd
 
 Function .onInit
     SetRegView 64
@@ -53,6 +147,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+    Call CloseRunningCopy
     SetOutPath "$INSTDIR"
     !include "${LISTS_DIR}/install-files.nsh"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -73,6 +168,8 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
+    Call un.CloseRunningCopy
+    Call un.RemoveLeftCredentials
     ; Only what the installer put there; folders go only when nothing else is left in them.
     !include "${LISTS_DIR}/uninstall-files.nsh"
     Delete "$INSTDIR\Uninstall.exe"

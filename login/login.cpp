@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "app_context.h"
+#include "credentials_record.h"
 #include "deal_with_user_info.h"
 #include "device_status.h"
 #include "function_class.h"
@@ -91,6 +92,9 @@ void login(AppContext& ctx) {
             endLogin(ctx);
             return;
         }
+        // A failed provisioning removed its own files; these stay until the sign-out, or the
+        // uninstaller should the program not get to one.
+        credentials_record::record(ctx.installRoot, ctx.openvpnconfv);
         ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.language_flag));
 
         const QString loginTime = write_log(ctx);

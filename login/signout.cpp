@@ -2,6 +2,7 @@
 
 #include "account_store.h"
 #include "app_context.h"
+#include "credentials_record.h"
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
@@ -65,6 +66,7 @@ void confirm_signout(AppContext& ctx) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }
+    credentials_record::forget(ctx.installRoot);
 
     // From here on the local sign-out runs whatever the service answers.
     try {

@@ -42,7 +42,7 @@ inline std::string imageName(const std::string& baseName) {
 // only its own; both are known everywhere so that a file carried between systems is still
 // recognised as protected (and then fails to unprotect instead of being taken as a password).
 inline constexpr const char* kLinuxProtectedMarker = "enc:v1:";  // + base64(nonce | ciphertext | tag)
-inline constexpr const char* kWindowsProtectedMarker = "dpapi:"; // + base64(DPAPI blob)
+inline constexpr const char* kWindowsProtectedMarker = "dpapi:"; // + base64(DPAPI blob bound to an account)
 inline constexpr const char* kProtectedMarker =
     kSystem == System::Windows ? kWindowsProtectedMarker : kLinuxProtectedMarker;
 
@@ -113,7 +113,8 @@ public:
 
     // Per-user protection of a secret: the protected form is printable text starting with
     // kProtectedMarker. Unprotecting fails, never crashes, on altered text or text of another user,
-    // system or key.
+    // system or key. On Windows the user is the account logged on to the session, also when the
+    // program runs elevated with another account's credentials.
     virtual Result<std::string> protectSecret(const std::string& plain) = 0;
     virtual Result<std::string> unprotectSecret(const std::string& protectedText) = 0;
 

@@ -6,6 +6,7 @@
 #include "platform.h"
 
 #include "platform_util.h"
+#include "session_account.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -197,6 +198,18 @@ private:
     std::thread m_thread;
 };
 
+
+// DPAPI protects with the key of the process's account, which is the administrator's when a standard
+// user elevates with an administrator's credentials: every such user would read the others' saved
+// passwords. The session's logged-on account is bound in as the protection's entropy, so a value
+// turns back only for the person it was saved for.
+Result<std::string> accountEntropy() {
+    const Result<std::string> sid = sessionAccountSid();
+    if (!sid.ok)
+        return sid;
+    return Result<std::string>::success(kAccountEntropyPrefix + sid.value);
+}
+
 class WindowsPlatform final : public Platform {
 public:
     bool isAdmin() override { return IsUserAnAdmin() != FALSE; }
@@ -320,10 +333,15 @@ public:
     }
 
     Result<std::string> protectSecret(const std::string& plain) override {
+        Result<std::string> entropy = accountEntropy();
+        if (!entropy.ok)
+            return entropy;
         DATA_BLOB in{static_cast<DWORD>(plain.size()),
                      reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+        DATA_BLOB account{static_cast<DWORD>(entropy.value.size()),
+                          reinterpret_cast<BYTE*>(entropy.value.data())};
         DATA_BLOB out{};
-        if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        if (!CryptProtectData(&in, nullptr, &account, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
             return Result<std::string>::failure(systemMessage(GetLastError()));
         const std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
         LocalFree(out.pbData);
@@ -337,9 +355,14 @@ public:
         std::optional<std::string> blob = util::base64Decode(protectedText.substr(marker.size()));
         if (!blob || blob->empty())
             return Result<std::string>::failure("damaged protected value");
+        Result<std::string> entropy = accountEntropy();
+        if (!entropy.ok)
+            return entropy;
         DATA_BLOB in{static_cast<DWORD>(blob->size()), reinterpret_cast<BYTE*>(blob->data())};
+        DATA_BLOB account{static_cast<DWORD>(entropy.value.size()),
+                          reinterpret_cast<BYTE*>(entropy.value.data())};
         DATA_BLOB out{};
-        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        if (!CryptUnprotectData(&in, nullptr, &account, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
             return Result<std::string>::failure(systemMessage(GetLastError()));
         std::string plain(reinterpret_cast<const char*>(out.pbData), out.cbData);
         SecureZeroMemory(out.pbData, out.cbData);

@@ -8,10 +8,11 @@
 #include "service_messages.h"
 #include "service_protocol.h"
 
+#include "private_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -21,13 +22,12 @@ using service_protocol::ActivationReply;
 struct ProvisionedFile {
     const char* requestSuffix; // after "/<certificate name>"
     const char* savedName;     // "%1" stands for the certificate name
-    bool secret;               // a key: readable by its owner only
 };
 
 // In fetch order; the index is the slot of `openvpnconfv`.
 constexpr ProvisionedFile kFiles[5] = {
-    {"ca.crt", "ca.crt", false}, {"ta.key", "ta.key", true},      {".crt", "%1.crt", false},
-    {".key", "%1.key", true},    {".ovpn", "client.ovpn", false},
+    {"ca.crt", "ca.crt"}, {"ta.key", "ta.key"},     {".crt", "%1.crt"},
+    {".key", "%1.key"},   {".ovpn", "client.ovpn"},
 };
 
 QString savedName(const ProvisionedFile& file, const QString& certName) {
@@ -76,23 +76,10 @@ NameFetch fetchName(AppContext& ctx, ServiceConnection& connection, const QByteA
     return fetch;
 }
 
-bool writeWhole(const QString& path, const QByteArray& content, bool secret) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (secret && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-bool isSecretFile(const QString& savedPath) {
-    return savedPath.endsWith(QStringLiteral(".key"));
+// Every credential file is readable by administrators only: the keys are secret, and the client
+// configuration may carry a key inline. OpenVPN's config folder itself usually lets every user read.
+bool writeWhole(const QString& path, const QByteArray& content) {
+    return platform::writePrivateFile(path.toStdString(), content.toStdString()).ok;
 }
 
 // What a credential file must hold, by the name it is saved under.
@@ -144,7 +131,7 @@ FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString
         sink.show(msg::kGetFileError);
         return FetchOutcome::Refused;
     }
-    if (!writeWhole(savedPath, content, isSecretFile(savedPath))) {
+    if (!writeWhole(savedPath, content)) {
         sink.show(msg::kModifyPathPermissions);
         return FetchOutcome::Failed;
     }

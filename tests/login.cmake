@@ -9,3 +9,6 @@ if(TARGET pellucor_login AND TARGET pellucor_service_test_harness)
             LABELS gui login)
     endforeach()
 endif()
+
+add_unit_test(NAME test_credentials_record SOURCES unit/test_credentials_record.cpp
+    LIBS pellucor_login pellucor_test_support Qt5::Test LABELS unit login)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, silent as an administrator's deployment runs it: "/S" installs per
 # machine under Program Files with a Start-menu shortcut and an uninstall entry, and the installed
-# program starts and shows its window (every DLL and plugin it needs is there); the silent uninstall
-# removes all of that and keeps the user's saved accounts and settings in Parameter/.
+# program starts and shows its window (every DLL and plugin it needs is there); installing again
+# closes the running copy as its close button does, and a copy that does not close stops the
+# installer with nothing changed; the silent uninstall closes a running copy too, removes all of that
+# and keeps the user's saved accounts and settings in Parameter/.
 # Usage: test_windows_installer.sh PELLUCOR_VIEWER_EXE (in the folder scripts/windows-build makes,
 # beside the installer). Runs in private network and process namespaces; exit 77 = skipped.
 set -euo pipefail
@@ -71,20 +73,71 @@ done
 [ -f "$menu/Pellucor Viewer.lnk" ] || fail "no Start-menu shortcut"
 registered || fail "no uninstall entry for version 1.4.0"
 
+start_installed() {
+    (cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
+    viewer=$!
+    wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$'
+}
+# The installer closed the copy: it ended with exit code 0. (That it was asked to close rather than
+# ended by force shows below, where a copy without a window survives.)
+expect_closed() {
+    local status=0
+    wait "$viewer" || status=$?
+    viewer=
+    [ "$status" = 0 ] || fail "the running copy $1 ended with $status, not by its own close"
+}
+
 echo "== the installed program starts from Program Files"
-(cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
+start_installed
+
+echo "== installing again closes the running copy"
+"$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer exited with $? over a running copy"
+expect_closed "met by the installer"
+cmp -s "$dir/PellucorViewer.exe" "$(dirname "$exe")/PellucorViewer.exe" || fail "the program was not replaced"
+
+echo "== a copy that does not close stops the installer, which changes nothing"
+# The OpenVPN stand-in in the executable's place: a console program, no window to close; it writes
+# its log once it runs.
+cp "$build/standins/openvpn.exe" "$dir/PellucorViewer.exe"
+(cd "$dir" && exec "$WINELOADER" PellucorViewer.exe --log-append "Z:$work/started.log" >/dev/null 2>&1) &
 viewer=$!
-wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$'
+wait_until 20 "the copy that does not close" test -s "$work/started.log"
+status=0
+"$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "the installer exited with $status over a copy that does not close, not 2"
+kill -0 "$viewer" 2>/dev/null || fail "the installer ended the copy by force"
+cmp -s "$dir/PellucorViewer.exe" "$build/standins/openvpn.exe" || fail "the installer replaced a running program"
 kill -KILL "$viewer"
 wait "$viewer" 2>/dev/null || true
 viewer=
+cp "$(dirname "$exe")/PellucorViewer.exe" "$dir/PellucorViewer.exe"
 
-echo "== the user's files, then a silent uninstall"
+echo "== the user's files, then a silent uninstall while the program runs"
+# Started first: its start-up writes path.json.
+start_installed
 printf '[]' >"$dir/Parameter/UseInfo.json"
 printf '[{"language": true}]' >"$dir/Parameter/path.json"
+# Credential files a copy left when it ended without signing out, as it listed them; and entries
+# the uninstaller must pass over: another extension, a folder not named "config", a "..".
+vpn="$WINEPREFIX/drive_c/OpenVPN"
+mkdir -p "$vpn/config" "$vpn/other"
+for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt config/ta.key config/other.key other/ta.key; do
+    echo x >"$vpn/$f"
+done
+printf '%s\r\n' 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
+    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' |
+    iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 # The uninstaller copies itself away and returns at once; its copy does the work.
 "$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
-wait_until 60 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
+wait_until 90 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
+expect_closed "met by the uninstaller"
+for f in ca.crt demo.key client.ovpn; do
+    [ ! -e "$vpn/config/$f" ] || fail "the uninstaller left the credential file $f"
+done
+for f in config/notes.txt config/ta.key config/other.key other/ta.key; do
+    [ -e "$vpn/$f" ] || fail "the uninstaller deleted $f, which the list did not name as a credential file"
+done
+[ ! -e "$dir/Parameter/credentials.lst" ] || fail "the list of credential files is left"
 (cd "$(dirname "$exe")" && find . -type f) | while read -r f; do
     [ ! -e "$dir/$f" ] || fail "left after the uninstall: $f"
 done

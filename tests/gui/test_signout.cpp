@@ -3,6 +3,7 @@
 // the service answers, and the cases that stop before any change.
 
 #include "account_store.h"
+#include "credentials_record.h"
 #include "login.h"
 #include "login_window.h"
 #include "signout.h"
@@ -130,6 +131,12 @@ void TestSignout::confirmedSignout() {
     if (fileDeletedByHand)
         QVERIFY(QFile::remove(w.ctx.openvpnconfv.at(1)));
     const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
+    // The login listed the files it wrote for the uninstaller.
+    const QString record = credentials_record::recordPath(w.ctx.installRoot);
+    QFile listed(record);
+    QVERIFY(listed.open(QIODevice::ReadOnly));
+    QCOMPARE(listed.readAll(), credentials_record::listBytes(provisionedFiles(w)));
+    listed.close();
     w.platform.clearCalls();
     QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
 
@@ -146,6 +153,7 @@ void TestSignout::confirmedSignout() {
     // The local sign-out ran whatever the service said.
     for (const QString& file : provisionedFiles(w))
         QVERIFY2(!QFile::exists(file), qPrintable(file));
+    QVERIFY(!QFile::exists(record));
     QVERIFY(!openVpnRuns(w.platform));
     QVERIFY(!w.platform.callsOf("endOwned").empty());
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
@@ -241,6 +249,8 @@ void TestSignout::fileThatCannotBeDeleted() {
     confirm_signout(w.ctx);
 
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("Remove File Error!"));
+    // Files are left: the list of them stays for the uninstaller.
+    QVERIFY(QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
     QVERIFY(!QFile::exists(w.ctx.openvpnconfv.at(0)));
     QVERIFY(!QFile::exists(w.ctx.openvpnconfv.at(1)));
     QVERIFY(QFile::exists(w.ctx.openvpnconfv.at(3)));

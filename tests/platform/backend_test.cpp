@@ -14,7 +14,14 @@
 #include <thread>
 
 #ifdef _WIN32
+#include "session_account.h"
+#include "wide_text.h"
+
 #include <windows.h>
+
+#include <cstring>
+#include <sddl.h>
+#include <wincrypt.h>
 #else
 #include "platform_linux.h"
 
@@ -601,6 +608,61 @@ TEST_CASE(a_missing_classes_root_key_fails_with_the_system_reason) {
 TEST_CASE(the_user_counts_as_administrator_under_wine) {
     // Wine answers IsUserAnAdmin with true; a backend that never asked would say false.
     CHECK(makePlatform()->isAdmin());
+}
+
+// A DPAPI value as this process's account protects it, with `entropy` when given.
+std::string dpapiValue(const std::string& plain, const std::string* entropy) {
+    DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+    DATA_BLOB extra{entropy ? static_cast<DWORD>(entropy->size()) : 0,
+                    entropy ? reinterpret_cast<BYTE*>(const_cast<char*>(entropy->data())) : nullptr};
+    DATA_BLOB out{};
+    REQUIRE(CryptProtectData(&in, nullptr, entropy ? &extra : nullptr, nullptr, nullptr,
+                             CRYPTPROTECT_UI_FORBIDDEN, &out));
+    const std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return platform::kWindowsProtectedMarker + platform::util::base64Encode(blob);
+}
+
+// The account this process runs as, which under Wine (and for a user who elevates with their own
+// credentials) is also the session's.
+std::string processAccountSid() {
+    HANDLE token = nullptr;
+    REQUIRE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE buffer[256];
+    DWORD size = 0;
+    const BOOL got = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    REQUIRE(got);
+    wchar_t* text = nullptr;
+    REQUIRE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text));
+    const std::string sid = platform::toUtf8(text);
+    LocalFree(text);
+    return sid;
+}
+
+TEST_CASE(a_saved_password_turns_back_only_for_the_account_it_was_saved_for) {
+    auto backend = makePlatform();
+    const std::string mine = platform::kAccountEntropyPrefix + processAccountSid();
+    const std::string someoneElse = std::string(platform::kAccountEntropyPrefix) + "S-1-5-21-1-2-3-1001";
+    CHECK_EQ(backend->unprotectSecret(dpapiValue("pa55", &mine)).value, "pa55");
+    // The same administrator's DPAPI key, but saved for another person at the keyboard, or bound to
+    // nobody (as a value saved before the binding existed): never turned back.
+    for (const auto& [what, text] : {std::make_pair("another account", dpapiValue("pa55", &someoneElse)),
+                                     std::make_pair("no account", dpapiValue("pa55", nullptr))}) {
+        minitest::Context context(what);
+        const auto back = backend->unprotectSecret(text);
+        CHECK(!back.ok);
+        CHECK(back.value.empty());
+    }
+    // What the backend saves is bound to this account: DPAPI alone does not turn it back.
+    const auto saved = backend->protectSecret("pa55");
+    REQUIRE(saved.ok);
+    const auto blob =
+        platform::util::base64Decode(saved.value.substr(std::strlen(platform::kWindowsProtectedMarker)));
+    REQUIRE(blob.has_value());
+    DATA_BLOB in{static_cast<DWORD>(blob->size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob->data()))};
+    DATA_BLOB out{};
+    CHECK(!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
 }
 #else
 TEST_CASE(there_is_no_registry_on_linux) {

@@ -165,17 +165,20 @@ platform::Result<std::string> FakePlatform::classesRootDefaultValue(const std::s
     return platform::Result<std::string>::success(it->second);
 }
 
+std::string FakePlatform::protectedFor(const std::string& plain, const std::string& account) {
+    return kProtectedPrefix + account + ":" + std::string(plain.rbegin(), plain.rend());
+}
+
 platform::Result<std::string> FakePlatform::protectSecret(const std::string& plain) {
     record("protectSecret", {});
     if (protectionFails)
         return platform::Result<std::string>::failure("protection failed");
-    std::string reversed(plain.rbegin(), plain.rend());
-    return platform::Result<std::string>::success(kProtectedPrefix + reversed);
+    return platform::Result<std::string>::success(protectedFor(plain, account));
 }
 
 platform::Result<std::string> FakePlatform::unprotectSecret(const std::string& protectedText) {
     record("unprotectSecret", {});
-    const std::string prefix = kProtectedPrefix;
+    const std::string prefix = kProtectedPrefix + account + ":";
     if (protectionFails || protectedText.compare(0, prefix.size(), prefix) != 0)
         return platform::Result<std::string>::failure("not protected by this user");
     const std::string body = protectedText.substr(prefix.size());

@@ -32,6 +32,9 @@ public:
     std::vector<std::string> pingOutputs;        // one per call, the last one repeats
     bool pingFails = false;
     bool protectionFails = false;
+    // The Windows account logged on to the session: a protected value turns back only for the account
+    // it was protected for, as the Windows backend binds it.
+    std::string account = kDefaultAccount;
 
     // --- what the test reads back ---
     std::vector<Call> calls() const;
@@ -61,8 +64,13 @@ public:
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
 
-    // The marker of the fake's reversible "protection".
-    static constexpr const char* kProtectedPrefix = "fake-protected:";
+    // The marker of the fake's reversible "protection": it starts with a real system's marker, so
+    // that the accounts file tells a value the fake cannot turn back from a plain password.
+    static constexpr const char* kProtectedPrefix = "dpapi:fake-protected:";
+    static constexpr const char* kDefaultAccount = "S-1-5-21-7-7-7-1001";
+    // What protectSecret gives for `plain` under `account`: the marker, the account, ":" and the
+    // plain text reversed.
+    static std::string protectedFor(const std::string& plain, const std::string& account = kDefaultAccount);
 
 private:
     friend class FakeOwnedProcess;

@@ -21,9 +21,7 @@ using Json = jsonfile::Json;
 
 // What the fake platform stores for a protected password.
 QByteArray fakeProtected(const QByteArray& plain) {
-    QByteArray reversed(plain);
-    std::reverse(reversed.begin(), reversed.end());
-    return QByteArray(FakePlatform::kProtectedPrefix) + reversed;
+    return QByteArray::fromStdString(FakePlatform::protectedFor(plain.toStdString()));
 }
 
 QByteArray record(const char* time, int region, const QByteArray& domain, const QByteArray& user,
@@ -495,6 +493,42 @@ private slots:
         // Every save protects afresh.
         QVERIFY(next.save());
         QVERIFY(savedFile().at(0).at("Password").get<std::string>() != stored);
+    }
+
+    // Several people elevate with one administrator's credentials and so share the accounts file:
+    // each sees the others' group and user names, never their passwords, and a save keeps the
+    // others' passwords for them.
+    void anotherAccountsPasswordIsNotFilledIn() {
+        const std::string alice = "S-1-5-21-7-7-7-1001";
+        const std::string bob = "S-1-5-21-7-7-7-1002";
+        {
+            Program a;
+            a.fake.account = alice;
+            a.fill(0, QStringLiteral("G"), QStringLiteral("alice"), QStringLiteral("a1-pw"), true);
+            QVERIFY(a.save());
+        }
+        const std::string alicesValue = savedFile().at(0).at("Password").get<std::string>();
+
+        Program b;
+        b.fake.account = bob;
+        QVERIFY(b.load());
+        QCOMPARE(b.ui.NameCombox->currentText(), QStringLiteral("alice"));
+        QCOMPARE(b.ui.passwordEdit->text(), QString());
+        b.fill(0, QStringLiteral("G"), QStringLiteral("bob"), QStringLiteral("new-pw"), true);
+        QVERIFY(b.save());
+        QVERIFY(b.load()); // as the end of a login does
+        QCOMPARE(b.ui.passwordEdit->text(), QStringLiteral("new-pw"));
+        b.ui.NameCombox->setCurrentIndex(b.ui.NameCombox->findText(QStringLiteral("alice")));
+        QCOMPARE(b.ui.passwordEdit->text(), QString());
+        QCOMPARE(savedFile().at(1).at("Password").get<std::string>(), alicesValue);
+
+        Program a;
+        a.fake.account = alice;
+        QVERIFY(a.load());
+        QCOMPARE(a.ui.NameCombox->currentText(), QStringLiteral("bob"));
+        QCOMPARE(a.ui.passwordEdit->text(), QString());
+        a.ui.NameCombox->setCurrentIndex(a.ui.NameCombox->findText(QStringLiteral("alice")));
+        QCOMPARE(a.ui.passwordEdit->text(), QStringLiteral("a1-pw"));
     }
 
     void unreadableProtectedValue_data() {

@@ -212,8 +212,8 @@ void TestProvisioning::provisionsFiveFiles() {
                        "key \"%1/demo-client.key\"\r\ntls-auth \"%1/ta.key\"   1\r\n")
             .arg(folder)
             .toUtf8()));
-    // The keys are readable by their owner only.
-    for (const int slot : {1, 3})
+    // Every credential file is readable by its owner only (a client configuration may hold a key).
+    for (int slot = 0; slot < 5; ++slot)
         QCOMPARE(QFileInfo(saved[slot]).permissions() & 0x0077, QFileDevice::Permissions());
 
     // One activation and five file requests, in order, on one connection.
