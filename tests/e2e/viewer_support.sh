@@ -133,6 +133,7 @@ vs_cleanup() {
         cp "${VS_ROOT:-/nonexistent}/PLR.log" "$VS_ARTIFACTS/" 2>/dev/null
         cp "${VS_ROOT:-/nonexistent}/openvpn.log" "$VS_ARTIFACTS/" 2>/dev/null
         cp "${VS_DATA:-/nonexistent}/requests.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "${PELLUCOR_NETLAB_DIR:-/nonexistent}/server.log" "$VS_ARTIFACTS/openvpn-server.log" 2>/dev/null
         cp "$VS_WORK/viewer.out" "$VS_ARTIFACTS/" 2>/dev/null
     fi
     [ -n "${VS_WORK:-}" ] && rm -rf "$VS_WORK"
