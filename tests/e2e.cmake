@@ -57,7 +57,11 @@ if(TARGET PellucorViewer AND TARGET region-service)
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> $<TARGET_FILE:screen_watch> TIMEOUT 360)
     add_e2e_test(NAME test_demo_headless COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_demo_headless.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
-    set_tests_properties(test_e2e_real_tunnel test_demo_headless PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
+    # The tunnel's server with a certificate of another CA: the real client refuses it.
+    add_e2e_test(NAME test_e2e_vpn_wrong_ca COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_vpn_wrong_ca.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca PROPERTIES
+        RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
 # The window paints while a step waits; clicks and a close request made meanwhile wait for the step.
@@ -72,11 +76,13 @@ if(TARGET PellucorViewer AND TARGET region-service AND TARGET screen_watch)
 endif()
 
 # The Windows program (scripts/windows-build) under Wine: the same end-to-end tests with
-# PellucorViewer.exe, its installer, and the guard that keeps Wine's sockets in the test's namespace.
+# PellucorViewer.exe and the real OpenVPN for Windows against scripts/netlab's server, its installer,
+# and the guard that keeps Wine's sockets in the test's namespace.
 set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install folder, for the tests under Wine")
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
-    foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login)
+    foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
+                 test_e2e_vpn_wrong_ca)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
@@ -94,8 +100,8 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
         TIMEOUT 60)
     set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
-        test_e2e_close_during_login_windows test_e2e_held_input_windows test_windows_installer
-        test_windows_untrusted_environment)
+        test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
+        test_windows_installer test_windows_untrusted_environment)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
     set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures APPEND PROPERTY LABELS windows)
 endif()

@@ -4,7 +4,8 @@
 # the device cards, a card click that starts the manager tool, the list with its sort and search and
 # its action buttons, the connection panel, the sign-out with its confirmation, and closing the
 # window. Checked on disk, in the service's request log, in what the stand-ins received and on
-# screenshots (kept in e2e-artifacts/test_e2e_session/).
+# screenshots (kept in e2e-artifacts/test_e2e_session/). The Windows build runs the real OpenVPN for
+# Windows against scripts/netlab's server; its log is kept beside the screenshots.
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
 
@@ -50,7 +51,7 @@ vs_click 446 422 # remember the password
 vs_shot form
 vs_click 585 470
 vs_wait_for 20 "the status query" vs_requests_at_least status devices
-vs_wait_for 20 "the stand-in OpenVPN to run" vs_openvpn_runs
+vs_wait_for 20 "OpenVPN to run" vs_openvpn_runs
 
 vs_note "what the service saw"
 [ "$(vs_requests activation activated)" = 1 ] || vs_fail "no accepted activation"
@@ -94,6 +95,14 @@ jq -r '.[0]."Password"' "$useinfo" | grep -q "^$protected_marker" || vs_fail "th
 
 vs_note "the cards (the card button closes the connection panel the login opened)"
 vs_wait_verified verified
+if [ -n "${VS_WINDOWS:-}" ]; then
+    # The real OpenVPN for Windows came up: its own log, with Windows' line ends.
+    cp "$VS_ROOT/openvpn.log" "$VS_ARTIFACTS/openvpn.log"
+    grep -q 'x86_64-w64-mingw32' "$VS_ROOT/openvpn.log" || vs_fail "openvpn.log is not OpenVPN for Windows'"
+    grep -q $'Initialization Sequence Completed\r$' "$VS_ROOT/openvpn.log" || vs_fail "OpenVPN did not come up"
+    ! grep -q 'checkvpnlog_isconnect timeout' "$VS_ROOT/PLR.log" || vs_fail "the log check missed the start"
+    indicator_up verified || vs_fail "the indicator is not up after the verification"
+fi
 verified_ms=$(now_ms)
 vs_click 992 28
 vs_shot_until 30 "the device cards" cards card_text cards 0 008000
@@ -162,7 +171,7 @@ vs_click 957 170
 vs_wait_for 20 "the quit command" vs_at_least $((quits + 1)) vs_requests quit removed
 [ "$(jq -sr '[.[] | select(.target == "quit")][-1].user' "$VS_DATA/requests.log")" = "$VS_USER" ] ||
     vs_fail "the quit command names another user"
-vs_wait_for 10 "the stand-in OpenVPN to end" vs_openvpn_gone
+vs_wait_for 10 "OpenVPN to end" vs_openvpn_gone
 vs_shot_until 10 "the login tab" signed-out login_tab_grey signed-out
 for f in ca.crt ta.key demo-client.crt demo-client.key client.ovpn; do
     [ ! -e "$config/$f" ] || vs_fail "$f survived the sign-out"

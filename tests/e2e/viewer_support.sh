@@ -19,7 +19,9 @@
 #
 # The same tests drive the Windows build: a VIEWER_EXE ending in ".exe" is PellucorViewer.exe in the
 # install folder that scripts/windows-deploy lays out, run under Wine (see "Windows under Wine" below)
-# with the Windows stand-ins that scripts/windows-build makes beside it.
+# with the Windows stand-ins for the tools that scripts/windows-build makes beside it, and the real
+# OpenVPN for Windows (its build/openvpn) against the real server of scripts/netlab: vs_init runs
+# such a test inside a lab of its own.
 
 set -euo pipefail
 
@@ -53,6 +55,10 @@ vs_init() {
     shift
     if [ "$$" != 1 ] || [ "${VS_PRIVATE_NAMESPACES:-}" != 1 ]; then
         command -v unshare >/dev/null || vs_skip "unshare is missing"
+        if [ -n "${VS_LAB_DATA:-}" ]; then
+            # Inside the lab: its network, but a process namespace of this test's own.
+            exec env VS_PRIVATE_NAMESPACES=1 unshare --pid --fork --mount-proc --kill-child -- bash "$script" "$@"
+        fi
         if [ "$(id -u)" -eq 0 ]; then
             exec env VS_PRIVATE_NAMESPACES=1 unshare --net --pid --fork --mount-proc --kill-child -- \
                 bash "$script" "$@"
@@ -76,12 +82,40 @@ vs_init() {
         command -v "$tool" >/dev/null || vs_skip "$tool is missing (scripts/bootstrap installs it)"
     done
     VS_SRC=$(vs_source_dir)
+    if { [ -n "$VS_WINDOWS" ] || [ -n "${VS_REAL_OPENVPN:-}" ]; } && [ -z "${VS_LAB_DATA:-}" ]; then
+        vs_run_in_lab "$script" "$@"
+    fi
     VS_NAME=$(basename "$script" .sh)
     VS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$VS_NAME.XXXXXX")
     VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
     rm -rf "$VS_ARTIFACTS"
     mkdir -p "$VS_ARTIFACTS"
     trap vs_cleanup EXIT
+}
+
+# vs_run_in_lab SCRIPT ARGS...: runs the test again inside scripts/netlab, whose OpenVPN server uses
+# the PKI of a data folder made here (vs_lab makes the test's data with the same PKI), and exits
+# with its status. The Windows build always runs there; a test of the Linux build sets
+# VS_REAL_OPENVPN=1 for it (Debian's OpenVPN instead of the stand-in). VS_LAB_SERVER_CA=other gives
+# the server a certificate of another CA than the one the clients are handed.
+vs_run_in_lab() {
+    local script=$1 reason lab status=0
+    shift
+    reason=$("$VS_SRC/scripts/netlab" check 2>&1) || vs_skip "${reason#netlab: }"
+    lab=$(mktemp -d "${TMPDIR:-/tmp}/$(basename "$script" .sh)-lab.XXXXXX")
+    "$VS_SRC/scripts/make-demo-data" "$lab" 127.0.0.1 --test-certs >/dev/null || vs_fail "make-demo-data failed"
+    mkdir "$lab/server"
+    cp "$lab/pki/ca.crt" "$lab/pki/ta.key" "$lab/server/"
+    if [ "${VS_LAB_SERVER_CA:-}" = other ]; then
+        # Right names and usages, wrong issuer: what a client must refuse.
+        cp "$lab/tls/other-ca-server.crt" "$lab/server/server.crt"
+        cp "$lab/tls/other-ca-server.key" "$lab/server/server.key"
+    else
+        cp "$lab/pki/server.crt" "$lab/pki/server.key" "$lab/server/"
+    fi
+    VS_LAB_DATA=$lab "$VS_SRC/scripts/netlab" run --pki "$lab/server" -- bash "$script" "$@" || status=$?
+    rm -rf "$lab"
+    exit $status
 }
 
 # Everything started here dies with the namespace's first process; this only tidies up before that.
@@ -99,6 +133,7 @@ vs_cleanup() {
         cp "${VS_ROOT:-/nonexistent}/PLR.log" "$VS_ARTIFACTS/" 2>/dev/null
         cp "${VS_ROOT:-/nonexistent}/openvpn.log" "$VS_ARTIFACTS/" 2>/dev/null
         cp "${VS_DATA:-/nonexistent}/requests.log" "$VS_ARTIFACTS/" 2>/dev/null
+        cp "${PELLUCOR_NETLAB_DIR:-/nonexistent}/server.log" "$VS_ARTIFACTS/openvpn-server.log" 2>/dev/null
         cp "$VS_WORK/viewer.out" "$VS_ARTIFACTS/" 2>/dev/null
     fi
     [ -n "${VS_WORK:-}" ] && rm -rf "$VS_WORK"
@@ -124,8 +159,10 @@ vs_lab() {
     local language=${2:-true}
     VS_DATA=$VS_WORK/data
     VS_ROOT=$VS_WORK/root
-    local made
-    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP") || vs_fail "make-demo-data failed"
+    local made lab_options=()
+    [ -z "${VS_LAB_DATA:-}" ] || lab_options=(--pki-from "$VS_LAB_DATA/pki")
+    [ -z "${VS_WINDOWS:-}" ] || lab_options+=(--windows-client)
+    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP" "${lab_options[@]}") || vs_fail "make-demo-data failed"
     VS_GROUP=$(sed -n 's/^demo account: group=\([^ ]*\) .*/\1/p' <<<"$made")
     VS_USER=$(sed -n 's/^demo account: .* user=\([^ ]*\) .*/\1/p' <<<"$made")
     VS_PASSWORD=$(sed -n 's/^demo account: .* password=\(.*\)$/\1/p' <<<"$made")
@@ -135,17 +172,26 @@ vs_lab() {
 
     "$VS_SRC/scripts/make-install-root" "$VS_ROOT"
     local standins=$VS_SRC/tests/support/standins suffix=
+    mkdir -p "$VS_ROOT/vpn/bin" "$VS_ROOT/Ornith" "$VS_ROOT/vnc"
     if [ -n "${VS_WINDOWS:-}" ]; then
         # The installed program: the executable with its DLLs and plugins, in the install root.
         cp -r "$(dirname "$VS_VIEWER_EXE")/." "$VS_ROOT/"
         standins=$(dirname "$VS_VIEWER_EXE")/../standins
         suffix=.exe
     fi
-    mkdir -p "$VS_ROOT/vpn/bin" "$VS_ROOT/Ornith" "$VS_ROOT/vnc"
-    cp "$standins/openvpn$suffix" "$VS_ROOT/vpn/bin/openvpn$suffix"
     cp "$standins/RORuzadiz$suffix" "$VS_ROOT/Ornith/RORuzadiz$suffix"
     cp "$standins/vncviewer$suffix" "$VS_ROOT/vnc/vncviewer$suffix"
-    chmod 0755 "$VS_ROOT/vpn/bin/openvpn$suffix" "$VS_ROOT/Ornith/RORuzadiz$suffix" "$VS_ROOT/vnc/vncviewer$suffix"
+    chmod 0755 "$VS_ROOT/Ornith/RORuzadiz$suffix" "$VS_ROOT/vnc/vncviewer$suffix"
+    if [ -n "${VS_WINDOWS:-}" ]; then
+        # The real OpenVPN for Windows, with its DLLs.
+        cp -r "$(dirname "$VS_VIEWER_EXE")/../openvpn/bin/." "$VS_ROOT/vpn/bin/"
+    elif [ -n "${VS_LAB_DATA:-}" ]; then
+        # Debian's, under the image name the program looks for.
+        ln -s "$(readlink -f "$(command -v openvpn)")" "$VS_ROOT/vpn/bin/openvpn"
+    else
+        cp "$standins/openvpn" "$VS_ROOT/vpn/bin/openvpn"
+        chmod 0755 "$VS_ROOT/vpn/bin/openvpn"
+    fi
     VS_OPENVPN_IMAGE=openvpn$suffix
     cp "$VS_DATA/deployment.json" "$VS_ROOT/Parameter/deployment.json"
     printf '[{"Ornith Path": "%s", "VPN Path": "%s", "VNC Path": "%s", "language": %s}]' \
@@ -410,8 +456,12 @@ vs_finish() {
     if [ -n "${VS_VIEWER_PID:-}" ] && kill -0 "$VS_VIEWER_PID" 2>/dev/null; then
         vs_fail "PellucorViewer still runs"
     fi
-    pgrep -x "${VS_OPENVPN_IMAGE:-openvpn}" >/dev/null && vs_fail "an OpenVPN stand-in still runs"
-    [ -n "${VS_WINDOWS:-}" ] && vs_wine_stop
+    pgrep -x "${VS_OPENVPN_IMAGE:-openvpn}" >/dev/null && vs_fail "an OpenVPN still runs"
+    if [ -n "${VS_WINDOWS:-}" ]; then
+        # Also as Windows sees it: a process that Wine still lists is one the program left behind.
+        vs_wine_processes | grep -qi "'openvpn\.exe'" && vs_fail "Wine still lists openvpn.exe: $(vs_wine_processes)"
+        vs_wine_stop
+    fi
     kill -TERM "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     wait "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     VS_SERVICE_PID= VS_WM_PID= VS_XVFB_PID= VS_VIEWER_PID=
@@ -448,6 +498,11 @@ vs_wine_start() {
     PELLUCOR_WINE_TEMPLATE=$(dirname "$VS_VIEWER_EXE")/../wine-template "$VS_SRC/scripts/wine-session" start ||
         vs_fail "the Wine session did not start"
     VS_WINE_STARTED=1
+}
+
+# The prefix's processes as Wine lists them, one "'NAME.exe'" per line.
+vs_wine_processes() {
+    "$WINELOADER" winedbg --command "info process" 2>/dev/null | tr -d '\r' | grep "'" || true
 }
 
 vs_wine_stop() {
