@@ -96,17 +96,17 @@ expect_closed "met by the installer"
 cmp -s "$dir/PellucorViewer.exe" "$(dirname "$exe")/PellucorViewer.exe" || fail "the program was not replaced"
 
 echo "== a copy that does not close stops the installer, which changes nothing"
-# The OpenVPN stand-in in the executable's place: a console program, no window to close; it writes
-# its log once it runs.
-cp "$build/standins/openvpn.exe" "$dir/PellucorViewer.exe"
-(cd "$dir" && exec "$WINELOADER" PellucorViewer.exe --log-append "Z:$work/started.log" >/dev/null 2>&1) &
+# A console program with no window to close in the executable's place; it writes the file named by
+# its argument once it runs.
+cp "$build/standins/unclosable.exe" "$dir/PellucorViewer.exe"
+(cd "$dir" && exec "$WINELOADER" PellucorViewer.exe "Z:$work/started.log" >/dev/null 2>&1) &
 viewer=$!
 wait_until 20 "the copy that does not close" test -s "$work/started.log"
 status=0
 "$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "the installer exited with $status over a copy that does not close, not 2"
 kill -0 "$viewer" 2>/dev/null || fail "the installer ended the copy by force"
-cmp -s "$dir/PellucorViewer.exe" "$build/standins/openvpn.exe" || fail "the installer replaced a running program"
+cmp -s "$dir/PellucorViewer.exe" "$build/standins/unclosable.exe" || fail "the installer replaced a running program"
 kill -KILL "$viewer"
 wait "$viewer" 2>/dev/null || true
 viewer=

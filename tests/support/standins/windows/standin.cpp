@@ -1,11 +1,13 @@
 // Windows stand-ins for the tools PellucorViewer starts, for the end-to-end tests of the Windows
 // build under Wine. They behave as the shell stand-ins beside this folder do on Linux; one source,
-// built once per program (STANDIN_MANAGER_TOOL or STANDIN_VNC_VIEWER). OpenVPN has none: the tests
-// run the real OpenVPN for Windows (scripts/windows-openvpn).
+// built once per program (STANDIN_MANAGER_TOOL, STANDIN_VNC_VIEWER or STANDIN_UNCLOSABLE). OpenVPN has
+// none: the tests run the real OpenVPN for Windows (scripts/windows-openvpn).
 //
 // RORuzadiz.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder> para=<hex of Para.dat>|missing"
 //                   to RORuzadiz.calls in its own folder.
 // vncviewer.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder>" to vncviewer.calls.
+// unclosable.exe    a console program with no window to close: appends its arguments to the file
+//                   its first argument names once it runs, then stays until it is ended.
 #include "wide_text.h"
 
 #include <windows.h>
@@ -68,6 +70,14 @@ std::string argumentsRecord(int argc, wchar_t** argv) {
     return 0;
 }
 
+[[maybe_unused]] int unclosable(int argc, wchar_t** argv) {
+    if (argc < 2)
+        return 2;
+    appendRecord(argv[1], argumentsRecord(argc, argv) + "\n");
+    for (;;)
+        Sleep(INFINITE);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -75,6 +85,8 @@ int wmain(int argc, wchar_t** argv) {
     return managerTool(argc, argv);
 #elif defined(STANDIN_VNC_VIEWER)
     return vncViewer(argc, argv);
+#elif defined(STANDIN_UNCLOSABLE)
+    return unclosable(argc, argv);
 #else
 #error "define which program this stand-in is"
 #endif
