@@ -198,7 +198,6 @@ private:
     std::thread m_thread;
 };
 
-
 // DPAPI protects with the key of the process's account, which is the administrator's when a standard
 // user elevates with an administrator's credentials: every such user would read the others' saved
 // passwords. The session's logged-on account is bound in as the protection's entropy, so a value
