@@ -5,6 +5,7 @@
 #include "platform_linux.h"
 
 #include "platform_util.h"
+#include "posix_io.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -348,19 +349,6 @@ bool readKey(int fd, const std::string& path, Key& key, std::string& error) {
     return true;
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::write(fd, data + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // Reads the key; with `create`, makes a new random one when there is none yet. The new key is
 // written to a private temporary file and linked into place, so that two processes starting at
 // once agree on one key and no reader ever sees a half-written file.
@@ -390,7 +378,7 @@ bool loadKey(const std::string& path, bool create, Key& key, std::string& error)
             error = "cannot create the key file " + path + ": " + errnoText(errno);
             return false;
         }
-        const bool written = writeAll(out, fresh.bytes, kKeySize) && ::fsync(out) == 0;
+        const bool written = posix::writeAll(out, fresh.bytes, kKeySize) && ::fsync(out) == 0;
         ::close(out);
         const bool linked = written && ::link(temporary.c_str(), path.c_str()) == 0;
         const int linkError = errno;

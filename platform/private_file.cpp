@@ -7,6 +7,8 @@
 
 #include <sddl.h>
 #else
+#include "posix_io.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -73,19 +75,6 @@ std::string errorText(const std::string& step, int code) {
     return step + ": " + std::strerror(code);
 }
 
-bool writeAll(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 Result<bool> writePrivateFile(const std::string& path, const std::string& content) {
@@ -96,7 +85,8 @@ Result<bool> writePrivateFile(const std::string& path, const std::string& conten
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return Result<bool>::failure(errorText("creating " + path, errno));
-    const bool complete = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    const bool complete = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+                          posix::writeAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (!complete) {
