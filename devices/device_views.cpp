@@ -97,7 +97,7 @@ int plainRowHeight(QTableView* grid) {
 }
 
 QIcon seriesIcon(QLatin1String fileName) {
-    return QIcon(parameterPicture(QStringLiteral("HMI pic/") + fileName));
+    return parameterIcon(QStringLiteral("HMI pic/") + fileName);
 }
 
 } // namespace
@@ -121,7 +121,7 @@ void openlist(AppContext& ctx) {
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
         for (int column = kFirstButtonColumn; column <= kLastButtonColumn; ++column) {
             auto* delegate = static_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(column));
-            delegate->setIcon(QIcon(parameterPicture(QLatin1String(pictures[column - kFirstButtonColumn]))));
+            delegate->setIcon(parameterIcon(QLatin1String(pictures[column - kFirstButtonColumn])));
         }
 
         const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);

@@ -64,10 +64,10 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
         if (connected) {
             if (show_text)
                 ctx.ui->errorlabel_2->setText(pick(kUp, ctx.language_flag));
-            button->setIcon(QIcon(parameterPicture(QStringLiteral("connect.png"))));
+            button->setIcon(parameterIcon(QStringLiteral("connect.png")));
         } else {
             ctx.ui->errorlabel_2->setText(pick(kDown, ctx.language_flag));
-            button->setIcon(QIcon(parameterPicture(QStringLiteral("unconnect.png"))));
+            button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("set_vpnconnect_ui %1").arg(errorText(e)));

@@ -21,7 +21,7 @@ namespace {
 // A missing file gives an empty icon: the button simply shows no picture. An icon made from a file
 // decodes it at once.
 QIcon picture(const char* fileName) {
-    return QIcon(parameterPicture(QString::fromLatin1(fileName)));
+    return parameterIcon(QString::fromLatin1(fileName));
 }
 
 void setButtonPicture(QPushButton* button, const QIcon& icon) {
@@ -92,10 +92,10 @@ void PassWordEditAction(AppContext& ctx) {
 
         ctx.showpassword = !ctx.showpassword;
         if (ctx.showpassword) {
-            ctx.ui->PassWActionShow->setIcon(QIcon(parameterPicture(QStringLiteral("password_show.png"))));
+            ctx.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_show.png")));
             field->setEchoMode(QLineEdit::Normal);
         } else {
-            ctx.ui->PassWActionShow->setIcon(QIcon(parameterPicture(QStringLiteral("password_hide.png"))));
+            ctx.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
     } catch (const std::exception& error) {

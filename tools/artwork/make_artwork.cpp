@@ -1,5 +1,8 @@
 // Draws every picture the program loads from its "Parameter" folder: flat icons in one palette,
-// the application icon and the HMI series pictures of the device cards.
+// the application icon and the HMI series pictures of the device cards. Each picture is drawn at the
+// size the window shows it at on a 100 % display ("name.png") and at twice and three times that
+// ("name@2x.png", "name@3x.png"), so that every display scale up to 300 % finds one at least as large
+// as it draws.
 // Usage: make_artwork OUTPUT_DIR   (writes OUTPUT_DIR/*.png, image.ico and "HMI pic/*.png")
 
 #include <QtCore/QBuffer>
@@ -408,6 +411,13 @@ bool saveIco(const std::vector<QImage>& images, const QString& path) {
     return true;
 }
 
+// Qt's names for a picture's larger drawings: "name.png", "name@2x.png", "name@3x.png".
+constexpr int kLargestScale = 3;
+
+QString scaledName(const QString& name, int scale) {
+    return scale == 1 ? name + QStringLiteral(".png") : QStringLiteral("%1@%2x.png").arg(name).arg(scale);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -422,37 +432,47 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The side each icon is shown at on a 100 % display: the toolbar's and the choosers' icon size,
+    // the password field's action (Qt's small icon size there) and the list's action cells.
     struct Icon {
-        const char* file;
+        const char* name;
+        int side;
         Drawing draw;
     };
     const Icon icons[] = {
-        {"picture.png", badge(drawCards)},
-        {"list.png", badge(drawList)},
-        {"signout.png", badge(drawSignOut)},
-        {"refresh.png", badge(drawRefresh)},
-        {"connect.png", drawConnected},
-        {"unconnect.png", drawUnconnected},
-        {"file.png", drawFolder},
-        {"vnc.png", badge(drawVnc)},
-        {"password_show.png",
+        {"picture", 30, badge(drawCards)},
+        {"list", 30, badge(drawList)},
+        {"signout", 30, badge(drawSignOut)},
+        {"refresh", 30, badge(drawRefresh)},
+        {"connect", 30, drawConnected},
+        {"unconnect", 30, drawUnconnected},
+        {"file", 30, drawFolder},
+        {"vnc", 30, badge(drawVnc)},
+        {"password_show", 16,
          [](QPainter& p) {
              drawEye(p, false);
          }},
-        {"password_hide.png",
+        {"password_hide", 16,
          [](QPainter& p) {
              drawEye(p, true);
          }},
-        {"up.png", drawUpload},
-        {"down.png", drawDownload},
-        {"through.png", drawThrough},
+        {"up", 32, drawUpload},
+        {"down", 32, drawDownload},
+        {"through", 32, drawThrough},
     };
     bool ok = true;
-    for (const Icon& icon : icons)
-        ok &= savePng(render(64, 64, 64, 64, icon.draw), out.filePath(QString::fromLatin1(icon.file)));
+    for (const Icon& icon : icons) {
+        for (int scale = 1; scale <= kLargestScale; ++scale) {
+            const int side = icon.side * scale;
+            ok &= savePng(render(side, side, 64, 64, icon.draw),
+                          out.filePath(scaledName(QString::fromLatin1(icon.name), scale)));
+        }
+    }
 
+    // The sizes Windows picks from for the title bar, the task bar, Explorer and the installer at
+    // every display scale.
     std::vector<QImage> appIcon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 96, 128, 256})
         appIcon.push_back(render(size, size, 64, 64, drawAppIcon));
     ok &= saveIco(appIcon, out.filePath(QStringLiteral("image.ico")));
 
@@ -475,9 +495,12 @@ int main(int argc, char** argv) {
         // box unit without a display
         {"Y", {QRectF(46, 20, 100, 106), QRectF(54, 28, 84, 74), 0, true}},
     };
-    for (const Series& s : series)
-        ok &= savePng(
-            render(384, 276, 192, 138, seriesPicture(QString::fromLatin1(s.name), s.panel)),
-            out.filePath(QStringLiteral("HMI pic/") + QString::fromLatin1(s.name) + QStringLiteral(".png")));
+    for (const Series& s : series) {
+        for (int scale = 1; scale <= kLargestScale; ++scale)
+            ok &= savePng(
+                render(192 * scale, 138 * scale, 192, 138,
+                       seriesPicture(QString::fromLatin1(s.name), s.panel)),
+                out.filePath(scaledName(QStringLiteral("HMI pic/") + QString::fromLatin1(s.name), scale)));
+    }
     return ok ? 0 : 1;
 }
