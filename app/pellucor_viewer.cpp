@@ -4,6 +4,7 @@
 #include "app_wiring.h"
 #include "deal_with_user_info.h"
 #include "deployment_settings.h"
+#include "display_scale.h"
 #include "init_ui.h"
 #include "language.h"
 #include "messages.h"
@@ -186,6 +187,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
             return 0;
         }
 
+        enableDisplayScaling();
         QApplication app(argc, argv);
         useReadableStyle();
         MyWidgets window;
@@ -200,7 +202,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         const auto releaseClaim = qScopeGuard([&claim] { claim.reset(); });
         buildMainWindow(ctx);
         claim->onAnotherStart([&window] { raiseFromAnyThread(window); });
-        window.show();
+        showInsideWorkArea(&window);
         start_heartbeat(ctx);
 
         const int exitCode = app.exec();

@@ -24,3 +24,11 @@ add_unit_test(NAME test_readable_controls
     LIBS pellucor_layout pellucor_test_support Qt5::Test
     LABELS gui)
 target_include_directories(test_readable_controls PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)
+
+# The window at 100 % to 200 % display scale in both languages: texts whole, pictures sharp.
+add_unit_test(NAME test_display_scales
+    SOURCES gui/test_display_scales.cpp gui/layout_window.h
+    LIBS pellucor_layout pellucor_devices pellucor_tunnel pellucor_test_support Qt5::GuiPrivate Qt5::Test
+    LABELS gui)
+target_include_directories(test_display_scales PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui)
+target_compile_definitions(test_display_scales PRIVATE PELLUCOR_PARAMETER_DIR="${PROJECT_SOURCE_DIR}/Parameter")

@@ -1,0 +1,101 @@
+#include "display_scale.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qhighdpiscaling_p.h>
+#include <QtWidgets/QWidget>
+#include <qpa/qplatformscreen.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Qt keeps a screen's factor as a float.
+constexpr double kSameScale = 1e-4;
+
+} // namespace
+
+void enableDisplayScaling() {
+    QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // 125 %, 150 % and 175 % drawn at their own factor, not rounded to 1 or 2.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+double fittingScale(double displayScale, QSize frameSize, QSize workArea) {
+    if (frameSize.isEmpty() || workArea.isEmpty())
+        return displayScale;
+    const double fits = std::min(double(workArea.width()) / frameSize.width(),
+                                 double(workArea.height()) / frameSize.height());
+    if (fits >= displayScale)
+        return displayScale;
+    const double wholePercent = std::floor(fits * 100.0 + 1e-9) / 100.0;
+    return std::min(displayScale, std::max(wholePercent, kLegibleScale));
+}
+
+double displayScale(const QScreen* screen) {
+    const QPlatformScreen* platformScreen = screen->handle();
+    return platformScreen->logicalDpi().first / platformScreen->logicalBaseDpi().first;
+}
+
+// Qt's own per-screen factor (what QT_SCREEN_SCALE_FACTORS sets), so that geometry, fonts, style
+// sheets and pictures all follow it; Qt 5 has no public way to draw one screen at a chosen scale.
+void drawScreenAt(QScreen* screen, double scale) {
+    if (qAbs(screen->devicePixelRatio() - scale) < kSameScale)
+        return;
+    // Qt reads per-screen factors only once one other than 1 has been set: a first 1 would be
+    // ignored, and the screen left at the display's own scale.
+    if (qFuzzyCompare(scale, 1.0))
+        QHighDpiScaling::setScreenFactor(screen, 2.0);
+    QHighDpiScaling::setScreenFactor(screen, scale);
+    // Painting without a window (the device views' painted buttons) picks pictures for the largest
+    // scale of all screens, which Qt keeps until a screen is added or removed.
+    QGuiApplicationPrivate::resetCachedDevicePixelRatio();
+}
+
+namespace {
+
+QSize frameSizeOf(const QWidget* window) {
+    return window->size().grownBy(kFrameAllowance);
+}
+
+void fitToScreen(QWidget* window, QScreen* screen) {
+    const QSize workArea = screen->handle()->availableGeometry().size();
+    drawScreenAt(screen, fittingScale(displayScale(screen), frameSizeOf(window), workArea));
+}
+
+void placeInside(QWidget* window, const QScreen* screen) {
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameSizeOf(window);
+    window->move(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+                 area.y() + std::max(0, (area.height() - frame.height()) / 2));
+}
+
+} // namespace
+
+void showInsideWorkArea(QWidget* window) {
+    QScreen* screen = window->screen();
+    fitToScreen(window, screen);
+    placeInside(window, screen);
+    window->show();
+
+    const QSize laidOut = window->size();
+    QPointer<QWidget> guarded(window);
+    QObject::connect(window->windowHandle(), &QWindow::screenChanged, window,
+                     [guarded, laidOut](QScreen* moved) {
+                         if (guarded == nullptr || moved == nullptr)
+                             return;
+                         fitToScreen(guarded, moved);
+                         // The system resizes the window by the ratio of the two displays' scales once it has
+                         // told of the move; afterwards it is given its own size at the scale chosen here.
+                         QTimer::singleShot(0, guarded, [guarded, laidOut] {
+                             if (guarded != nullptr)
+                                 guarded->resize(laidOut);
+                         });
+                     });
+}
