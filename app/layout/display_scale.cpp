@@ -86,16 +86,14 @@ void showInsideWorkArea(QWidget* window) {
 
     const QSize laidOut = window->size();
     QPointer<QWidget> guarded(window);
+    // Windows resizes the window by the ratio of the two monitors' scales as it tells of the move;
+    // once that is done the window gets the scale that fits the new monitor and its own size again.
+    const auto refit = [guarded, laidOut] {
+        if (guarded == nullptr || guarded->screen() == nullptr)
+            return;
+        fitToScreen(guarded, guarded->screen());
+        guarded->resize(laidOut);
+    };
     QObject::connect(window->windowHandle(), &QWindow::screenChanged, window,
-                     [guarded, laidOut](QScreen* moved) {
-                         if (guarded == nullptr || moved == nullptr)
-                             return;
-                         fitToScreen(guarded, moved);
-                         // The system resizes the window by the ratio of the two displays' scales once it has
-                         // told of the move; afterwards it is given its own size at the scale chosen here.
-                         QTimer::singleShot(0, guarded, [guarded, laidOut] {
-                             if (guarded != nullptr)
-                                 guarded->resize(laidOut);
-                         });
-                     });
+                     [window, refit] { QTimer::singleShot(0, window, refit); });
 }
