@@ -35,7 +35,7 @@ double fittingScale(double displayScale, QSize frameSize, QSize workArea) {
     if (fits >= displayScale)
         return displayScale;
     const double wholePercent = std::floor(fits * 100.0 + 1e-9) / 100.0;
-    return std::min(displayScale, std::max(wholePercent, kLegibleScale));
+    return std::min(displayScale, std::max(wholePercent, kSmallestScale));
 }
 
 double displayScale(const QScreen* screen) {

@@ -334,12 +334,13 @@ private slots:
         QTest::newRow("2560x1440 at 150 %") << 1.5 << QSize(2560, 1400) << 1.5;
         QTest::newRow("3840x2160 at 200 %") << 2.0 << QSize(3840, 2080) << 2.0;
         QTest::newRow("exactly fits") << 1.25 << frame * 1.25 << 1.25;
-        QTest::newRow("1366x768 at 100 %") << 1.0 << QSize(1366, 728) << 0.86;
         QTest::newRow("1920x1080 at 125 %") << 1.25 << QSize(1920, 1040) << 1.23;
         QTest::newRow("1920x1080 at 150 %") << 1.5 << QSize(1920, 1032) << 1.22;
-        QTest::newRow("narrow: the width decides") << 1.0 << QSize(1000, 1200) << 0.83;
-        QTest::newRow("too small: held at the legible floor") << 1.0 << QSize(800, 600) << kLegibleScale;
-        QTest::newRow("display below the floor: never enlarged") << 0.75 << QSize(800, 600) << 0.75;
+        QTest::newRow("1920x1080 at 175 %") << 1.75 << QSize(1920, 1032) << 1.22;
+        QTest::newRow("narrow: the width decides") << 1.5 << QSize(1500, 1400) << 1.25;
+        QTest::newRow("1366x768 at 100 %: never below 100 %") << 1.0 << QSize(1366, 728) << kSmallestScale;
+        QTest::newRow("too small at 150 %: 100 %") << 1.5 << QSize(1024, 728) << kSmallestScale;
+        QTest::newRow("display below 100 %: never enlarged") << 0.75 << QSize(800, 600) << 0.75;
         QTest::newRow("no work area known") << 1.5 << QSize() << 1.5;
     }
 
@@ -350,26 +351,23 @@ private slots:
         const QSize frame = QSize(1178, 800).grownBy(kFrameAllowance);
         const double scale = fittingScale(display, frame, workArea);
         QVERIFY2(std::abs(scale - expected) < 1e-9, qPrintable(QString::number(scale)));
-        if (scale < display && scale > kLegibleScale) {
+        if (scale < display && scale > kSmallestScale) {
             QVERIFY(std::ceil(frame.width() * scale) <= workArea.width() + 1e-9);
             QVERIFY(std::ceil(frame.height() * scale) <= workArea.height() + 1e-9);
         }
     }
 
-    // At start-up the window is drawn at the scale that fits its screen (the offscreen one, 800 x 600,
-    // is too small even at the floor) and placed with its title bar at the work area's top left.
+    // At start-up on a screen too small for the window even at 100 % (the offscreen one, 800 x 600,
+    // which reports a display scale a little above 100 %) it is drawn at 100 % and placed with its
+    // title bar at the work area's top left.
     void opensAtTheScaleThatFits() {
         QScreen* screen = QGuiApplication::primaryScreen();
-        drawScreenAt(screen, displayScale(screen));
+        QVERIFY(displayScale(screen) > kSmallestScale);
         LayoutWindow w;
         w.startUp(true);
         showInsideWorkArea(&w.window);
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        const QSize workArea = screen->handle()->availableGeometry().size();
-        const double expected =
-            fittingScale(displayScale(screen), w.window.size().grownBy(kFrameAllowance), workArea);
-        QCOMPARE(expected, kLegibleScale);
-        QVERIFY(qAbs(w.window.devicePixelRatioF() - expected) < 1e-3);
+        QVERIFY(qAbs(w.window.devicePixelRatioF() - kSmallestScale) < 1e-3);
         QCOMPARE(w.window.frameGeometry().topLeft(), screen->availableGeometry().topLeft());
     }
 
