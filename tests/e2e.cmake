@@ -90,6 +90,13 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     add_e2e_test(NAME test_e2e_held_input_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_held_input.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> $<TARGET_FILE:screen_watch> TIMEOUT 480
         ENVIRONMENT ${wine_environment})
+    # At the display settings Windows users have: the window whole on screen, scaled; and a whole
+    # session at 150 %, its clicks at the scaled places.
+    add_e2e_test(NAME test_e2e_display_scales_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_display_scales.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 900 ENVIRONMENT ${wine_environment})
+    add_e2e_test(NAME test_e2e_session_windows_150 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_session.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480
+        ENVIRONMENT ${wine_environment} VS_SCREEN=2560x1440 VS_LOGPIXELS=144 VS_RUN_NAME=test_e2e_session_windows_150)
     add_e2e_test(NAME test_windows_installer COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_installer.sh
         ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 480 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_windows_untrusted_environment
@@ -101,7 +108,8 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         TIMEOUT 60)
     set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
-        test_windows_installer test_windows_untrusted_environment)
+        test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
+        test_e2e_session_windows_150)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
     set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures APPEND PROPERTY LABELS windows)
 endif()

@@ -6,16 +6,20 @@
 #                               stand-ins for OpenVPN, the manager tool and the VNC viewer)
 #   vs_start_service            the region service on IP:8092, request log in $VS_DATA/requests.log
 #   vs_point_region / vs_point_tunnel   another address for a region's service / the heartbeat's ping
-#   vs_start_display            Xvfb on a free display, with a small window manager
-#   vs_start_viewer             PellucorViewer in the install root; sets VS_VIEWER_PID and VS_WINDOW
-#   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates
-#                               minus the page's offset, see below)
+#   vs_start_display            Xvfb on a free display (VS_SCREEN, 1280x900 unless set), with a small
+#                               window manager
+#   vs_start_viewer             PellucorViewer in the install root; sets VS_VIEWER_PID, VS_WINDOW and
+#                               VS_SCALE (the scale the window is drawn at); the Windows program under
+#                               a display scale of VS_LOGPIXELS dots per inch when that is set
+#   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates at
+#                               100 % minus the page's offset, see below)
 #   vs_type TEXT / vs_key KEY   keyboard input to the focused widget
 #   vs_wait_for SECONDS WHAT CMD...   polls CMD until it succeeds, else fails naming WHAT
 #   vs_shot NAME                a screenshot of the window into the artifacts folder
 #   vs_finish                   checks that nothing of ours is left running and cleans up
 #
 # Usage of the test: TEST.sh VIEWER_EXE REGION_SERVICE_EXE (CTest passes both). Exit 77 = skipped.
+# VS_RUN_NAME names the artifacts folder of a run when one test script runs in several settings.
 #
 # The same tests drive the Windows build: a VIEWER_EXE ending in ".exe" is PellucorViewer.exe in the
 # install folder that scripts/windows-deploy lays out, run under Wine (see "Windows under Wine" below)
@@ -85,7 +89,7 @@ vs_init() {
     if { [ -n "$VS_WINDOWS" ] || [ -n "${VS_REAL_OPENVPN:-}" ]; } && [ -z "${VS_LAB_DATA:-}" ]; then
         vs_run_in_lab "$script" "$@"
     fi
-    VS_NAME=$(basename "$script" .sh)
+    VS_NAME=${VS_RUN_NAME:-$(basename "$script" .sh)}
     VS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$VS_NAME.XXXXXX")
     VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
     rm -rf "$VS_ARTIFACTS"
@@ -244,7 +248,7 @@ vs_start_service() {
 
 vs_start_display() {
     rm -f "$VS_WORK/display"
-    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$VS_WORK/display" 2>"$VS_WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${VS_SCREEN:-1280x900}x24" -nolisten tcp 3>"$VS_WORK/display" 2>"$VS_WORK/xvfb.log" &
     VS_XVFB_PID=$!
     vs_wait_for 20 "Xvfb" test -s "$VS_WORK/display"
     export DISPLAY=":$(cat "$VS_WORK/display")"
@@ -276,9 +280,19 @@ vs_start_viewer() {
     done
     [ -n "$found" ] || vs_fail "no window within 20 s"
     VS_WINDOW=$found
-    # The window at the screen's top left corner, so that screenshots and clicks agree.
-    xdotool windowmove "$VS_WINDOW" 0 0
+    # The scale the window is drawn at: its width against its 1178 device-independent pixels.
+    local width
+    width=$(xdotool getwindowgeometry --shell "$VS_WINDOW" | sed -n 's/^WIDTH=//p')
+    VS_SCALE=$(awk -v w="$width" 'BEGIN { printf "%.4f", w / 1178 }')
+    # The window at the screen's top left corner, so that screenshots and clicks agree; a test of
+    # where the program puts its window by itself keeps the place.
+    [ -n "${VS_KEEP_PLACE:-}" ] || xdotool windowmove "$VS_WINDOW" 0 0
     sleep 0.5
+}
+
+# vs_scaled N: N device-independent pixels in pixels of the screen, at the window's scale.
+vs_scaled() {
+    awk -v n="$1" -v s="${VS_SCALE:-1}" 'BEGIN { printf "%d", n * s + 0.5 }'
 }
 
 # --- acting as a user --------------------------------------------------------------------------------
@@ -290,7 +304,9 @@ VS_PAGE_X=${VS_PAGE_X:-0}
 VS_PAGE_Y=${VS_PAGE_Y:-0}
 
 vs_click() {
-    local x=$(($1 + VS_PAGE_X)) y=$(($2 + VS_PAGE_Y))
+    local x y
+    x=$(vs_scaled $(($1 + VS_PAGE_X)))
+    y=$(vs_scaled $(($2 + VS_PAGE_Y)))
     xdotool mousemove --window "$VS_WINDOW" "$x" "$y" click 1
     sleep 0.2
 }
@@ -327,8 +343,17 @@ vs_wait_for() {
     done
 }
 
+# A window drawn at another scale than 100 % is kept as drawn in NAME-scaled.png and sampled back
+# to 100 % in NAME.png (every other pixel kept as it is, no colours mixed), so that the checks'
+# places and pixel counts hold at every scale.
 vs_shot() {
-    import -window root "$VS_ARTIFACTS/$1.png"
+    if [ "${VS_SCALE:-1.0000}" = 1.0000 ]; then
+        import -window root "$VS_ARTIFACTS/$1.png"
+    else
+        import -window root "$VS_ARTIFACTS/$1-scaled.png"
+        convert "$VS_ARTIFACTS/$1-scaled.png" -sample "$(awk -v s="$VS_SCALE" 'BEGIN { printf "%.4f", 100 / s }')%" \
+            "$VS_ARTIFACTS/$1.png"
+    fi
 }
 
 # vs_histogram NAME X Y W H: "COUNT RRGGBB" for every colour of that part (page coordinates) of
@@ -498,6 +523,11 @@ vs_wine_start() {
     PELLUCOR_WINE_TEMPLATE=$(dirname "$VS_VIEWER_EXE")/../wine-template "$VS_SRC/scripts/wine-session" start ||
         vs_fail "the Wine session did not start"
     VS_WINE_STARTED=1
+    # The display's scale as Windows keeps it: 96 dots per inch are 100 %, 144 are 150 %.
+    if [ -n "${VS_LOGPIXELS:-}" ]; then
+        "$WINELOADER" reg.exe add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$VS_LOGPIXELS" /f \
+            >>"$VS_WORK/wine-reg.out" 2>&1 || vs_fail "cannot set the display scale: $(cat "$VS_WORK/wine-reg.out")"
+    fi
 }
 
 # The prefix's processes as Wine lists them, one "'NAME.exe'" per line.

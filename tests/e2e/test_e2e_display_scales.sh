@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows program under Wine at the displays its users have: 1366 x 768 at 100 %, 1920 x 1080 at
+# 125 % and 150 %, 2560 x 1440 at 150 %, 3840 x 2160 at 200 % (Xvfb's screen and Wine's LogPixels).
+# At each, the window opens whole inside the work area (here the whole screen: the window manager
+# keeps no panel), drawn at the display's scale or, where that would not fit, at the largest scale
+# that does, not below 100 %; at 1366 x 768 and 100 %, where even 100 % is too large, it opens at
+# the screen's top left. Then a login through clicks at the scaled places reaches the device cards.
+# Screenshots of the login tab and the cards at each setting stay in
+# e2e-artifacts/test_e2e_display_scales/.
+. "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
+vs_init "$0" "$@"
+[ -n "${VS_WINDOWS:-}" ] || vs_skip "the display scale is set through Wine: give PellucorViewer.exe"
+
+vs_lab 127.6.12.1 true
+vs_point_tunnel 127.6.12.1
+vs_start_service
+VS_KEEP_PLACE=1
+
+card_text() { # SHOT INDEX COLOUR: as in test_e2e_session
+    local x=$((262 + ($2 % 3) * 375)) y=$((112 + ($2 / 3) * 138))
+    [ "$(vs_count_colour "$1" "$x" "$y" 110 55 "$3" 40)" -ge 20 ]
+}
+
+# SCREEN LOGPIXELS SCALE WHOLE: the scale expected at that setting, in percent: the display's own
+# where the window (1178 x 800 and a 1194 x 840 frame) fits, else the largest whole percent that
+# does, not below 100 %; and whether the window fits whole.
+while read -r screen logpixels expected whole; do
+    name=${screen}-$((logpixels * 100 / 96))
+    vs_note "$screen at $((logpixels * 100 / 96)) %"
+    VS_SCREEN=$screen VS_LOGPIXELS=$logpixels
+    rm -f "$VS_ROOT/Parameter/UseInfo.json"
+    vs_start_display
+    vs_start_viewer
+
+    eval "$(xdotool getwindowgeometry --shell "$VS_WINDOW")"
+    width=${screen%x*} height=${screen#*x}
+    if [ "$whole" = whole ]; then
+        [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$width" ] && [ $((Y + HEIGHT)) -le "$height" ] ||
+            vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} is not whole on the ${screen} screen"
+    else
+        [ "$X" -ge 0 ] && [ "$Y" = 0 ] && [ $((X + WIDTH)) -le "$width" ] ||
+            vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} does not start at the top of the ${screen} screen"
+    fi
+    awk -v s="$VS_SCALE" -v e="$expected" 'BEGIN { exit !(s * 100 >= e - 0.5 && s * 100 <= e + 0.5) }' ||
+        vs_fail "drawn at $VS_SCALE, expected $expected %"
+    import -window root "$VS_ARTIFACTS/$name-login.png"
+
+    # From here on the clicks and screenshots of the other tests, at the window's corner.
+    xdotool windowmove "$VS_WINDOW" 0 0
+    sleep 0.5
+    vs_log_in "$VS_USER"
+    vs_wait_verified "$name-verified"
+    vs_click 992 28
+    vs_shot_until 30 "the device cards" "$name-cards" card_text "$name-cards" 0 008000
+    rm -f "$VS_ARTIFACTS/$name-verified"*.png "$VS_ARTIFACTS/$name-cards.png"
+    mv "$VS_ARTIFACTS/$name-cards-scaled.png" "$VS_ARTIFACTS/$name-cards.png" 2>/dev/null || true
+
+    # Closed as a user closes it: the program signs out and ends OpenVPN.
+    vs_close_window
+    vs_wait_for 30 "PellucorViewer to exit" sh -c "! kill -0 $VS_VIEWER_PID"
+    wait "$VS_VIEWER_PID" || vs_fail "PellucorViewer exited with $?"
+    VS_VIEWER_PID=
+    vs_wait_for 10 "the stand-in OpenVPN to end" vs_openvpn_gone
+    vs_wine_stop
+    kill -TERM "$VS_WM_PID" "$VS_XVFB_PID"
+    wait "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
+    VS_WM_PID= VS_XVFB_PID=
+done <<'SETTINGS'
+1366x768 96 100 top
+1920x1080 120 125 whole
+1920x1080 144 128 whole
+2560x1440 144 150 whole
+3840x2160 192 200 whole
+SETTINGS
+
+vs_finish
+echo "PASS"
