@@ -1,12 +1,14 @@
 // The device views at 100, 1,000, 10,000 and 50,000 devices, in the real window (offscreen): the list and
 // the cards built and first painted, a search that redraws the list, a sort, and the peak memory
-// of the process; and the first drawing of each view in a new window at 50,000 devices. Prints rows
+// of the process; the first drawing of each view in a new window at 50,000 devices; and both views'
+// build at 10,000 devices with the screen drawn at 200 % beside 100 %. Prints rows
 // "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 
 #include "app_context.h"
 #include "app_log.h"
 #include "device_views.h"
 #include "devices_wiring.h"
+#include "display_scale.h"
 #include "init_ui.h"
 #include "my_widgets.h"
 #include "platform.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -125,7 +128,10 @@ struct Views {
 } // namespace
 
 int main(int argc, char** argv) {
+    enableDisplayScaling();
     QApplication app(argc, argv);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    drawScreenAt(screen, 1.0);
     // The views never call the platform; the context only needs one.
     const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log;
@@ -213,6 +219,45 @@ int main(int argc, char** argv) {
             };
             const Timing once = median(1, nullptr, drawAndPaint);
             row(QStringLiteral("devices: ") + QLatin1String(figure) + devices, once, "< 50 ms");
+        }
+    }
+
+    {
+        // The cards and the list drawn for a 200 % display: four times the pixels, the pictures'
+        // larger drawings.
+        constexpr int kFleet = 10000;
+        const QString devices = QStringLiteral(", %L1 devices").arg(kFleet);
+        QString atOneHundred[2];
+        for (const double scale : {1.0, 2.0}) {
+            drawScreenAt(screen, scale);
+            Views scaled(*system, log);
+            scaled.ctx.item_list = makeFleet(kFleet);
+            const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", openviewer},
+                                                                           {"list build", openlist}};
+            for (int v = 0; v < 2; ++v) {
+                const auto [figure, draw] = views[v];
+                const auto other = views[1 - v].second;
+                const Timing timing = median(
+                    runs,
+                    [&scaled, other = other] {
+                        other(scaled.ctx);
+                        scaled.paint();
+                    },
+                    [&scaled, draw = draw] {
+                        draw(scaled.ctx);
+                        scaled.paint();
+                    });
+                if (scale == 1.0) {
+                    atOneHundred[v] = QStringLiteral("at 100 %: %1 ms (wall %2 ms)")
+                                          .arg(timing.cpu, 0, 'f', 1)
+                                          .arg(timing.wall, 0, 'f', 1);
+                    continue;
+                }
+                row(QStringLiteral("devices: ") + QLatin1String(figure) + devices +
+                        QStringLiteral(", at 200 % (CPU)"),
+                    timing.cpu, "ms",
+                    atOneHundred[v] + QStringLiteral("; wall %1 ms").arg(timing.wall, 0, 'f', 1));
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 // Start-up to a shown window, as whole processes, beside an empty Qt main window built the same way:
 // once on an X display (our own Xvfb, the display scripts/run gives the program when there is none),
-// once offscreen (Qt draws into memory and no display server takes part).
+// once offscreen (Qt draws into memory and no display server takes part), and offscreen again with
+// the screen drawn at 200 %, as on a 4K display.
 // The clock runs from the start of the process to the moment it reports its first painted frame;
 // taking the window down again is not start-up. The two probes take turns, so that a change in the
 // machine's load falls on both alike.
@@ -46,22 +47,22 @@ double median(std::vector<double> samples) {
 }
 
 // Prints one row: the program's median beside the empty window's, measured in turns.
-void measure(const QString& where, const QProcessEnvironment& environment) {
+void measure(const QString& where, const QProcessEnvironment& environment, const QStringList& scale = {}) {
     const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
-    const QStringList emptyWindow{QStringLiteral("--empty")};
+    const QStringList emptyWindow = QStringList{QStringLiteral("--empty")} + scale;
     QTemporaryDir installRoot;
     QDir(installRoot.path()).mkpath(QStringLiteral("Parameter"));
     QDir(installRoot.path()).mkpath(QStringLiteral("vpn/bin"));
 
     // The first starts fill the file cache and write the settings a first start writes.
     for (int i = 0; i < 2; ++i) {
-        msToShownWindow(probe, {}, installRoot.path(), environment);
+        msToShownWindow(probe, scale, installRoot.path(), environment);
         msToShownWindow(probe, emptyWindow, installRoot.path(), environment);
     }
     std::vector<double> program;
     std::vector<double> empty;
     for (int i = 0; i < kRuns; ++i) {
-        program.push_back(msToShownWindow(probe, {}, installRoot.path(), environment));
+        program.push_back(msToShownWindow(probe, scale, installRoot.path(), environment));
         empty.push_back(msToShownWindow(probe, emptyWindow, installRoot.path(), environment));
     }
     const double programMs = median(program);
@@ -123,5 +124,7 @@ int main(int argc, char** argv) {
     QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     measure(QStringLiteral("offscreen"), offscreen);
+    measure(QStringLiteral("offscreen, at 200 %"), offscreen,
+            {QStringLiteral("--scale"), QStringLiteral("2")});
     return 0;
 }

@@ -1,8 +1,10 @@
 // One start of the program up to its shown window: the real window built by the real start-up
 // code, or (with --empty) an empty main window built the same way, as the baseline. Writes "shown"
-// on standard output once the window's first frame has been painted, then leaves.
+// on standard output once the window's first frame has been painted, then leaves. With --scale S the
+// screen is drawn at S (2 for a 200 % display), else at 1, whatever the screen reports.
 #include "app_context.h"
 #include "deal_with_user_info.h"
+#include "display_scale.h"
 #include "my_widgets.h"
 #include "pellucor_viewer.h"
 #include "platform.h"
@@ -10,11 +12,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -54,8 +59,17 @@ int showAndLeave(QApplication& app, QMainWindow& window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool empty = argc > 1 && std::strcmp(argv[1], "--empty") == 0;
+    bool empty = false;
+    double scale = 1.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--empty") == 0)
+            empty = true;
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = std::atof(argv[++i]);
+    }
+    enableDisplayScaling();
     QApplication app(argc, argv);
+    drawScreenAt(QGuiApplication::primaryScreen(), scale);
     if (QApplication::style()->objectName() == QLatin1String("fusion"))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     if (empty) {
