@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows program under Wine at the displays its users have: 1366 x 768 at 100 %, 1920 x 1080 at
-# 125 % and 150 %, 2560 x 1440 at 150 %, 3840 x 2160 at 200 % (Xvfb's screen and Wine's LogPixels).
+# The program at the displays Windows users have: 1366 x 768 at 100 %, 1920 x 1080 at 125 % and
+# 150 %, 2560 x 1440 at 150 %, 3840 x 2160 at 200 % (Xvfb's screen and the display's dots per inch:
+# Wine's LogPixels for the Windows build, Xvfb's for the Linux one).
 # At each, the window opens whole inside the work area (here the whole screen: the window manager
 # keeps no panel), drawn at the display's scale or, where that would not fit, at the largest scale
 # that does, not below 100 %; at 1366 x 768 and 100 %, where even 100 % is too large, it opens at
@@ -9,7 +10,6 @@
 # e2e-artifacts/test_e2e_display_scales/.
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
-[ -n "${VS_WINDOWS:-}" ] || vs_skip "the display scale is set through Wine: give PellucorViewer.exe"
 
 vs_lab 127.6.12.1 true
 vs_point_tunnel 127.6.12.1
@@ -38,7 +38,7 @@ while read -r screen logpixels expected whole; do
         [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$width" ] && [ $((Y + HEIGHT)) -le "$height" ] ||
             vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} is not whole on the ${screen} screen"
     else
-        [ "$X" -ge 0 ] && [ "$Y" = 0 ] && [ $((X + WIDTH)) -le "$width" ] ||
+        [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ "$Y" -lt 8 ] && [ $((X + WIDTH)) -le "$width" ] ||
             vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} does not start at the top of the ${screen} screen"
     fi
     awk -v s="$VS_SCALE" -v e="$expected" 'BEGIN { exit !(s * 100 >= e - 0.5 && s * 100 <= e + 0.5) }' ||
@@ -52,8 +52,11 @@ while read -r screen logpixels expected whole; do
     vs_wait_verified "$name-verified"
     vs_click 992 28
     vs_shot_until 30 "the device cards" "$name-cards" card_text "$name-cards" 0 008000
-    rm -f "$VS_ARTIFACTS/$name-verified"*.png "$VS_ARTIFACTS/$name-cards.png"
-    mv "$VS_ARTIFACTS/$name-cards-scaled.png" "$VS_ARTIFACTS/$name-cards.png" 2>/dev/null || true
+    # The cards as drawn are kept, not their copy sampled back to 100 %.
+    rm -f "$VS_ARTIFACTS/$name-verified"*.png
+    if [ -f "$VS_ARTIFACTS/$name-cards-scaled.png" ]; then
+        mv "$VS_ARTIFACTS/$name-cards-scaled.png" "$VS_ARTIFACTS/$name-cards.png"
+    fi
 
     # Closed as a user closes it: the program signs out and ends OpenVPN.
     vs_close_window

@@ -9,8 +9,9 @@
 #   vs_start_display            Xvfb on a free display (VS_SCREEN, 1280x900 unless set), with a small
 #                               window manager
 #   vs_start_viewer             PellucorViewer in the install root; sets VS_VIEWER_PID, VS_WINDOW and
-#                               VS_SCALE (the scale the window is drawn at); the Windows program under
-#                               a display scale of VS_LOGPIXELS dots per inch when that is set
+#                               VS_SCALE (the scale the window is drawn at); under a display scale of
+#                               VS_LOGPIXELS dots per inch when that is set (Wine's LogPixels for the
+#                               Windows program, the screen's dots per inch for the Linux one)
 #   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates at
 #                               100 % minus the page's offset, see below)
 #   vs_type TEXT / vs_key KEY   keyboard input to the focused widget
@@ -248,7 +249,12 @@ vs_start_service() {
 
 vs_start_display() {
     rm -f "$VS_WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${VS_SCREEN:-1280x900}x24" -nolisten tcp 3>"$VS_WORK/display" 2>"$VS_WORK/xvfb.log" &
+    # The Linux program takes its display scale from the screen's dots per inch where no Xft.dpi is
+    # set (Xvfb's own default, 100, would be 104 %); Wine from its LogPixels.
+    local dpi=96
+    [ -n "${VS_WINDOWS:-}" ] || dpi=${VS_LOGPIXELS:-96}
+    Xvfb -displayfd 3 -screen 0 "${VS_SCREEN:-1280x900}x24" -dpi "$dpi" -nolisten tcp 3>"$VS_WORK/display" \
+        2>"$VS_WORK/xvfb.log" &
     VS_XVFB_PID=$!
     vs_wait_for 20 "Xvfb" test -s "$VS_WORK/display"
     export DISPLAY=":$(cat "$VS_WORK/display")"
