@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The program at the displays Windows users have: 1366 x 768 at 100 %, 1920 x 1080 at 125 % and
-# 150 %, 2560 x 1440 at 150 %, 3840 x 2160 at 200 % (Xvfb's screen and the display's dots per inch:
+# The program at the displays Windows users have: 1366 x 768 at 100 %, 1920 x 1080 at 100 %, 125 %
+# and 150 %, 2560 x 1440 at 150 %, 3840 x 2160 at 200 % (Xvfb's screen and the display's dots per inch:
 # Wine's LogPixels for the Windows build, Xvfb's for the Linux one).
 # At each, the window opens whole inside the work area (here the whole screen: the window manager
 # keeps no panel), drawn at the display's scale or, where that would not fit, at the largest scale
@@ -44,6 +44,8 @@ while read -r screen logpixels expected whole; do
     awk -v s="$VS_SCALE" -v e="$expected" 'BEGIN { exit !(s * 100 >= e - 0.5 && s * 100 <= e + 0.5) }' ||
         vs_fail "drawn at $VS_SCALE, expected $expected %"
     import -window root "$VS_ARTIFACTS/$name-login.png"
+    convert "$VS_ARTIFACTS/$name-login.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+        "$VS_ARTIFACTS/$name-login-window.png"
 
     # From here on the clicks and screenshots of the other tests, at the window's corner.
     xdotool windowmove "$VS_WINDOW" 0 0
@@ -70,6 +72,7 @@ while read -r screen logpixels expected whole; do
     VS_WM_PID= VS_XVFB_PID=
 done <<'SETTINGS'
 1366x768 96 100 top
+1920x1080 96 100 whole
 1920x1080 120 125 whole
 1920x1080 144 128 whole
 2560x1440 144 150 whole
