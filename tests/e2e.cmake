@@ -47,6 +47,14 @@ if(TARGET PellucorViewer AND TARGET region-service)
     endforeach()
 endif()
 
+# The whole session at 150 %: the clicks go through the scaled places.
+if(TARGET PellucorViewer AND TARGET region-service)
+    add_e2e_test(NAME test_e2e_session_150 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_session.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
+        ENVIRONMENT VS_SCREEN=2560x1440 VS_LOGPIXELS=144 VS_RUN_NAME=test_e2e_session_150)
+    set_tests_properties(test_e2e_session_150 PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
+endif()
+
 # The real program with Debian's real OpenVPN client inside scripts/netlab: the login brings a real
 # tunnel up, the heartbeat's real ping watches it, the sign-out ends it; and scripts/demo --headless.
 # screen_watch times a change of the window for the measurements.
