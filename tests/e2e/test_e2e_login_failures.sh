@@ -23,7 +23,8 @@ login_tab_grey() { [ "$(vs_count_colour "$1" 395 125 60 60 e3e3e3 2)" -ge 3000 ]
 # login_message SHOT WIDTH WINDOWS_WIDTH: the login tab's message label shows a red text WIDTH pixels
 # wide (WINDOWS_WIDTH for the Windows build), give or take 6: the messages are told apart by their
 # width as drawn in the window's font (9-pt bold Times New Roman: Liberation Serif, which
-# scripts/bootstrap installs, drawn by fontconfig and FreeType on Linux, narrower by Wine's GDI).
+# scripts/bootstrap installs, drawn by fontconfig and FreeType on Linux, by Wine's GDI on Windows),
+# on a 96-dpi screen.
 login_message() {
     local width expected=$2
     [ -z "${VS_WINDOWS:-}" ] || expected=$3
@@ -61,7 +62,7 @@ vs_note "an unreachable service"
 region 2
 fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
 vs_click 585 470
-vs_shot_until 30 "\"Socket Connect Error!\"" unreachable login_message unreachable 123 114
+vs_shot_until 30 "\"Socket Connect Error!\"" unreachable login_message unreachable 114 114
 login_tab_grey unreachable || vs_fail "the login tab is no longer current"
 vs_wait_for 5 "the connection error in PLR.log" log_has ' - ERROR - getcert.{1,3}sock\.connect: '
 [ "$(jq -s '[.[] | select(.event == "accepted")] | length' "$VS_DATA/requests.log" 2>/dev/null || echo 0)" = 0 ] ||
@@ -73,7 +74,7 @@ region 0
 fill_form "$VS_GROUP" "$VS_REFUSED_USER" "$VS_REFUSED_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the refusal" vs_requests_at_least activation refused
-vs_shot_until 10 "\"User Information Error!\"" refused login_message refused 133 125
+vs_shot_until 10 "\"User Information Error!\"" refused login_message refused 117 125
 login_tab_grey refused || vs_fail "the login tab is no longer current"
 [ ! -e "$useinfo" ] || vs_fail "a refused account was saved"
 [ "$(find "$config" -type f | wc -l)" = 0 ] || vs_fail "a refused login wrote files: $(ls "$config")"
@@ -83,7 +84,7 @@ vs_note "the service closes in the middle of the credential files"
 fill_form "$VS_GROUP" files-cut@example.com "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the third file request" vs_requests_at_least file3
-vs_shot_until 10 "\"Get File Error!\"" files-cut login_message files-cut 72 73
+vs_shot_until 10 "\"Get File Error!\"" files-cut login_message files-cut 75 73
 login_tab_grey files-cut || vs_fail "the login tab is no longer current"
 # The two files fetched before the cut are deleted with the failed login: none of its files stays.
 [ "$(find "$config" -type f | wc -l)" = 0 ] || vs_fail "a failed login left files: $(ls "$config")"
