@@ -43,9 +43,15 @@ while read -r screen logpixels expected whole; do
     fi
     awk -v s="$VS_SCALE" -v e="$expected" 'BEGIN { exit !(s * 100 >= e - 0.5 && s * 100 <= e + 0.5) }' ||
         vs_fail "drawn at $VS_SCALE, expected $expected %"
-    import -window root "$VS_ARTIFACTS/$name-login.png"
-    convert "$VS_ARTIFACTS/$name-login.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
-        "$VS_ARTIFACTS/$name-login-window.png"
+    # Taken once the window is painted: its gradient and login panel hold many colours.
+    for attempt in $(seq 40); do
+        import -window root "$VS_ARTIFACTS/$name-login.png"
+        convert "$VS_ARTIFACTS/$name-login.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+            "$VS_ARTIFACTS/$name-login-window.png"
+        [ "$(identify -format %k "$VS_ARTIFACTS/$name-login-window.png")" -lt 50 ] || break
+        [ "$attempt" != 40 ] || vs_fail "the login tab was not painted within 20 s"
+        sleep 0.5
+    done
 
     # From here on the clicks and screenshots of the other tests, at the window's corner.
     xdotool windowmove "$VS_WINDOW" 0 0
