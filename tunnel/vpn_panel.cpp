@@ -60,7 +60,6 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
         if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2)
             throw std::runtime_error("the window is not built");
         QPushButton* button = ctx.ui->set_pushButton;
-        button->setIconSize(QSize(30, 30));
         if (connected) {
             if (show_text)
                 ctx.ui->errorlabel_2->setText(pick(kUp, ctx.language_flag));

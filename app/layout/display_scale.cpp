@@ -1,5 +1,7 @@
 #include "display_scale.h"
 
+#include "layout_shrink.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -27,15 +29,30 @@ void enableDisplayScaling() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
-double fittingScale(double displayScale, QSize frameSize, QSize workArea) {
-    if (frameSize.isEmpty() || workArea.isEmpty())
+namespace {
+
+double wholePercentBelow(double scale) {
+    return std::floor(scale * 100.0 + 1e-9) / 100.0;
+}
+
+} // namespace
+
+double fittingScale(double displayScale, QSize windowSize, QSize workArea) {
+    if (windowSize.isEmpty() || workArea.isEmpty())
         return displayScale;
+    const QSize frameSize = windowSize.grownBy(kFrameAllowance);
+    // Down to 100 % the frame grows and shrinks with the display's scale.
     const double fits = std::min(double(workArea.width()) / frameSize.width(),
                                  double(workArea.height()) / frameSize.height());
     if (fits >= displayScale)
         return displayScale;
-    const double wholePercent = std::floor(fits * 100.0 + 1e-9) / 100.0;
-    return std::min(displayScale, std::max(wholePercent, kSmallestScale));
+    if (fits >= 1.0)
+        return wholePercentBelow(fits);
+    // Below it only the window shrinks; the system draws its frame at 100 %.
+    const double shrinks = std::min(
+        double(workArea.width() - kFrameAllowance.left() - kFrameAllowance.right()) / windowSize.width(),
+        double(workArea.height() - kFrameAllowance.top() - kFrameAllowance.bottom()) / windowSize.height());
+    return std::min(displayScale, std::max(wholePercentBelow(shrinks), kSmallestScale));
 }
 
 double displayScale(const QScreen* screen) {
@@ -64,9 +81,12 @@ QSize frameSizeOf(const QWidget* window) {
     return window->size().grownBy(kFrameAllowance);
 }
 
-void fitToScreen(QWidget* window, QScreen* screen) {
+// The scale the window fits its screen at; Qt's own part of it, which never goes below 1, is set.
+double fitToScreen(QWidget* window, QScreen* screen) {
     const QSize workArea = screen->handle()->availableGeometry().size();
-    drawScreenAt(screen, fittingScale(displayScale(screen), frameSizeOf(window), workArea));
+    const double scale = fittingScale(displayScale(screen), window->size(), workArea);
+    drawScreenAt(screen, std::max(scale, 1.0));
+    return scale;
 }
 
 void placeInside(QWidget* window, const QScreen* screen) {
@@ -80,7 +100,9 @@ void placeInside(QWidget* window, const QScreen* screen) {
 
 void showInsideWorkArea(QWidget* window) {
     QScreen* screen = window->screen();
-    fitToScreen(window, screen);
+    const double scale = fitToScreen(window, screen);
+    if (scale < 1.0)
+        shrinkLayout(window, scale);
     placeInside(window, screen);
     window->show();
 

@@ -10,20 +10,20 @@ class QWidget;
 // monitor, fractional scales at their own factor. Call before the application object exists.
 void enableDisplayScaling();
 
-// Qt 5 draws nothing smaller than at 100 %: below a factor of 1 its painter keeps drawing at 1
-// while the window's geometry shrinks, and the widgets come out cut. A display scaled above 100 %
-// can be drawn at less than its own scale down to here; a window larger than a 100 % screen stays
-// at 100 %.
-constexpr double kSmallestScale = 1.0;
+// The smallest scale the window is drawn at when its screen is too small for it: its smallest text,
+// the 8-point message line, is then 9 pixels high, below which Chinese characters lose strokes. It
+// still lets the window fit the most common small screen, 1366 x 768 above Windows' task bar (86 %).
+constexpr double kSmallestScale = 0.85;
 
 // What the system draws around the window (title bar and borders) before it is shown and can say,
 // in device-independent pixels: a Windows 10 and 11 title bar and its resizing borders.
 constexpr QMargins kFrameAllowance(8, 32, 8, 8);
 
-// The scale to draw a window of frameSize (device-independent pixels, frame included) at on a work
-// area of workArea device pixels: the display's scale where the window fits, else the largest scale
-// in whole percent that fits, but never below kSmallestScale nor above the display's scale.
-double fittingScale(double displayScale, QSize frameSize, QSize workArea);
+// The scale to draw a window of windowSize (device-independent pixels, frame not included) at on a
+// work area of workArea device pixels: the display's scale where the window fits with its frame,
+// else the largest scale in whole percent that fits, but never below kSmallestScale nor above the
+// display's scale. Below 1 the layout shrinks while the frame stays at 100 %.
+double fittingScale(double displayScale, QSize windowSize, QSize workArea);
 
 // The scale the display asks for on this screen, whatever the window is drawn at.
 double displayScale(const QScreen* screen);
@@ -32,6 +32,7 @@ double displayScale(const QScreen* screen);
 void drawScreenAt(QScreen* screen, double scale);
 
 // Draws the window at the largest scale up to its screen's that lets it fit the work area (not below
-// kSmallestScale), places it in the middle of the work area (at its top where it is too low), and
-// fits it again on each monitor it is moved to; then shows it.
+// kSmallestScale: below 100 % by shrinking its layout, once, as Qt draws nothing below 1), places it
+// in the middle of the work area (at its top where it is too low), and fits it again on each monitor
+// it is moved to; then shows it.
 void showInsideWorkArea(QWidget* window);

@@ -4,8 +4,7 @@
 # Wine's LogPixels for the Windows build, Xvfb's for the Linux one).
 # At each, the window opens whole inside the work area (here the whole screen: the window manager
 # keeps no panel), drawn at the display's scale or, where that would not fit, at the largest scale
-# that does, not below 100 %; at 1366 x 768 and 100 %, where even 100 % is too large, it opens at
-# the screen's top left. Then a login through clicks at the scaled places reaches the device cards.
+# that does: at 1366 x 768 and 100 %, where even 100 % is too large, its layout shrinks. Then a login through clicks at the scaled places reaches the device cards.
 # Screenshots of the login tab and the cards at each setting stay in
 # e2e-artifacts/test_e2e_display_scales/.
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
@@ -21,10 +20,10 @@ card_text() { # SHOT INDEX COLOUR: as in test_e2e_session
     [ "$(vs_count_colour "$1" "$x" "$y" 110 55 "$3" 40)" -ge 20 ]
 }
 
-# SCREEN LOGPIXELS SCALE WHOLE: the scale expected at that setting, in percent: the display's own
-# where the window (1178 x 800 and a 1194 x 840 frame) fits, else the largest whole percent that
-# does, not below 100 %; and whether the window fits whole.
-while read -r screen logpixels expected whole; do
+# SCREEN LOGPIXELS SCALE: the scale expected at that setting, in percent: the display's own where the
+# window (1178 x 800 and a 1194 x 840 frame) fits, else the largest whole percent that does (below
+# 100 % the frame stays at 100 %).
+while read -r screen logpixels expected; do
     name=${screen}-$((logpixels * 100 / 96))
     vs_note "$screen at $((logpixels * 100 / 96)) %"
     VS_SCREEN=$screen VS_LOGPIXELS=$logpixels
@@ -34,13 +33,8 @@ while read -r screen logpixels expected whole; do
 
     eval "$(xdotool getwindowgeometry --shell "$VS_WINDOW")"
     width=${screen%x*} height=${screen#*x}
-    if [ "$whole" = whole ]; then
-        [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$width" ] && [ $((Y + HEIGHT)) -le "$height" ] ||
-            vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} is not whole on the ${screen} screen"
-    else
-        [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ "$Y" -lt 8 ] && [ $((X + WIDTH)) -le "$width" ] ||
-            vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} does not start at the top of the ${screen} screen"
-    fi
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$width" ] && [ $((Y + HEIGHT)) -le "$height" ] ||
+        vs_fail "the window ${WIDTH}x${HEIGHT}+${X}+${Y} is not whole on the ${screen} screen"
     awk -v s="$VS_SCALE" -v e="$expected" 'BEGIN { exit !(s * 100 >= e - 0.5 && s * 100 <= e + 0.5) }' ||
         vs_fail "drawn at $VS_SCALE, expected $expected %"
     # Taken once the window is painted: its gradient and login panel hold many colours.
@@ -77,12 +71,12 @@ while read -r screen logpixels expected whole; do
     wait "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     VS_WM_PID= VS_XVFB_PID=
 done <<'SETTINGS'
-1366x768 96 100 top
-1920x1080 96 100 whole
-1920x1080 120 125 whole
-1920x1080 144 128 whole
-2560x1440 144 150 whole
-3840x2160 192 200 whole
+1366x768 96 91
+1920x1080 96 100
+1920x1080 120 125
+1920x1080 144 128
+2560x1440 144 150
+3840x2160 192 200
 SETTINGS
 
 vs_finish

@@ -6,6 +6,7 @@
 
 #include "device_views.h"
 #include "display_scale.h"
+#include "layout_shrink.h"
 #include "layout_window.h"
 #include "messages.h"
 #include "readable_style.h"
@@ -141,6 +142,10 @@ QString describe(const QWidget* widget) {
     return names.join(QLatin1Char('/'));
 }
 
+QString describeRect(const QRectF& r) {
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
 // The cells a view's viewport draws texts into, or the sections of a header; empty for other widgets.
 std::vector<QRectF> cellsOf(const QWidget* widget, qreal scale) {
     std::vector<QRectF> cells;
@@ -185,7 +190,8 @@ QStringList faultsOf(QWidget* window, qreal scale) {
             if (text.text.contains(QChar(0x2026)))
                 faults << where + QStringLiteral(" is shortened");
             if (!inside(text.box, bounds))
-                faults << where + QStringLiteral(" runs out of its control");
+                faults << where + QStringLiteral(" runs out of its control (%1 outside %2)")
+                                      .arg(describeRect(text.box), describeRect(bounds));
             else if (!insideAncestors(widget, text.box, scale))
                 faults << where + QStringLiteral(" is cut by a panel around its control");
             if (!cells.empty()) {
@@ -256,7 +262,7 @@ private slots:
     void everyTextWholeEveryPictureSharp_data() {
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<bool>("chinese");
-        for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        for (const qreal scale : {kSmallestScale, 1.0, 1.25, 1.5, 1.75, 2.0}) {
             for (const bool chinese : {true, false}) {
                 const QByteArray name =
                     QByteArray::number(qRound(scale * 100)) + "% " + (chinese ? "Chinese" : "English");
@@ -268,16 +274,22 @@ private slots:
     void everyTextWholeEveryPictureSharp() {
         QFETCH(qreal, scale);
         QFETCH(bool, chinese);
-        drawScreenAt(QGuiApplication::primaryScreen(), scale);
+        // Below 100 % Qt draws at 1 and the layout itself shrinks.
+        const qreal drawnAt = std::max(scale, 1.0);
+        drawScreenAt(QGuiApplication::primaryScreen(), drawnAt);
+        const QFont applicationFont = QApplication::font();
+        const auto restoreFont = qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
         LayoutWindow w;
         w.startUp(chinese);
+        if (scale < 1.0)
+            shrinkLayout(&w.window, scale);
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        QVERIFY(qAbs(w.window.devicePixelRatioF() - scale) < 1e-3);
+        QVERIFY(qAbs(w.window.devicePixelRatioF() - drawnAt) < 1e-3);
         QStringList faults;
         const auto check = [&](const QString& state) {
             QCoreApplication::processEvents();
-            for (const QString& fault : faultsOf(&w.window, scale))
+            for (const QString& fault : faultsOf(&w.window, drawnAt))
                 faults << state + QStringLiteral(": ") + fault;
         };
 
@@ -328,18 +340,21 @@ private slots:
         QTest::addColumn<qreal>("display");
         QTest::addColumn<QSize>("workArea");
         QTest::addColumn<qreal>("expected");
-        const QSize frame = QSize(1178, 800).grownBy(kFrameAllowance);
-        // 1194 x 840 with its frame.
+        // 1178 x 800, 1194 x 840 with its frame.
         QTest::newRow("1920x1080 at 100 %") << 1.0 << QSize(1920, 1040) << 1.0;
         QTest::newRow("2560x1440 at 150 %") << 1.5 << QSize(2560, 1400) << 1.5;
         QTest::newRow("3840x2160 at 200 %") << 2.0 << QSize(3840, 2080) << 2.0;
-        QTest::newRow("exactly fits") << 1.25 << frame * 1.25 << 1.25;
+        QTest::newRow("exactly fits") << 1.25 << QSize(1194, 840) * 1.25 << 1.25;
         QTest::newRow("1920x1080 at 125 %") << 1.25 << QSize(1920, 1040) << 1.23;
         QTest::newRow("1920x1080 at 150 %") << 1.5 << QSize(1920, 1032) << 1.22;
         QTest::newRow("1920x1080 at 175 %") << 1.75 << QSize(1920, 1032) << 1.22;
         QTest::newRow("narrow: the width decides") << 1.5 << QSize(1500, 1400) << 1.25;
-        QTest::newRow("1366x768 at 100 %: never below 100 %") << 1.0 << QSize(1366, 728) << kSmallestScale;
-        QTest::newRow("too small at 150 %: 100 %") << 1.5 << QSize(1024, 728) << kSmallestScale;
+        QTest::newRow("exactly fits at 100 %") << 1.0 << QSize(1194, 840) << 1.0;
+        QTest::newRow("1366x768 at 100 %: the frame stays, the window shrinks")
+            << 1.0 << QSize(1366, 728) << 0.86;
+        QTest::newRow("1366x768 at 125 %") << 1.25 << QSize(1366, 728) << 0.86;
+        QTest::newRow("1366x768 without a task bar") << 1.0 << QSize(1366, 768) << 0.91;
+        QTest::newRow("1280x720 above a task bar: the floor") << 1.0 << QSize(1280, 680) << kSmallestScale;
         QTest::newRow("display below 100 %: never enlarged") << 0.75 << QSize(800, 600) << 0.75;
         QTest::newRow("no work area known") << 1.5 << QSize() << 1.5;
     }
@@ -348,27 +363,31 @@ private slots:
         QFETCH(qreal, display);
         QFETCH(QSize, workArea);
         QFETCH(qreal, expected);
-        const QSize frame = QSize(1178, 800).grownBy(kFrameAllowance);
-        const double scale = fittingScale(display, frame, workArea);
+        const QSize window(1178, 800);
+        const double scale = fittingScale(display, window, workArea);
         QVERIFY2(std::abs(scale - expected) < 1e-9, qPrintable(QString::number(scale)));
         if (scale < display && scale > kSmallestScale) {
-            QVERIFY(std::ceil(frame.width() * scale) <= workArea.width() + 1e-9);
-            QVERIFY(std::ceil(frame.height() * scale) <= workArea.height() + 1e-9);
+            // At 100 % and above the frame scales with the window; below, it stays at 100 %.
+            const QSize frame = scale >= 1.0 ? window.grownBy(kFrameAllowance) * scale
+                                             : (window * scale).grownBy(kFrameAllowance);
+            QVERIFY(frame.width() <= workArea.width() && frame.height() <= workArea.height());
         }
     }
 
-    // At start-up on a screen too small for the window even at 100 % (the offscreen one, 800 x 600,
-    // which reports a display scale a little above 100 %) it is drawn at 100 % and placed with its
-    // title bar at the work area's top left.
+    // At start-up on a screen too small for the window even at 100 % (the offscreen one, 800 x 600)
+    // its layout is shrunk to the floor, drawn at 1, and placed with its title bar at the work area's
+    // top left.
     void opensAtTheScaleThatFits() {
         QScreen* screen = QGuiApplication::primaryScreen();
-        QVERIFY(displayScale(screen) > kSmallestScale);
+        const QFont applicationFont = QApplication::font();
         LayoutWindow w;
         w.startUp(true);
         showInsideWorkArea(&w.window);
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        QVERIFY(qAbs(w.window.devicePixelRatioF() - kSmallestScale) < 1e-3);
+        QVERIFY(qAbs(w.window.devicePixelRatioF() - 1.0) < 1e-3);
+        QCOMPARE(w.window.size(), QSize(qRound(1178 * kSmallestScale), qRound(800 * kSmallestScale)));
         QCOMPARE(w.window.frameGeometry().topLeft(), screen->availableGeometry().topLeft());
+        QApplication::setFont(applicationFont);
     }
 
 private:
