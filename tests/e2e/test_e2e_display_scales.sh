@@ -6,7 +6,7 @@
 # keeps no panel), drawn at the display's scale or, where that would not fit, at the largest scale
 # that does: at 1366 x 768 and 100 %, where even 100 % is too large, its layout shrinks. Then a login through clicks at the scaled places reaches the device cards.
 # Screenshots of the login tab and the cards at each setting stay in
-# e2e-artifacts/test_e2e_display_scales/.
+# e2e-artifacts/test_e2e_display_scales/ (test_e2e_display_scales_windows/ for the Windows build).
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
 
@@ -65,8 +65,8 @@ while read -r screen logpixels expected; do
     vs_wait_for 30 "PellucorViewer to exit" sh -c "! kill -0 $VS_VIEWER_PID"
     wait "$VS_VIEWER_PID" || vs_fail "PellucorViewer exited with $?"
     VS_VIEWER_PID=
-    vs_wait_for 10 "the stand-in OpenVPN to end" vs_openvpn_gone
-    vs_wine_stop
+    vs_wait_for 10 "OpenVPN to end" vs_openvpn_gone
+    vs_wine_end
     kill -TERM "$VS_WM_PID" "$VS_XVFB_PID"
     wait "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     VS_WM_PID= VS_XVFB_PID=

@@ -20,7 +20,8 @@
 #   vs_finish                   checks that nothing of ours is left running and cleans up
 #
 # Usage of the test: TEST.sh VIEWER_EXE REGION_SERVICE_EXE (CTest passes both). Exit 77 = skipped.
-# VS_RUN_NAME names the artifacts folder of a run when one test script runs in several settings.
+# VS_RUN_NAME names the artifacts folder of a run when one test script runs in several settings (by
+# default the script's name, with "_windows" for the Windows build).
 #
 # The same tests drive the Windows build: a VIEWER_EXE ending in ".exe" is PellucorViewer.exe in the
 # install folder that scripts/windows-deploy lays out, run under Wine (see "Windows under Wine" below)
@@ -90,7 +91,8 @@ vs_init() {
     if { [ -n "$VS_WINDOWS" ] || [ -n "${VS_REAL_OPENVPN:-}" ]; } && [ -z "${VS_LAB_DATA:-}" ]; then
         vs_run_in_lab "$script" "$@"
     fi
-    VS_NAME=${VS_RUN_NAME:-$(basename "$script" .sh)}
+    # The Windows build's run keeps its artifacts apart from the Linux one's.
+    VS_NAME=${VS_RUN_NAME:-$(basename "$script" .sh)${VS_WINDOWS:+_windows}}
     VS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$VS_NAME.XXXXXX")
     VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
     rm -rf "$VS_ARTIFACTS"
@@ -488,11 +490,7 @@ vs_finish() {
         vs_fail "PellucorViewer still runs"
     fi
     pgrep -x "${VS_OPENVPN_IMAGE:-openvpn}" >/dev/null && vs_fail "an OpenVPN still runs"
-    if [ -n "${VS_WINDOWS:-}" ]; then
-        # Also as Windows sees it: a process that Wine still lists is one the program left behind.
-        vs_wine_processes | grep -qi "'openvpn\.exe'" && vs_fail "Wine still lists openvpn.exe: $(vs_wine_processes)"
-        vs_wine_stop
-    fi
+    vs_wine_end
     kill -TERM "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     wait "$VS_SERVICE_PID" "$VS_WM_PID" "$VS_XVFB_PID" 2>/dev/null || true
     VS_SERVICE_PID= VS_WM_PID= VS_XVFB_PID= VS_VIEWER_PID=
@@ -539,6 +537,14 @@ vs_wine_start() {
 # The prefix's processes as Wine lists them, one "'NAME.exe'" per line.
 vs_wine_processes() {
     "$WINELOADER" winedbg --command "info process" 2>/dev/null | tr -d '\r' | grep "'" || true
+}
+
+# vs_wine_end: ends the Wine session after checking, as Windows sees it, that the program left no
+# OpenVPN behind (a process that Wine still lists). Asking Wine with no session running would start one.
+vs_wine_end() {
+    [ -n "${VS_WINE_STARTED:-}" ] || return 0
+    vs_wine_processes | grep -qi "'openvpn\.exe'" && vs_fail "Wine still lists openvpn.exe: $(vs_wine_processes)"
+    vs_wine_stop
 }
 
 vs_wine_stop() {
