@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "connect_progress.h"
+#include "layout_shrink.h"
 #include "messages.h"
 #include "my_widgets.h"
 #include "openvpn_log.h"
@@ -60,6 +61,7 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
         if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2)
             throw std::runtime_error("the window is not built");
         QPushButton* button = ctx.ui->set_pushButton;
+        button->setIconSize(laidOut(button, QSize(30, 30)));
         if (connected) {
             if (show_text)
                 ctx.ui->errorlabel_2->setText(pick(kUp, ctx.language_flag));

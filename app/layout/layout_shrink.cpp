@@ -19,6 +19,9 @@
 
 namespace {
 
+// Kept on the window, so that what the program sets later is shrunk as the layout was.
+const char* const kFactorProperty = "layoutShrinkFactor";
+
 class Shrink {
 public:
     explicit Shrink(double factor) : m_factor(factor) {}
@@ -151,6 +154,7 @@ void collectTree(QWidget* w, QList<QWidget*>& widgets) {
 
 void shrinkLayout(QWidget* window, double factor) {
     const Shrink shrink(factor);
+    window->setProperty(kFactorProperty, factor);
     QList<QWidget*> widgets;
     collectTree(window, widgets);
     // Every font as laid out, taken before any changes, and then set on each widget: what a parent or
@@ -165,4 +169,9 @@ void shrinkLayout(QWidget* window, double factor) {
         widgets[i]->setFont(shrink.font(fonts[i]));
         shrink.widget(widgets[i]);
     }
+}
+
+QSize laidOut(const QWidget* widget, QSize designed) {
+    const QVariant factor = widget->window()->property(kFactorProperty);
+    return factor.isValid() ? Shrink(factor.toDouble()).size(designed) : designed;
 }

@@ -1,6 +1,7 @@
 // The connection panel, its log view, the status indicator and the tunnel's controls on the real
 // window (offscreen), with the fake platform.
 
+#include "layout_shrink.h"
 #include "my_widgets.h"
 #include "ping_output.h"
 #include "ping_thread.h"
@@ -10,6 +11,7 @@
 #include "vpn_panel.h"
 #include "vpngui.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTimer>
 #include <QtTest>
@@ -73,6 +75,7 @@ class TestVpnPanel : public QObject {
 private slots:
     void indicator_data();
     void indicator();
+    void indicatorFollowsAShrunkLayout();
     void indicatorWithoutPicturesShowsNone();
     void indicatorWithoutWindowIsLogged();
     void logViewShowsEveryLineWithItsLineFeed();
@@ -120,6 +123,17 @@ void TestVpnPanel::indicator() {
     QCOMPARE(w.indicatorColour(), colour);
     QCOMPARE(w.ui.set_pushButton->iconSize(), QSize(30, 30));
     QCOMPARE(w.f.appLogRecords(), QStringList{});
+}
+
+// On a screen too small for the window its layout is shrunk, and the indicator's picture with it.
+void TestVpnPanel::indicatorFollowsAShrunkLayout() {
+    PanelWindow w;
+    const QFont applicationFont = QApplication::font();
+    shrinkLayout(&w.window, 0.85);
+    w.ui.set_pushButton->setIconSize(QSize(16, 16));
+    set_vpnconnect_ui(w.f.ctx, true, true);
+    QCOMPARE(w.ui.set_pushButton->iconSize(), QSize(26, 26));
+    QApplication::setFont(applicationFont);
 }
 
 void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
