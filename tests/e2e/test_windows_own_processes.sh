@@ -129,10 +129,9 @@ vs_wait_for 20 "the manager tool" vs_at_least 1 vs_tool_calls
 spanned=0
 for burst in 1 2 3 4; do
     vs_wait_for 25 "the heartbeat's ping (a tool holding the last one's output stops the heartbeat)" ping_runs
-    vs_wait_for 20 "the heartbeat's ping to end" ping_gone
-    next_ping=$(($(now_ms) + 10000))
     before=$(tool_pids)
-    sleep 9.2
+    vs_wait_for 20 "the heartbeat's ping to end" ping_gone
+    sleep 9.2 # the next one starts 10 s after this one ended
     xdotool key --repeat 14 --delay 40 Return
     vs_wait_for 5 "the heartbeat's ping (a tool holding the last one's output stops the heartbeat)" ping_runs
     ping=$(pgrep -x ping.exe | head -n 1)
