@@ -21,16 +21,9 @@ foreign_runs() { kill -0 "$foreign" 2>/dev/null; }
 vs_note "start the program from another folder"
 elsewhere=$VS_WORK/elsewhere
 mkdir -p "$elsewhere"
-cp "$VS_VIEWER_EXE" "$VS_ROOT/PellucorViewer"
-(cd "$elsewhere" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
-    exec "$VS_ROOT/PellucorViewer" -style windows >"$VS_WORK/viewer.out" 2>&1) &
-VS_VIEWER_PID=$!
-vs_wait_for 20 "the window" xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$'
-VS_WINDOW=$(xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$' | head -n 1)
-xdotool windowmove "$VS_WINDOW" 0 0
-sleep 0.5
+vs_start_viewer "$elsewhere"
 [ -s "$VS_ROOT/Parameter/path.json" ] || vs_fail "no path.json beside the executable"
-[ -z "$(ls -A "$elsewhere")" ] || vs_fail "files in the folder it was started from: $(ls -A "$elsewhere")"
+vs_wrote_nothing_in "$elsewhere"
 
 vs_note "log in, then sign out: only the program's own OpenVPN ends"
 vs_log_in "$VS_USER"
@@ -53,7 +46,7 @@ wait "$VS_VIEWER_PID" || status=$?
 [ "$status" = 0 ] || vs_fail "PellucorViewer exited with $status"
 [ "$(vs_requests quit removed)" = "$quits" ] || vs_fail "the close signed out for another program's OpenVPN"
 foreign_runs || vs_fail "the close ended another program's OpenVPN"
-[ -z "$(ls -A "$elsewhere")" ] || vs_fail "files in the folder it was started from: $(ls -A "$elsewhere")"
+vs_wrote_nothing_in "$elsewhere"
 kill "$foreign"
 
 vs_no_password_leak

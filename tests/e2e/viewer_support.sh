@@ -8,10 +8,11 @@
 #   vs_point_region / vs_point_tunnel   another address for a region's service / the heartbeat's ping
 #   vs_start_display            Xvfb on a free display (VS_SCREEN, 1280x900 unless set), with a small
 #                               window manager
-#   vs_start_viewer             PellucorViewer in the install root; sets VS_VIEWER_PID, VS_WINDOW and
-#                               VS_SCALE (the scale the window is drawn at); under a display scale of
-#                               VS_LOGPIXELS dots per inch when that is set (Wine's LogPixels for the
-#                               Windows program, the screen's dots per inch for the Linux one)
+#   vs_start_viewer [FOLDER]    PellucorViewer in the install root, FOLDER its current folder; sets
+#                               VS_VIEWER_PID, VS_WINDOW and VS_SCALE (the scale the window is drawn
+#                               at); under a display scale of VS_LOGPIXELS dots per inch when that is
+#                               set (Wine's LogPixels for the Windows program, the screen's dots per
+#                               inch for the Linux one)
 #   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates at
 #                               100 % minus the page's offset, see below)
 #   vs_type TEXT / vs_key KEY   keyboard input to the focused widget
@@ -268,15 +269,19 @@ vs_start_display() {
     kill -0 "$VS_WM_PID" 2>/dev/null || vs_fail "the window manager did not start: $(cat "$VS_WORK/wm.out")"
 }
 
+# vs_start_viewer [FOLDER]: the program of the install root, started with FOLDER (default: the
+# install root) as its current folder.
 vs_start_viewer() {
+    local folder=${1:-$VS_ROOT}
     if [ -n "${VS_WINDOWS:-}" ]; then
         vs_wine_start
-        (cd "$VS_ROOT" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$VS_WORK/viewer.out" 2>&1) &
+        (cd "$folder" && QT_QPA_PLATFORM=windows exec "$WINELOADER" "$VS_ROOT/PellucorViewer.exe" \
+            >"$VS_WORK/viewer.out" 2>&1) &
     else
         # The program keeps its files beside its executable, so it runs from a copy in the root.
         [ -e "$VS_ROOT/PellucorViewer" ] || cp "$VS_VIEWER_EXE" "$VS_ROOT/PellucorViewer"
-        (cd "$VS_ROOT" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
-            exec ./PellucorViewer -style windows >"$VS_WORK/viewer.out" 2>&1) &
+        (cd "$folder" && FONTCONFIG_FILE=$VS_WORK/fonts.conf QT_QPA_PLATFORM=xcb \
+            exec "$VS_ROOT/PellucorViewer" -style windows >"$VS_WORK/viewer.out" 2>&1) &
     fi
     VS_VIEWER_PID=$!
     local found=
@@ -472,6 +477,11 @@ vs_close_window() {
     xdotool key ctrl+alt+Escape
 }
 
+# vs_wrote_nothing_in FOLDER: FOLDER (one the program was started from) is still empty.
+vs_wrote_nothing_in() {
+    [ -z "$(ls -A "$1")" ] || vs_fail "files in the folder the program was started from: $(ls -A "$1")"
+}
+
 # vs_no_password_leak: the demo passwords stand nowhere in the clear: not in the program's log,
 # not in the service's log, not in any file of the install root (UseInfo.json holds them protected).
 vs_no_password_leak() {
@@ -519,7 +529,9 @@ vs_program_cwd() {
     if [ -n "${VS_WINDOWS:-}" ]; then vs_program_path "$1" | tr / '\\'; else printf '%s' "$1"; fi
 }
 
+# Once per test: a second program started in the same test joins the running session.
 vs_wine_start() {
+    [ -z "${VS_WINE_STARTED:-}" ] || return 0
     export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
     export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
     export WINEDEBUG=-all

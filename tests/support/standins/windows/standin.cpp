@@ -1,10 +1,14 @@
 // Windows stand-ins for the tools PellucorViewer starts, for the end-to-end tests of the Windows
 // build under Wine. They behave as the shell stand-ins beside this folder do on Linux; one source,
-// built once per program (STANDIN_MANAGER_TOOL, STANDIN_VNC_VIEWER or STANDIN_UNCLOSABLE). OpenVPN has
-// none: the tests run the real OpenVPN for Windows (scripts/windows-openvpn).
+// built once per program (STANDIN_MANAGER_TOOL, STANDIN_LINGERING_TOOL, STANDIN_VNC_VIEWER or
+// STANDIN_UNCLOSABLE). OpenVPN has none: the tests run the real OpenVPN for Windows
+// (scripts/windows-openvpn).
 //
 // RORuzadiz.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder> para=<hex of Para.dat>|missing"
 //                   to RORuzadiz.calls in its own folder.
+// lingering_tool.exe  half a second of start-up work, the same record, then stays until it is
+//                   ended, as the real manager tool does while the user works in it: whatever it
+//                   inherited from the program stays open.
 // vncviewer.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder>" to vncviewer.calls.
 // unclosable.exe    a console program with no window to close: appends its arguments to the file
 //                   its first argument names once it runs, then stays until it is ended.
@@ -50,7 +54,7 @@ std::string argumentsRecord(int argc, wchar_t** argv) {
     return record + " cwd=" + platform::toUtf8(currentFolder());
 }
 
-[[maybe_unused]] int managerTool(int argc, wchar_t** argv) {
+[[maybe_unused]] void recordManagerToolCall(int argc, wchar_t** argv) {
     const std::wstring folder = ownFolder();
     std::string para = "missing";
     if (GetFileAttributesW((folder + L"\\Para.dat").c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -62,7 +66,26 @@ std::string argumentsRecord(int argc, wchar_t** argv) {
         }
     }
     appendRecord(folder + L"\\RORuzadiz.calls", argumentsRecord(argc, argv) + " para=" + para + "\n");
+}
+
+[[maybe_unused]] int managerTool(int argc, wchar_t** argv) {
+    recordManagerToolCall(argc, argv);
     return 0;
+}
+
+// Half a second of work, as a real tool's start-up (its window, its project files) takes.
+[[maybe_unused]] void startUp() {
+    const ULONGLONG until = GetTickCount64() + 500;
+    volatile unsigned long spins = 0;
+    while (GetTickCount64() < until)
+        spins = spins + 1;
+}
+
+[[maybe_unused]] int lingeringTool(int argc, wchar_t** argv) {
+    startUp();
+    recordManagerToolCall(argc, argv);
+    for (;;)
+        Sleep(INFINITE);
 }
 
 [[maybe_unused]] int vncViewer(int argc, wchar_t** argv) {
@@ -83,6 +106,8 @@ std::string argumentsRecord(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
 #if defined(STANDIN_MANAGER_TOOL)
     return managerTool(argc, argv);
+#elif defined(STANDIN_LINGERING_TOOL)
+    return lingeringTool(argc, argv);
 #elif defined(STANDIN_VNC_VIEWER)
     return vncViewer(argc, argv);
 #elif defined(STANDIN_UNCLOSABLE)
