@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include "app_context.h"
+#include "app_log_lines.h"
 #include "my_widgets.h"
 #include "path_choosers.h"
 #include "path_settings.h"
@@ -19,8 +20,8 @@ void switchLanguage(AppContext& ctx, bool chinese) {
         else
             ctx.ui->retranslateUi_english(ctx.MainWindow);
     } catch (const std::exception&) {
-        ctx.log.error(chinese ? QStringLiteral("retranslateUi error")
-                              : QStringLiteral("retranslateUi_english error"));
+        ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
+                              : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));
     }
 }
 } // namespace

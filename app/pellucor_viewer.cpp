@@ -1,6 +1,7 @@
 #include "pellucor_viewer.h"
 
 #include "app_context.h"
+#include "app_log_lines.h"
 #include "app_wiring.h"
 #include "deal_with_user_info.h"
 #include "deployment_settings.h"
@@ -46,8 +47,6 @@ constexpr MessagePair kElevationRefused{
 constexpr MessagePair kStillNotElevated{
     "Pellucor Viewer 已为获得管理员权限而重新启动，但仍没有管理员权限，现在退出。",
     "Pellucor Viewer was restarted to get administrator rights but still runs without them, and closes now."};
-constexpr const char* kLogElevationRefused = "is_admin elevation refused : %1";
-constexpr const char* kLogStillNotElevated = "is_admin relaunched without administrator rights";
 const QString kNoticeTitle = QStringLiteral("Pellucor Viewer");
 
 QString inBothLanguages(const MessagePair& message) {
@@ -70,7 +69,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
     AppLog log;
     if (isElevatedRelaunch(argc, argv)) {
         initlogging(log);
-        log.error(QString::fromLatin1(kLogStillNotElevated));
+        log.error(QString::fromUtf8(app_log_lines::kStillNotElevated));
         notice(kNoticeTitle, inBothLanguages(kStillNotElevated));
         return 1;
     }
@@ -78,7 +77,8 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
     if (relaunch.ok)
         return 0;
     initlogging(log);
-    log.error(QString::fromLatin1(kLogElevationRefused).arg(QString::fromStdString(relaunch.error)));
+    log.error(
+        QString::fromUtf8(app_log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
     notice(kNoticeTitle, inBothLanguages(kElevationRefused));
     return 1;
 }
@@ -123,7 +123,7 @@ void showStartupNotice(const QString& title, const QString& text) {
 bool search(AppContext& ctx) {
     const bool pathsLoaded = get_ornith_path(ctx);
     if (pathsLoaded)
-        ctx.log.debug(QStringLiteral("get_ornith_path success"));
+        ctx.log.debug(QString::fromUtf8(app_log_lines::kManagerToolFolderFound));
     ctx.ui->tabWidget->setCurrentWidget(ctx.ui->tab);
     ctx.userInfo->GetUserInfo(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
                               ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);
@@ -167,7 +167,7 @@ void closeMainWindow(AppContext& ctx) {
             confirm_signout(ctx);
         ctx.platform.cancelPing();
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("Main quit --closeEvent(): %1").arg(errorText(e)));
+        ctx.log.error(QString::fromUtf8(app_log_lines::kCloseFailed).arg(errorText(e)));
     }
 }
 
@@ -209,7 +209,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         wait_heartbeat(ctx);
         return exitCode;
     } catch (const std::exception& e) {
-        log.error(QStringLiteral("main out : %1").arg(errorText(e)));
+        log.error(QString::fromUtf8(app_log_lines::kStartFailed).arg(errorText(e)));
         return 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "device_views.h"
+#include "devices_log_lines.h"
 #include "status_query.h"
 #include "view_models.h"
 #include "vpngui.h"
@@ -60,6 +61,6 @@ void update_data(AppContext& ctx) {
         account.size() >= 3 && get_message(ctx, account.at(0), account.at(1), account.at(2), std::nullopt);
     if (!ok) {
         ctx.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.language_flag));
-        ctx.log.error(QStringLiteral("update_data--get_message Error"));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
     }
 }

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "device_delegates.h"
 #include "device_records.h"
+#include "devices_log_lines.h"
 #include "launch.h"
 #include "pictures.h"
 #include "view_models.h"
@@ -129,9 +130,10 @@ void openlist(AppContext& ctx) {
         for (const int k : plan.records)
             rows.append(k);
         if (plan.shortRecord >= 0)
-            ctx.log.error(QStringLiteral("openlist %1 ").arg(plan.failure));
+            ctx.log.error(QString::fromUtf8(devices_log_lines::kListViewFailed).arg(plan.failure));
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("openlist %1 ").arg(QString::fromLocal8Bit(e.what())));
+        ctx.log.error(
+            QString::fromUtf8(devices_log_lines::kListViewFailed).arg(QString::fromLocal8Bit(e.what())));
     }
     // The rows made before a failure are shown. Each new row gets the table's default height,
     // which is what every row of the list has.
@@ -152,7 +154,7 @@ void sort_item(AppContext& ctx, int index) {
             header->setSortIndicatorShown(false);
         }
     } catch (const std::exception&) {
-        ctx.log.error(QStringLiteral("sort_item except"));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kSortFailed));
     }
 }
 
@@ -196,9 +198,10 @@ void openviewer(AppContext& ctx) {
         for (int row = (cards + 2) / 3; row < gridRows; ++row)
             grid->setRowHeight(row, plainHeight);
         if (plan.shortRecord >= 0)
-            ctx.log.error(QStringLiteral("openviewer ") + plan.failure);
+            ctx.log.error(QString::fromUtf8(devices_log_lines::kCardViewFailed) + plan.failure);
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("openviewer ") + QString::fromLocal8Bit(e.what()));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kCardViewFailed) +
+                      QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "device_records.h"
+#include "devices_log_lines.h"
 #include "launch_core.h"
 #include "vpngui.h"
 
@@ -15,7 +16,7 @@ void list_load(AppContext& ctx) {
     const QModelIndex current = ctx.ui->tableWidget->currentIndex();
     const QVariant ip = current.siblingAtColumn(0).data();
     if (!ip.isValid()) {
-        ctx.log.error(QStringLiteral("list_load error"));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
         return;
     }
     const QStringList ip_list = ip.toString().split(QLatin1Char('.'));
@@ -25,7 +26,7 @@ void list_load(AppContext& ctx) {
         return;
     }
     if (!down_load(ctx, ip_list, devices::commandFlagForColumn(current.column())))
-        ctx.log.error(QStringLiteral("list_load error"));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
 }
 
 void view_load(AppContext& ctx) {
@@ -34,7 +35,7 @@ void view_load(AppContext& ctx) {
     const int record = current.row() * 3 + current.column();
     if (!current.isValid() || record >= ctx.item_list.size() ||
         ctx.item_list.at(record).size() <= devices::kVirtualIp) {
-        ctx.log.error(QStringLiteral("view_load error"));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
         return;
     }
     const QStringList ip_list = ctx.item_list.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
@@ -43,7 +44,7 @@ void view_load(AppContext& ctx) {
         return;
     }
     if (!down_load(ctx, ip_list, devices::kDownload))
-        ctx.log.error(QStringLiteral("view_load error"));
+        ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
 }
 
 bool down_load(AppContext& ctx, const QStringList& ip_list, int command_flag) {

@@ -1,6 +1,7 @@
 #include "deployment_settings.h"
 
 #include "app_context.h"
+#include "service_log_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,5 +164,5 @@ void load_deployment(AppContext& ctx) {
         return;
     QString error;
     if (!readDeploymentFile(path, ctx.deployment, &error))
-        ctx.log.error(QStringLiteral("load_deployment ") + error);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kDeploymentUnreadable) + error);
 }

@@ -5,6 +5,7 @@
 #include "credential_file_check.h"
 #include "message_sink.h"
 #include "service_connection.h"
+#include "service_log_lines.h"
 #include "service_messages.h"
 #include "service_protocol.h"
 
@@ -45,13 +46,13 @@ NameFetch fetchName(AppContext& ctx, ServiceConnection& connection, const QByteA
     NameFetch fetch;
     QString error;
     if (!connection.send(command, &error)) {
-        ctx.log.error(QStringLiteral("getcert——getname——error:") + error);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + error);
         sink.show(msg::kGetCertNameError);
         return fetch;
     }
     const ReadResult read = connection.readOnce(service_protocol::kActivationReadLimit);
     if (read.status == ReadResult::Status::Failed) {
-        ctx.log.error(QStringLiteral("getcert——getname——error:") + read.error);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + read.error);
         sink.show(msg::kGetCertNameError);
         return fetch;
     }
@@ -63,7 +64,8 @@ NameFetch fetchName(AppContext& ctx, ServiceConnection& connection, const QByteA
     switch (reply.kind) {
     case ActivationReply::Kind::NoHeaderEnd:
         sink.show(msg::kReceiveDataError);
-        ctx.log.warning(QStringLiteral("getname no header end in a reply of %1 bytes").arg(read.data.size()));
+        ctx.log.warning(
+            QString::fromUtf8(service_log_lines::kCertificateNameWithoutHeaderEnd).arg(read.data.size()));
         return fetch;
     case ActivationReply::Kind::Refused:
         sink.show(msg::kUserInformationError);
@@ -121,13 +123,12 @@ FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString
         const client_config::Verdict verdict =
             client_config::check(content, credentialFilePaths(ctx.openvpn_path, certName));
         if (!verdict.accepted) {
-            ctx.log.error(
-                QStringLiteral("getfile refused the client configuration: %1").arg(verdict.refusal));
+            ctx.log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
             sink.show(msg::kGetFileError);
             return FetchOutcome::Refused;
         }
     } else if (!credential_files::holds(credentialKind(fileName), content)) {
-        ctx.log.error(QStringLiteral("getfile refused %1: not the credential file it must be").arg(fileName));
+        ctx.log.error(QString::fromUtf8(service_log_lines::kCredentialFileRefused).arg(fileName));
         sink.show(msg::kGetFileError);
         return FetchOutcome::Refused;
     }
@@ -217,7 +218,7 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
     ServiceConnection connection(ctx.timings.network);
     QString error;
     if (!openServiceConnection(ctx, connection, &error)) {
-        ctx.log.error(QStringLiteral("getcert—sock.connect: ") + error);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kProvisioningConnectFailed) + error);
         sink.show(msg::kSocketConnectError);
         return false;
     }
@@ -237,7 +238,7 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
     const QString certName = QString::fromUtf8(fetch.name.constData(), fetch.name.size());
 
     if (!QDir().mkpath(targetFolder) || !QFileInfo(targetFolder).isDir()) {
-        ctx.log.error(QStringLiteral("getcert - get cert key :cannot create the folder ") + targetFolder);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kCredentialFolderNotCreated) + targetFolder);
         return false;
     }
 
@@ -267,7 +268,7 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
     // The config folder is readable by every local user: the keys of a login that ends here would
     // stay in it with no sign-out to remove them.
     if (!provisioned && !deleteProvisionedFiles(written))
-        ctx.log.error(QStringLiteral("getcert could not remove the files of a failed provisioning"));
+        ctx.log.error(QString::fromUtf8(service_log_lines::kFailedProvisioningFilesKept));
     held.passOn(sink);
     if (writtenFiles)
         *writtenFiles = provisioned ? written : QStringList();

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "deployment_settings.h"
 #include "message_sink.h"
+#include "service_log_lines.h"
 #include "service_messages.h"
 #include "service_protocol.h"
 #include "step_wait.h"
@@ -223,10 +224,10 @@ QString recvall(AppContext& ctx, ServiceConnection& connection, MessageSink& sin
         switch (chunk.status) {
         case ReadResult::Status::Closed:
             sink.show(service_messages::kReceiveDataError);
-            ctx.log.warning(QStringLiteral("recvall(): No recv date"));
+            ctx.log.warning(QString::fromUtf8(service_log_lines::kReplyEmpty));
             return QString();
         case ReadResult::Status::Failed:
-            ctx.log.error(QStringLiteral("recvall() :") + chunk.error);
+            ctx.log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + chunk.error);
             return QString();
         case ReadResult::Status::Data:
             break;
@@ -235,7 +236,7 @@ QString recvall(AppContext& ctx, ServiceConnection& connection, MessageSink& sin
         case CountedReply::State::Complete:
             return reply.text();
         case CountedReply::State::Failed:
-            ctx.log.error(QStringLiteral("recvall() :") + reply.error());
+            ctx.log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + reply.error());
             return QString();
         case CountedReply::State::NeedMore:
             break;

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "message_sink.h"
 #include "service_connection.h"
+#include "service_log_lines.h"
 #include "service_messages.h"
 #include "service_protocol.h"
 
@@ -26,7 +27,7 @@ SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& c
 
     QString sendError;
     if (!channel.send(request, &sendError)) {
-        ctx.log.error(QStringLiteral("send_request error") + sendError);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kStatusSendFailed) + sendError);
         // Nothing reached the service, so there is no device list to show: reporting an empty
         // list as a successful query would tell the user that the account has no devices.
         return SendOutcome::OwnError;
@@ -39,7 +40,7 @@ SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& c
         if (saysUserGone(reply)) {
             view.showMessage(kUserChanged);
             if (!loginTime)
-                ctx.log.error(QStringLiteral("current_time error"));
+                ctx.log.error(QString::fromUtf8(service_log_lines::kStatusTimeUnreadable));
             return SendOutcome::Failed;
         }
         ctx.item_list = parseStatusReply(reply);
@@ -47,7 +48,8 @@ SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& c
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("Receive Data Error!"));
         view.showMessage(service_messages::kReceiveDataError);
-        ctx.log.warning(QStringLiteral("send_request ") + QString::fromLocal8Bit(e.what()));
+        ctx.log.warning(QString::fromUtf8(service_log_lines::kStatusRequestFailed) +
+                        QString::fromLocal8Bit(e.what()));
         return SendOutcome::Failed;
     }
     return SendOutcome::Done;
@@ -87,7 +89,7 @@ bool get_message(AppContext& ctx, StatusQueryView& view, StatusConnector& connec
     QString error;
     StatusChannel* channel = connector.open(ctx, &error);
     if (!channel) {
-        ctx.log.error(QStringLiteral("get_message:") + error);
+        ctx.log.error(QString::fromUtf8(service_log_lines::kStatusReplyFailed) + error);
         view.showMessage(service_messages::kSocketConnectError);
         return false;
     }

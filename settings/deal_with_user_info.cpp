@@ -1,6 +1,7 @@
 #include "deal_with_user_info.h"
 
 #include "app_log.h"
+#include "settings_log_lines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +70,7 @@ bool DealWithUserInfo::GetUserInfo(QComboBox* serverLocationComb, QComboBox* Dom
 void DealWithUserInfo::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
                                           QComboBox* NameCombox, QLineEdit* passwordEdit,
                                           QCheckBox* RememberPassW_CheckBox) {
-    const QString error = QStringLiteral("UpdateUserInfoToUI error :%1");
+    const QString error = QString::fromUtf8(settings_log_lines::kFormFillFailed);
     try {
         if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
             m_log.error(error.arg(kMissingWidget));
@@ -106,7 +107,7 @@ void DealWithUserInfo::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboB
 
 void DealWithUserInfo::SeverComboxItemChanged(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
                                               QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
-    const QString error = QStringLiteral("SeverComboxItemChanged  :%1");
+    const QString error = QString::fromUtf8(settings_log_lines::kRegionChangeFailed);
     try {
         if (!DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
             m_log.error(error.arg(kMissingWidget));
@@ -132,7 +133,7 @@ void DealWithUserInfo::SeverComboxItemChanged(int region, QComboBox* DomainCombo
 
 void DealWithUserInfo::DomainComboxItemChanged(int region, const QString& domain, QComboBox* NameCombox,
                                                QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
-    const QString error = QStringLiteral("DomainComboxItemChanged :%1");
+    const QString error = QString::fromUtf8(settings_log_lines::kGroupChangeFailed);
     try {
         if (!NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
             m_log.error(error.arg(kMissingWidget));
@@ -155,7 +156,7 @@ void DealWithUserInfo::DomainComboxItemChanged(int region, const QString& domain
 
 void DealWithUserInfo::NameComboxItemChannged(int region, const QString& domain, const QString& userName,
                                               QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
-    const QString error = QStringLiteral("NameComboxItemChannged :%1");
+    const QString error = QString::fromUtf8(settings_log_lines::kUserChangeFailed);
     try {
         if (!passwordEdit || !RememberPassW_CheckBox) {
             m_log.error(error.arg(kMissingWidget));
@@ -200,14 +201,14 @@ bool DealWithUserInfo::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* Do
     } catch (const std::exception&) {
     }
     // The reason may quote the file's content; only the fact is logged.
-    m_log.error(QStringLiteral("write_log error"));
+    m_log.error(QString::fromUtf8(settings_log_lines::kAccountsNotSaved));
     return false;
 }
 
 bool DealWithUserInfo::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
                                          QComboBox* NameCombox, QLineEdit* passwordEdit,
                                          QCheckBox* RememberPassW_CheckBox) {
-    const QString error = QStringLiteral("GetUserInfoFromUI error:%1");
+    const QString error = QString::fromUtf8(settings_log_lines::kFormReadFailed);
     try {
         if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
             m_log.error(error.arg(kMissingWidget));
@@ -227,16 +228,17 @@ bool DealWithUserInfo::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBo
 bool DealWithUserInfo::InfoAdjustment() {
     try {
         if (!last_user) {
-            m_log.debug(QStringLiteral("InfoAdjustment no account to put first"));
+            m_log.debug(QString::fromUtf8(settings_log_lines::kNoAccountToPutFirst));
             return false;
         }
         QStringList problems;
         adjustAccounts(info_list, *last_user, &problems);
         if (!problems.isEmpty())
-            m_log.debug(QStringLiteral("InfoAdjustment %1").arg(problems.join(QStringLiteral("; "))));
+            m_log.debug(QString::fromUtf8(settings_log_lines::kAccountOrderFailed)
+                            .arg(problems.join(QStringLiteral("; "))));
         return true;
     } catch (const std::exception& e) {
-        m_log.debug(QStringLiteral("InfoAdjustment %1").arg(describe(e)));
+        m_log.debug(QString::fromUtf8(settings_log_lines::kAccountOrderFailed).arg(describe(e)));
         return false;
     }
 }

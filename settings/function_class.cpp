@@ -2,6 +2,7 @@
 
 #include "app_log.h"
 #include "platform.h"
+#include "settings_log_lines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,8 @@ bool FunctionClass::CheckOpenVPNPath(const QString& folder) {
 QString FunctionClass::GetManagerPathFormWinReg(platform::Platform& platform, AppLog& log) {
     const auto value = platform.classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
     if (!value.ok) {
-        log.error(QStringLiteral("GetManagerPathFormWinReg: %1 ").arg(QString::fromStdString(value.error)));
+        log.error(QString::fromUtf8(settings_log_lines::kManagerToolRegistryFailed)
+                      .arg(QString::fromStdString(value.error)));
         return QString();
     }
     // The value is the command line that opens the suite's documents, e.g.

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "function_class.h"
 #include "json_file.h"
+#include "settings_log_lines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,7 @@ bool write_path(AppContext& ctx) {
             return true;
     } catch (const std::exception&) {
     }
-    ctx.log.error(QStringLiteral("write_path error"));
+    ctx.log.error(QString::fromUtf8(settings_log_lines::kFoldersNotSaved));
     return false;
 }
 

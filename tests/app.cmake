@@ -10,3 +10,8 @@ add_unit_test(NAME test_startup
     SOURCES gui/test_startup.cpp
     LIBS pellucor_app pellucor_test_support Qt5::Test
     LABELS gui app)
+
+add_unit_test(NAME test_log_lines
+    SOURCES unit/test_log_lines.cpp
+    LIBS pellucor_app Qt5::Test
+    LABELS unit app)

@@ -6,6 +6,7 @@
 #include "openvpn_log.h"
 #include "ping_thread.h"
 #include "step_wait.h"
+#include "tunnel_log_lines.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -66,7 +67,8 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
     try {
         started = OpenVPN::DoConnect(ctx, root, &ctx.logSizeAtStart);
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("OpenVPN.DoConnect -- %1").arg(QString::fromLocal8Bit(e.what())));
+        ctx.log.error(
+            QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
     }
     if (!started) {
         view.showMessage(pick(kCheckPathAndFile, ctx.language_flag));
@@ -104,7 +106,7 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
                 step_wait::pause(ctx.timings.verificationRetry);
         }
         if (!up)
-            ctx.log.warning(QStringLiteral("checkvpnlog_isconnect timeout"));
+            ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kConnectTimedOut));
         ctx.openVPNconnect_flag = up;
         view.showIndicator(up);
         setalive(ctx, up);
@@ -113,7 +115,8 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
         if (ctx.timer)
             ctx.timer->stop();
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("inquire_process error ") + QString::fromLocal8Bit(e.what()));
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) +
+                      QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -137,6 +140,6 @@ void disconnect_vpn(AppContext& ctx, ConnectionView& view) {
             }
         }
     } catch (const std::exception&) {
-        ctx.log.error(QStringLiteral("disconnect_vpn error"));
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kDisconnectFailed));
     }
 }

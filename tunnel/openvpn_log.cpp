@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "platform.h"
+#include "tunnel_log_lines.h"
 
 #include <algorithm>
 
@@ -92,10 +93,9 @@ bool logReportsConnected(const QStringList& linesOfThisRun) {
 bool checkvpnlog_isconnect(AppContext& ctx, qint64 fromOffset) {
     const LogRead read = readLogLines(ctx.platform, ctx.log_file, fromOffset);
     if (read.utf8Failed)
-        ctx.log.warning(
-            QStringLiteral("checkvpnlog_isconnect open openvpn.log utf-8 %1").arg(read.utf8Error));
+        ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
     if (!read.ok) {
-        ctx.log.error(QStringLiteral("checkvpnlog_isconnect open openvpn.log ANSI %1").arg(read.legacyError));
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogAnsiUnreadable).arg(read.legacyError));
         return false;
     }
     return logReportsConnected(read.lines);

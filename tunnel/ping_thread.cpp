@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "ping_output.h"
 #include "platform.h"
+#include "tunnel_log_lines.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -51,7 +52,7 @@ void pingVPN::thread_pingVPN(std::chrono::milliseconds pause) {
         ping_Isconnect(m_ctx, m_address);
         pauseUnlessStopped(pause);
     }
-    m_ctx.log.debug(QStringLiteral("pingVPN exit"));
+    m_ctx.log.debug(QString::fromUtf8(tunnel_log_lines::kHeartbeatEnded));
 }
 
 void pingVPN::pauseUnlessStopped(std::chrono::milliseconds duration) {
@@ -103,7 +104,7 @@ void ping_Isconnect(AppContext& ctx, const QString& address) {
         alive = false;
     }
     if (!error.isEmpty())
-        ctx.log.error(QStringLiteral("ping_Isconnect ") + error);
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kPingFailed) + error);
     setalive(ctx, alive);
 }
 

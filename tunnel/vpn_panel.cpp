@@ -9,6 +9,7 @@
 #include "pictures.h"
 #include "ping_thread.h"
 #include "step_wait.h"
+#include "tunnel_log_lines.h"
 #include "vpngui.h"
 
 #include <QFile>
@@ -71,7 +72,7 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
             button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("set_vpnconnect_ui %1").arg(errorText(e)));
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed).arg(errorText(e)));
     }
 }
 
@@ -113,7 +114,7 @@ void open_logframe(AppContext& ctx) {
             log_show(ctx);
             set_vpnconnect_ui(ctx, ctx.openVPNconnect_flag, true);
         } catch (const std::exception& e) {
-            ctx.log.error(QStringLiteral("open_logframe %1").arg(errorText(e)));
+            ctx.log.error(QString::fromUtf8(tunnel_log_lines::kLogPanelFailed).arg(errorText(e)));
         }
     } else {
         ui.connect_frame->hide();
@@ -135,7 +136,7 @@ void inquire_process(AppContext& ctx) {
         WindowConnectionView view(ctx);
         inquire_process(ctx, view);
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("inquire_process error ") + errorText(e));
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) + errorText(e));
     }
 }
 
@@ -144,7 +145,7 @@ void disconnect_vpn(AppContext& ctx) {
         WindowConnectionView view(ctx);
         disconnect_vpn(ctx, view);
     } catch (const std::exception&) {
-        ctx.log.error(QStringLiteral("disconnect_vpn error"));
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kDisconnectFailed));
     }
 }
 

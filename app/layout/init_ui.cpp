@@ -1,6 +1,7 @@
 #include "init_ui.h"
 
 #include "app_context.h"
+#include "layout_log_lines.h"
 #include "my_widgets.h"
 #include "pictures.h"
 #include "vpngui.h"
@@ -72,7 +73,7 @@ void InitUI(AppContext& ctx) {
 
         PassWordEditAction(ctx);
     } catch (const std::exception& error) {
-        ctx.log.error(QStringLiteral("InitUI %1").arg(errorText(error)));
+        ctx.log.error(QString::fromUtf8(layout_log_lines::kDecorationFailed).arg(errorText(error)));
     }
 }
 
@@ -99,6 +100,6 @@ void PassWordEditAction(AppContext& ctx) {
             field->setEchoMode(QLineEdit::Password);
         }
     } catch (const std::exception& error) {
-        ctx.log.error(QStringLiteral("ShowHidePW:%1").arg(errorText(error)));
+        ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
     }
 }

@@ -44,75 +44,74 @@ void showDevices(QTableView* table, int n) {
     model->show(rows);
 }
 
-// Every widget and layout member of the layout object under its object name.
+// Every widget and layout member of the layout object under its object name, written out: a member
+// may be renamed, the object name, which the tests and the style find widgets by, may not.
 QHash<QString, QObject*> members(const Ui_MainWindow& ui) {
-    QHash<QString, QObject*> m;
-#define MEMBER(name) m.insert(QStringLiteral(#name), ui.name)
-    MEMBER(centralwidget);
-    MEMBER(tabWidget);
-    MEMBER(tab);
-    MEMBER(tab_2);
-    MEMBER(groupBox);
-    MEMBER(errorlabel);
-    MEMBER(loginprogressBar);
-    MEMBER(splitter_2);
-    MEMBER(othersetpushButton);
-    MEMBER(urlpushButton);
-    MEMBER(loginButton);
-    MEMBER(layoutWidget);
-    MEMBER(label_5);
-    MEMBER(serverLocationComb);
-    MEMBER(DomainCombox);
-    MEMBER(NameCombox);
-    MEMBER(passwordEdit);
-    MEMBER(RememberPassW_CheckBox);
-    MEMBER(select_dir_frame);
-    MEMBER(layoutWidget_2);
-    MEMBER(ornith_lineEdit_2);
-    MEMBER(selectdirpushButton_2);
-    MEMBER(openvpn_lineEdit_2);
-    MEMBER(select_vpn_pushButton_2);
-    MEMBER(select_dir_pushButton);
-    MEMBER(layoutWidget1);
-    MEMBER(china_radioButton);
-    MEMBER(english_radioButton);
-    MEMBER(tableWidget);
-    MEMBER(groupBox_2);
-    MEMBER(errorlabel_2);
-    MEMBER(SearchlineEdit);
-    MEMBER(SearchButton);
-    MEMBER(view_tableWidget);
-    MEMBER(userinfolabel);
-    MEMBER(confirmframe);
-    MEMBER(confirmlabel);
-    MEMBER(splitter_3);
-    MEMBER(confirmpushButton);
-    MEMBER(cancelpushButton);
-    MEMBER(connect_frame);
-    MEMBER(connect_listWidget);
-    MEMBER(connect_progressBar);
-    MEMBER(splitter);
-    MEMBER(connect_pushButton);
-    MEMBER(disconnect_pushButton);
-    MEMBER(layoutWidget2);
-    MEMBER(splitter_5);
-    MEMBER(openvpn_lineEdit);
-    MEMBER(select_vpn_pushButton);
-    MEMBER(splitter_6);
-    MEMBER(vnc_lineEdit);
-    MEMBER(select_vnc_pushButton);
-    MEMBER(splitter_4);
-    MEMBER(ornith_lineEdit);
-    MEMBER(selectdirpushButton);
-    MEMBER(splitter_7);
-    MEMBER(set_pushButton);
-    MEMBER(refresh_pushButton);
-    MEMBER(picturepushButton);
-    MEMBER(listpushButton);
-    MEMBER(vnc_pushButton);
-    MEMBER(signoutButton);
-#undef MEMBER
-    return m;
+    return {
+        {QStringLiteral("centralwidget"), ui.centralwidget},
+        {QStringLiteral("tabWidget"), ui.tabWidget},
+        {QStringLiteral("tab"), ui.tab},
+        {QStringLiteral("tab_2"), ui.tab_2},
+        {QStringLiteral("groupBox"), ui.groupBox},
+        {QStringLiteral("errorlabel"), ui.errorlabel},
+        {QStringLiteral("loginprogressBar"), ui.loginprogressBar},
+        {QStringLiteral("splitter_2"), ui.splitter_2},
+        {QStringLiteral("othersetpushButton"), ui.othersetpushButton},
+        {QStringLiteral("urlpushButton"), ui.urlpushButton},
+        {QStringLiteral("loginButton"), ui.loginButton},
+        {QStringLiteral("layoutWidget"), ui.layoutWidget},
+        {QStringLiteral("label_5"), ui.label_5},
+        {QStringLiteral("serverLocationComb"), ui.serverLocationComb},
+        {QStringLiteral("DomainCombox"), ui.DomainCombox},
+        {QStringLiteral("NameCombox"), ui.NameCombox},
+        {QStringLiteral("passwordEdit"), ui.passwordEdit},
+        {QStringLiteral("RememberPassW_CheckBox"), ui.RememberPassW_CheckBox},
+        {QStringLiteral("select_dir_frame"), ui.select_dir_frame},
+        {QStringLiteral("layoutWidget_2"), ui.layoutWidget_2},
+        {QStringLiteral("ornith_lineEdit_2"), ui.ornith_lineEdit_2},
+        {QStringLiteral("selectdirpushButton_2"), ui.selectdirpushButton_2},
+        {QStringLiteral("openvpn_lineEdit_2"), ui.openvpn_lineEdit_2},
+        {QStringLiteral("select_vpn_pushButton_2"), ui.select_vpn_pushButton_2},
+        {QStringLiteral("select_dir_pushButton"), ui.select_dir_pushButton},
+        {QStringLiteral("layoutWidget1"), ui.layoutWidget1},
+        {QStringLiteral("china_radioButton"), ui.china_radioButton},
+        {QStringLiteral("english_radioButton"), ui.english_radioButton},
+        {QStringLiteral("tableWidget"), ui.tableWidget},
+        {QStringLiteral("groupBox_2"), ui.groupBox_2},
+        {QStringLiteral("errorlabel_2"), ui.errorlabel_2},
+        {QStringLiteral("SearchlineEdit"), ui.SearchlineEdit},
+        {QStringLiteral("SearchButton"), ui.SearchButton},
+        {QStringLiteral("view_tableWidget"), ui.view_tableWidget},
+        {QStringLiteral("userinfolabel"), ui.userinfolabel},
+        {QStringLiteral("confirmframe"), ui.confirmframe},
+        {QStringLiteral("confirmlabel"), ui.confirmlabel},
+        {QStringLiteral("splitter_3"), ui.splitter_3},
+        {QStringLiteral("confirmpushButton"), ui.confirmpushButton},
+        {QStringLiteral("cancelpushButton"), ui.cancelpushButton},
+        {QStringLiteral("connect_frame"), ui.connect_frame},
+        {QStringLiteral("connect_listWidget"), ui.connect_listWidget},
+        {QStringLiteral("connect_progressBar"), ui.connect_progressBar},
+        {QStringLiteral("splitter"), ui.splitter},
+        {QStringLiteral("connect_pushButton"), ui.connect_pushButton},
+        {QStringLiteral("disconnect_pushButton"), ui.disconnect_pushButton},
+        {QStringLiteral("layoutWidget2"), ui.layoutWidget2},
+        {QStringLiteral("splitter_5"), ui.splitter_5},
+        {QStringLiteral("openvpn_lineEdit"), ui.openvpn_lineEdit},
+        {QStringLiteral("select_vpn_pushButton"), ui.select_vpn_pushButton},
+        {QStringLiteral("splitter_6"), ui.splitter_6},
+        {QStringLiteral("vnc_lineEdit"), ui.vnc_lineEdit},
+        {QStringLiteral("select_vnc_pushButton"), ui.select_vnc_pushButton},
+        {QStringLiteral("splitter_4"), ui.splitter_4},
+        {QStringLiteral("ornith_lineEdit"), ui.ornith_lineEdit},
+        {QStringLiteral("selectdirpushButton"), ui.selectdirpushButton},
+        {QStringLiteral("splitter_7"), ui.splitter_7},
+        {QStringLiteral("set_pushButton"), ui.set_pushButton},
+        {QStringLiteral("refresh_pushButton"), ui.refresh_pushButton},
+        {QStringLiteral("picturepushButton"), ui.picturepushButton},
+        {QStringLiteral("listpushButton"), ui.listpushButton},
+        {QStringLiteral("vnc_pushButton"), ui.vnc_pushButton},
+        {QStringLiteral("signoutButton"), ui.signoutButton},
+    };
 }
 
 const QRect kShared; // placed by a splitter or a layout: no geometry of its own

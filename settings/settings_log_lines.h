@@ -1,0 +1,18 @@
+#pragma once
+
+// The login form's, the saved accounts' and the saved folders' lines in PLR.log. They name functions of an
+// earlier version of the program, and stay exactly as they are: whoever reads the log keys on them.
+namespace settings_log_lines {
+
+inline constexpr const char* kFormFillFailed = "UpdateUserInfoToUI error :%1";
+inline constexpr const char* kRegionChangeFailed = "SeverComboxItemChanged  :%1";
+inline constexpr const char* kGroupChangeFailed = "DomainComboxItemChanged :%1";
+inline constexpr const char* kUserChangeFailed = "NameComboxItemChannged :%1";
+inline constexpr const char* kAccountsNotSaved = "write_log error";
+inline constexpr const char* kFormReadFailed = "GetUserInfoFromUI error:%1";
+inline constexpr const char* kNoAccountToPutFirst = "InfoAdjustment no account to put first";
+inline constexpr const char* kAccountOrderFailed = "InfoAdjustment %1";
+inline constexpr const char* kManagerToolRegistryFailed = "GetManagerPathFormWinReg: %1 ";
+inline constexpr const char* kFoldersNotSaved = "write_path error";
+
+} // namespace settings_log_lines

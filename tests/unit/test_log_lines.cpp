@@ -1,0 +1,156 @@
+// The log lines that name functions of an earlier version of the program, byte for byte: they are
+// kept as they are whatever the code around them is called now. Written as bytes here, so that no
+// editor, encoding or renaming can change both sides at once.
+
+#include "app_log_lines.h"
+#include "devices_log_lines.h"
+#include "layout_log_lines.h"
+#include "login_messages.h"
+#include "service_log_lines.h"
+#include "settings_log_lines.h"
+#include "tunnel_log_lines.h"
+
+#include <QtTest>
+
+class TestLogLines : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bytes_data();
+    void bytes();
+};
+
+void TestLogLines::bytes_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("app_log_lines::kRetranslateChineseFailed")
+        << QByteArray(app_log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
+    QTest::newRow("app_log_lines::kRetranslateEnglishFailed")
+        << QByteArray(app_log_lines::kRetranslateEnglishFailed) << QByteArray("retranslateUi_english error");
+    QTest::newRow("app_log_lines::kManagerToolFolderFound")
+        << QByteArray(app_log_lines::kManagerToolFolderFound) << QByteArray("get_ornith_path success");
+    QTest::newRow("app_log_lines::kCloseFailed")
+        << QByteArray(app_log_lines::kCloseFailed) << QByteArray("Main quit --closeEvent(): %1");
+    QTest::newRow("app_log_lines::kStartFailed")
+        << QByteArray(app_log_lines::kStartFailed) << QByteArray("main out : %1");
+    QTest::newRow("app_log_lines::kElevationRefused")
+        << QByteArray(app_log_lines::kElevationRefused) << QByteArray("is_admin elevation refused : %1");
+    QTest::newRow("app_log_lines::kStillNotElevated")
+        << QByteArray(app_log_lines::kStillNotElevated)
+        << QByteArray("is_admin relaunched without administrator rights");
+    QTest::newRow("layout_log_lines::kDecorationFailed")
+        << QByteArray(layout_log_lines::kDecorationFailed) << QByteArray("InitUI %1");
+    QTest::newRow("layout_log_lines::kPasswordVisibilityFailed")
+        << QByteArray(layout_log_lines::kPasswordVisibilityFailed) << QByteArray("ShowHidePW:%1");
+    QTest::newRow("devices_log_lines::kStatusReplyUnreadable")
+        << QByteArray(devices_log_lines::kStatusReplyUnreadable)
+        << QByteArray("update_data--get_message Error");
+    QTest::newRow("devices_log_lines::kListViewFailed")
+        << QByteArray(devices_log_lines::kListViewFailed) << QByteArray("openlist %1 ");
+    QTest::newRow("devices_log_lines::kSortFailed")
+        << QByteArray(devices_log_lines::kSortFailed) << QByteArray("sort_item except");
+    QTest::newRow("devices_log_lines::kCardViewFailed")
+        << QByteArray(devices_log_lines::kCardViewFailed) << QByteArray("openviewer ");
+    QTest::newRow("devices_log_lines::kListLaunchFailed")
+        << QByteArray(devices_log_lines::kListLaunchFailed) << QByteArray("list_load error");
+    QTest::newRow("devices_log_lines::kCardLaunchFailed")
+        << QByteArray(devices_log_lines::kCardLaunchFailed) << QByteArray("view_load error");
+    QTest::newRow("service_log_lines::kDeploymentUnreadable")
+        << QByteArray(service_log_lines::kDeploymentUnreadable) << QByteArray("load_deployment ");
+    QTest::newRow("service_log_lines::kCertificateNameFailed")
+        << QByteArray(service_log_lines::kCertificateNameFailed)
+        << QByteArray("getcert\xE2\x80\x94\xE2\x80\x94getname\xE2\x80\x94\xE2\x80\x94"
+                      "error:");
+    QTest::newRow("service_log_lines::kCertificateNameWithoutHeaderEnd")
+        << QByteArray(service_log_lines::kCertificateNameWithoutHeaderEnd)
+        << QByteArray("getname no header end in a reply of %1 bytes");
+    QTest::newRow("service_log_lines::kClientConfigRefused")
+        << QByteArray(service_log_lines::kClientConfigRefused)
+        << QByteArray("getfile refused the client configuration: %1");
+    QTest::newRow("service_log_lines::kCredentialFileRefused")
+        << QByteArray(service_log_lines::kCredentialFileRefused)
+        << QByteArray("getfile refused %1: not the credential file it must be");
+    QTest::newRow("service_log_lines::kProvisioningConnectFailed")
+        << QByteArray(service_log_lines::kProvisioningConnectFailed)
+        << QByteArray("getcert\xE2\x80\x94sock.connect: ");
+    QTest::newRow("service_log_lines::kCredentialFolderNotCreated")
+        << QByteArray(service_log_lines::kCredentialFolderNotCreated)
+        << QByteArray("getcert - get cert key :cannot create the folder ");
+    QTest::newRow("service_log_lines::kFailedProvisioningFilesKept")
+        << QByteArray(service_log_lines::kFailedProvisioningFilesKept)
+        << QByteArray("getcert could not remove the files of a failed provisioning");
+    QTest::newRow("service_log_lines::kReplyEmpty")
+        << QByteArray(service_log_lines::kReplyEmpty) << QByteArray("recvall(): No recv date");
+    QTest::newRow("service_log_lines::kReplyReadFailed")
+        << QByteArray(service_log_lines::kReplyReadFailed) << QByteArray("recvall() :");
+    QTest::newRow("service_log_lines::kStatusSendFailed")
+        << QByteArray(service_log_lines::kStatusSendFailed) << QByteArray("send_request error");
+    QTest::newRow("service_log_lines::kStatusTimeUnreadable")
+        << QByteArray(service_log_lines::kStatusTimeUnreadable) << QByteArray("current_time error");
+    QTest::newRow("service_log_lines::kStatusRequestFailed")
+        << QByteArray(service_log_lines::kStatusRequestFailed) << QByteArray("send_request ");
+    QTest::newRow("service_log_lines::kStatusReplyFailed")
+        << QByteArray(service_log_lines::kStatusReplyFailed) << QByteArray("get_message:");
+    QTest::newRow("settings_log_lines::kFormFillFailed")
+        << QByteArray(settings_log_lines::kFormFillFailed) << QByteArray("UpdateUserInfoToUI error :%1");
+    QTest::newRow("settings_log_lines::kRegionChangeFailed")
+        << QByteArray(settings_log_lines::kRegionChangeFailed) << QByteArray("SeverComboxItemChanged  :%1");
+    QTest::newRow("settings_log_lines::kGroupChangeFailed")
+        << QByteArray(settings_log_lines::kGroupChangeFailed) << QByteArray("DomainComboxItemChanged :%1");
+    QTest::newRow("settings_log_lines::kUserChangeFailed")
+        << QByteArray(settings_log_lines::kUserChangeFailed) << QByteArray("NameComboxItemChannged :%1");
+    QTest::newRow("settings_log_lines::kAccountsNotSaved")
+        << QByteArray(settings_log_lines::kAccountsNotSaved) << QByteArray("write_log error");
+    QTest::newRow("settings_log_lines::kFormReadFailed")
+        << QByteArray(settings_log_lines::kFormReadFailed) << QByteArray("GetUserInfoFromUI error:%1");
+    QTest::newRow("settings_log_lines::kNoAccountToPutFirst")
+        << QByteArray(settings_log_lines::kNoAccountToPutFirst)
+        << QByteArray("InfoAdjustment no account to put first");
+    QTest::newRow("settings_log_lines::kAccountOrderFailed")
+        << QByteArray(settings_log_lines::kAccountOrderFailed) << QByteArray("InfoAdjustment %1");
+    QTest::newRow("settings_log_lines::kManagerToolRegistryFailed")
+        << QByteArray(settings_log_lines::kManagerToolRegistryFailed)
+        << QByteArray("GetManagerPathFormWinReg: %1 ");
+    QTest::newRow("settings_log_lines::kFoldersNotSaved")
+        << QByteArray(settings_log_lines::kFoldersNotSaved) << QByteArray("write_path error");
+    QTest::newRow("tunnel_log_lines::kTunnelStartFailed")
+        << QByteArray(tunnel_log_lines::kTunnelStartFailed) << QByteArray("OpenVPN.DoConnect -- %1");
+    QTest::newRow("tunnel_log_lines::kConnectTimedOut")
+        << QByteArray(tunnel_log_lines::kConnectTimedOut) << QByteArray("checkvpnlog_isconnect timeout");
+    QTest::newRow("tunnel_log_lines::kProcessQueryFailed")
+        << QByteArray(tunnel_log_lines::kProcessQueryFailed) << QByteArray("inquire_process error ");
+    QTest::newRow("tunnel_log_lines::kDisconnectFailed")
+        << QByteArray(tunnel_log_lines::kDisconnectFailed) << QByteArray("disconnect_vpn error");
+    QTest::newRow("tunnel_log_lines::kOpenVpnLogUtf8Unreadable")
+        << QByteArray(tunnel_log_lines::kOpenVpnLogUtf8Unreadable)
+        << QByteArray("checkvpnlog_isconnect open openvpn.log utf-8 %1");
+    QTest::newRow("tunnel_log_lines::kOpenVpnLogAnsiUnreadable")
+        << QByteArray(tunnel_log_lines::kOpenVpnLogAnsiUnreadable)
+        << QByteArray("checkvpnlog_isconnect open openvpn.log ANSI %1");
+    QTest::newRow("tunnel_log_lines::kHeartbeatEnded")
+        << QByteArray(tunnel_log_lines::kHeartbeatEnded) << QByteArray("pingVPN exit");
+    QTest::newRow("tunnel_log_lines::kPingFailed")
+        << QByteArray(tunnel_log_lines::kPingFailed) << QByteArray("ping_Isconnect ");
+    QTest::newRow("tunnel_log_lines::kIndicatorFailed")
+        << QByteArray(tunnel_log_lines::kIndicatorFailed) << QByteArray("set_vpnconnect_ui %1");
+    QTest::newRow("tunnel_log_lines::kLogPanelFailed")
+        << QByteArray(tunnel_log_lines::kLogPanelFailed) << QByteArray("open_logframe %1");
+    QTest::newRow("login_messages::kLogConfirmSignoutError")
+        << QByteArray(login_messages::kLogConfirmSignoutError) << QByteArray("confirm_signout error");
+    QTest::newRow("login_messages::kLogDisconnectError")
+        << QByteArray(login_messages::kLogDisconnectError) << QByteArray("dis_connect_vpn error");
+    QTest::newRow("login_messages::kLogLoginError")
+        << QByteArray(login_messages::kLogLoginError) << QByteArray("login ");
+    QTest::newRow("login_messages::kLogOpenParameterFileFailed")
+        << QByteArray(login_messages::kLogOpenParameterFileFailed)
+        << QByteArray("\xE6\x89\x93\xE5\xBC\x80 Parameter \xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5!");
+}
+
+void TestLogLines::bytes() {
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(line, expected);
+}
+
+QTEST_APPLESS_MAIN(TestLogLines)
+#include "test_log_lines.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+// The tunnel's, the heartbeat's and the connection panel's lines in PLR.log. They name functions of an
+// earlier version of the program, and stay exactly as they are: whoever reads the log keys on them.
+namespace tunnel_log_lines {
+
+inline constexpr const char* kTunnelStartFailed = "OpenVPN.DoConnect -- %1";
+inline constexpr const char* kConnectTimedOut = "checkvpnlog_isconnect timeout";
+inline constexpr const char* kProcessQueryFailed = "inquire_process error ";
+inline constexpr const char* kDisconnectFailed = "disconnect_vpn error";
+inline constexpr const char* kOpenVpnLogUtf8Unreadable = "checkvpnlog_isconnect open openvpn.log utf-8 %1";
+inline constexpr const char* kOpenVpnLogAnsiUnreadable = "checkvpnlog_isconnect open openvpn.log ANSI %1";
+inline constexpr const char* kHeartbeatEnded = "pingVPN exit";
+inline constexpr const char* kPingFailed = "ping_Isconnect ";
+inline constexpr const char* kIndicatorFailed = "set_vpnconnect_ui %1";
+inline constexpr const char* kLogPanelFailed = "open_logframe %1";
+
+} // namespace tunnel_log_lines
