@@ -16,8 +16,8 @@ void connectAllHandlers(AppContext& ctx) {
     connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
-    QObject::connect(ctx.ui->china_radioButton, &QRadioButton::clicked, ctx.MainWindow,
+    QObject::connect(ctx.ui->china_radioButton, &QRadioButton::clicked, ctx.mainWindow,
                      [&ctx] { select_china(ctx); });
-    QObject::connect(ctx.ui->english_radioButton, &QRadioButton::clicked, ctx.MainWindow,
+    QObject::connect(ctx.ui->english_radioButton, &QRadioButton::clicked, ctx.mainWindow,
                      [&ctx] { select_english(ctx); });
 }

@@ -16,9 +16,9 @@ void switchLanguage(AppContext& ctx, bool chinese) {
     write_path(ctx);
     try {
         if (chinese)
-            ctx.ui->retranslateUi(ctx.MainWindow);
+            ctx.ui->retranslateUi(ctx.mainWindow);
         else
-            ctx.ui->retranslateUi_english(ctx.MainWindow);
+            ctx.ui->retranslateUi_english(ctx.mainWindow);
     } catch (const std::exception&) {
         ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
                               : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));
@@ -40,7 +40,7 @@ void applyStartupLanguage(AppContext& ctx) {
             ctx.ui->china_radioButton->setChecked(true);
         } else {
             ctx.ui->english_radioButton->setChecked(true);
-            ctx.ui->retranslateUi_english(ctx.MainWindow);
+            ctx.ui->retranslateUi_english(ctx.mainWindow);
         }
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("set UI language : %1").arg(QString::fromUtf8(e.what())));

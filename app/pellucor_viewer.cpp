@@ -84,7 +84,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
 }
 
 // Brings the window of this copy to the front; called on a thread of the platform's.
-void raiseFromAnyThread(MyWidgets& window) {
+void raiseFromAnyThread(MainWindow& window) {
     QMetaObject::invokeMethod(
         &window,
         [&window] {
@@ -120,7 +120,7 @@ void showStartupNotice(const QString& title, const QString& text) {
     QMessageBox::warning(nullptr, title, text);
 }
 
-bool search(AppContext& ctx) {
+bool loadStartupSettings(AppContext& ctx) {
     const bool pathsLoaded = get_ornith_path(ctx);
     if (pathsLoaded)
         ctx.log.debug(QString::fromUtf8(app_log_lines::kManagerToolFolderFound));
@@ -131,14 +131,14 @@ bool search(AppContext& ctx) {
 }
 
 void buildMainWindow(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
-    ui.setupUi(ctx.MainWindow);
+    MainWindowUi& ui = *ctx.ui;
+    ui.setupUi(ctx.mainWindow);
     ui.loginprogressBar->hide();
     ui.confirmframe->hide();
     ui.tableWidget->verticalHeader()->setVisible(true);
 
     connectAllHandlers(ctx);
-    ctx.MainWindow->setCloseHandler([&ctx] { closeMainWindow(ctx); });
+    ctx.mainWindow->setCloseHandler([&ctx] { closeMainWindow(ctx); });
 
     ui.DomainCombox->setCompleter(nullptr);
     ui.NameCombox->setCompleter(nullptr);
@@ -154,7 +154,7 @@ void buildMainWindow(AppContext& ctx) {
     ui.SearchButton->hide();
     ui.SearchlineEdit->hide();
 
-    search(ctx);
+    loadStartupSettings(ctx);
     applyStartupLanguage(ctx);
 }
 
@@ -164,7 +164,7 @@ void closeMainWindow(AppContext& ctx) {
         killping(ctx);
         ctx.g_bexited = true;
         if (OpenVPN::tunnelRunning(ctx))
-            confirm_signout(ctx);
+            signOut(ctx);
         ctx.platform.cancelPing();
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromUtf8(app_log_lines::kCloseFailed).arg(errorText(e)));
@@ -190,11 +190,11 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         enableDisplayScaling();
         QApplication app(argc, argv);
         useReadableStyle();
-        MyWidgets window;
+        MainWindow window;
         window.setObjectName(QStringLiteral("MainWindow"));
-        Ui_MainWindow ui;
-        DealWithUserInfo userInfo(platform, log);
-        ctx.MainWindow = &window;
+        MainWindowUi ui;
+        SavedAccountsForm userInfo(platform, log);
+        ctx.mainWindow = &window;
         ctx.ui = &ui;
         ctx.userInfo = &userInfo;
 

@@ -25,9 +25,9 @@ void initlogging(AppLog& log);
 
 // The start-up loader: tool folders and language, the login tab, the remembered accounts. False when
 // the tool folders could not be loaded.
-bool search(AppContext& ctx);
+bool loadStartupSettings(AppContext& ctx);
 
-// Builds the window into ctx.MainWindow / ctx.ui and prepares it up to the moment it is shown:
+// Builds the window into ctx.mainWindow / ctx.ui and prepares it up to the moment it is shown:
 // panels hidden, every control connected, the install root and "openvpn.log" located, decorated,
 // settings and accounts loaded, language applied.
 void buildMainWindow(AppContext& ctx);

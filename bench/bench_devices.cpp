@@ -105,7 +105,7 @@ struct Views {
     Views(platform::Platform& system, AppLog& log) : ctx(system, log) {
         ui.setupUi(&window);
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
         InitUI(ctx);
@@ -121,8 +121,8 @@ struct Views {
     }
 
     AppContext ctx;
-    Ui_MainWindow ui;
-    MyWidgets window; // destroyed before the context its handlers hold
+    MainWindowUi ui;
+    MainWindow window; // destroyed before the context its handlers hold
 };
 
 } // namespace
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     AppLog log;
     Views views(*system, log);
     AppContext& ctx = views.ctx;
-    Ui_MainWindow& ui = views.ui;
+    MainWindowUi& ui = views.ui;
     row(QStringLiteral("devices: peak memory, window without devices"), peakMegabytes(), "MB", QString());
 
     auto paint = [&] {

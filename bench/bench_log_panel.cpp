@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log(dir.filePath(QStringLiteral("PLR.log")));
     AppContext ctx(*system, log);
-    Ui_MainWindow ui;
-    MyWidgets window;
+    MainWindowUi ui;
+    MainWindow window;
     ctx.ui = &ui;
-    ctx.MainWindow = &window;
+    ctx.mainWindow = &window;
     ctx.installRoot = dir.path();
     ctx.log_file = dir.filePath(QStringLiteral("openvpn.log"));
     ui.setupUi(&window);

@@ -107,10 +107,10 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
         fail(QStringLiteral("deployment file: ") + error);
     ctx.openvpn_path = root + QStringLiteral("/vpn");
 
-    m_userInfo = std::make_unique<DealWithUserInfo>(*m_platform, *m_log);
-    m_window = std::make_unique<MyWidgets>();
+    m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
+    m_window = std::make_unique<MainWindow>();
     ctx.ui = &m_ui;
-    ctx.MainWindow = m_window.get();
+    ctx.mainWindow = m_window.get();
     ctx.userInfo = m_userInfo.get();
     m_ui.setupUi(m_window.get());
     m_ui.loginprogressBar->hide();

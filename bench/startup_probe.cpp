@@ -81,10 +81,10 @@ int main(int argc, char** argv) {
     AppLog log;
     initlogging(log);
     AppContext ctx(*platform, log);
-    MyWidgets window;
-    Ui_MainWindow ui;
-    DealWithUserInfo userInfo(*platform, log);
-    ctx.MainWindow = &window;
+    MainWindow window;
+    MainWindowUi ui;
+    SavedAccountsForm userInfo(*platform, log);
+    ctx.mainWindow = &window;
     ctx.ui = &ui;
     ctx.userInfo = &userInfo;
     buildMainWindow(ctx);

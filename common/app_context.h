@@ -10,11 +10,11 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
-class Ui_MainWindow;
-class MyWidgets;
+class MainWindowUi;
+class MainWindow;
 class QTimer;
 class QThread;
-class DealWithUserInfo;
+class SavedAccountsForm;
 
 // The heartbeat's two flags, shared between the GUI thread and the heartbeat thread.
 struct HeartbeatFlags {
@@ -37,9 +37,9 @@ struct AppContext {
 
     // The window, its layout object and the module objects with state of their own; owned by the
     // entry point (or the test).
-    MyWidgets* MainWindow = nullptr;
-    Ui_MainWindow* ui = nullptr;
-    DealWithUserInfo* userInfo = nullptr;
+    MainWindow* mainWindow = nullptr;
+    MainWindowUi* ui = nullptr;
+    SavedAccountsForm* userInfo = nullptr;
 
     QString host_ip;
     QList<QStringList> item_list; // device records of the last status reply

@@ -28,7 +28,7 @@ public:
     void prepareForReply() override {
         if (!m_ctx.show_list)
             return;
-        Ui_MainWindow& ui = *m_ctx.ui;
+        MainWindowUi& ui = *m_ctx.ui;
         ui.view_tableWidget->hide();
         ui.tableWidget->show();
         ui.SearchButton->show();
@@ -48,17 +48,17 @@ private:
 
 } // namespace
 
-bool get_message(AppContext& ctx, const QString& group, const QString& user, const QString& password,
-                 const std::optional<QString>& loginTime) {
+bool queryDeviceStatus(AppContext& ctx, const QString& group, const QString& user, const QString& password,
+                       const std::optional<QString>& loginTime) {
     WindowStatusView view(ctx);
-    return status_query::get_message(ctx, view, group, user, password, loginTime);
+    return status_query::runStatusQuery(ctx, view, group, user, password, loginTime);
 }
 
 void update_data(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     const QStringList& account = ctx.user_information;
-    const bool ok =
-        account.size() >= 3 && get_message(ctx, account.at(0), account.at(1), account.at(2), std::nullopt);
+    const bool ok = account.size() >= 3 &&
+                    queryDeviceStatus(ctx, account.at(0), account.at(1), account.at(2), std::nullopt);
     if (!ok) {
         ctx.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.language_flag));
         ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));

@@ -104,7 +104,7 @@ QIcon seriesIcon(QLatin1String fileName) {
 } // namespace
 
 void openlist(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.ui;
     ui.connect_frame->hide();
     ui.tableWidget->show();
     ui.SearchButton->show();
@@ -168,7 +168,7 @@ void tableWidget_itemSelectionChanged(AppContext& ctx) {
 }
 
 void openviewer(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.ui;
     QTableView* grid = ui.view_tableWidget;
     ui.connect_frame->hide();
     ctx.show_list = false;

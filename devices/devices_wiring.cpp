@@ -14,18 +14,18 @@
 #include <QTableView>
 
 void connectDevicesHandlers(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
-    QObject::connect(ui.picturepushButton, &QPushButton::clicked, ctx.MainWindow,
+    MainWindowUi& ui = *ctx.ui;
+    QObject::connect(ui.picturepushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { openviewer(ctx); });
-    QObject::connect(ui.listpushButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { openlist(ctx); });
-    QObject::connect(ui.vnc_pushButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { vnc_connect(ctx); });
-    QObject::connect(ui.refresh_pushButton, &QPushButton::clicked, ctx.MainWindow,
+    QObject::connect(ui.listpushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { openlist(ctx); });
+    QObject::connect(ui.vnc_pushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { vnc_connect(ctx); });
+    QObject::connect(ui.refresh_pushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { update_data(ctx); });
-    QObject::connect(ui.tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, ctx.MainWindow,
+    QObject::connect(ui.tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, ctx.mainWindow,
                      [&ctx](int index) { sort_item(ctx, index); });
     // The list's item selection is its selection model's: the layout sets the model once.
-    QObject::connect(ui.tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, ctx.MainWindow,
+    QObject::connect(ui.tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, ctx.mainWindow,
                      [&ctx] { tableWidget_itemSelectionChanged(ctx); });
-    QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.MainWindow, [&ctx] { openlist(ctx); });
-    QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { openlist(ctx); });
+    QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.mainWindow, [&ctx] { openlist(ctx); });
+    QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { openlist(ctx); });
 }

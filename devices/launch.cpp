@@ -25,7 +25,7 @@ void list_load(AppContext& ctx) {
         ctx.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
         return;
     }
-    if (!down_load(ctx, ip_list, devices::commandFlagForColumn(current.column())))
+    if (!launchManagerTool(ctx, ip_list, devices::commandFlagForColumn(current.column())))
         ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
 }
 
@@ -43,14 +43,14 @@ void view_load(AppContext& ctx) {
         ctx.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.language_flag));
         return;
     }
-    if (!down_load(ctx, ip_list, devices::kDownload))
+    if (!launchManagerTool(ctx, ip_list, devices::kDownload))
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
 }
 
-bool down_load(AppContext& ctx, const QStringList& ip_list, int command_flag) {
+bool launchManagerTool(AppContext& ctx, const QStringList& ip_list, int command_flag) {
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::LaunchOutcome outcome =
-        devices::down_load(ip_list, command_flag, ctx.ornith_path, ctx.installRoot, ctx.log, launcher);
+        devices::startManagerTool(ip_list, command_flag, ctx.ornith_path, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
     ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.language_flag));

@@ -13,6 +13,6 @@ void list_load(AppContext& ctx);
 void view_load(AppContext& ctx);
 // Writes "Para.dat" and starts the manager tool, showing the outcome in errorlabel_2. False, with
 // nothing written, started or shown, when a part of the address is not a whole number.
-bool down_load(AppContext& ctx, const QStringList& ip_list, int command_flag);
+bool launchManagerTool(AppContext& ctx, const QStringList& ip_list, int command_flag);
 // The VNC button.
 void vnc_connect(AppContext& ctx);

@@ -157,8 +157,8 @@ QString launchMessage(LaunchOutcome outcome, bool chinese) {
     return managerToolName() + (chinese ? QStringLiteral("不存在") : QStringLiteral("Is not Exist"));
 }
 
-LaunchOutcome down_load(const QStringList& ip_list, int command_flag, const QString& ornithPath,
-                        const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher) {
+LaunchOutcome startManagerTool(const QStringList& ip_list, int command_flag, const QString& ornithPath,
+                               const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher) {
     const DeviceAddress address = formDeviceAddress(ip_list);
     if (!address.numeric)
         return LaunchOutcome::BadAddress;

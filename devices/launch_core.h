@@ -82,8 +82,8 @@ QString launchMessage(LaunchOutcome outcome, bool chinese);
 // working directory. A failed write is logged ("Open Para.dat error") and does not stop the start;
 // any parameter file left from an earlier launch is removed then, so that the tool cannot act on
 // another device than the one the user chose.
-LaunchOutcome down_load(const QStringList& ip_list, int command_flag, const QString& ornithPath,
-                        const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
+LaunchOutcome startManagerTool(const QStringList& ip_list, int command_flag, const QString& ornithPath,
+                               const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
 
 enum class VncOutcome { Started, NotFound, StartFailed };
 QString vncMessage(VncOutcome outcome, bool chinese);

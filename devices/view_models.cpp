@@ -7,11 +7,11 @@
 namespace devices {
 
 // The layout gives each view its model once, and nothing replaces it.
-DeviceListModel& listModel(const Ui_MainWindow& ui) {
+DeviceListModel& listModel(const MainWindowUi& ui) {
     return *static_cast<DeviceListModel*>(ui.tableWidget->model());
 }
 
-DeviceCardModel& cardModel(const Ui_MainWindow& ui) {
+DeviceCardModel& cardModel(const MainWindowUi& ui) {
     return *static_cast<DeviceCardModel*>(ui.view_tableWidget->model());
 }
 

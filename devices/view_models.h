@@ -5,11 +5,11 @@
 #include "device_card_model.h"
 #include "device_list_model.h"
 
-class Ui_MainWindow;
+class MainWindowUi;
 
 namespace devices {
 
-DeviceListModel& listModel(const Ui_MainWindow& ui);
-DeviceCardModel& cardModel(const Ui_MainWindow& ui);
+DeviceListModel& listModel(const MainWindowUi& ui);
+DeviceCardModel& cardModel(const MainWindowUi& ui);
 
 } // namespace devices

@@ -45,26 +45,26 @@ bool checkstring(AppContext& ctx, const QString& text, const QString& message) {
     return false;
 }
 
-QString write_log(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+QString saveLoginAccount(AppContext& ctx) {
+    MainWindowUi& ui = *ctx.ui;
     ctx.userInfo->SaveUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
                                ui.RememberPassW_CheckBox);
     return login_core::loginTimeText(ctx.userInfo->clock());
 }
 
 bool FillUserinfo(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.ui;
     return ctx.userInfo->GetUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
                                      ui.RememberPassW_CheckBox);
 }
 
 void login(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.ui;
     // What this login wrote into the config folder, for its removal when the login does not complete.
     QStringList written;
     try {
         ctx.show_list = false;
-        get_severip(ctx, ui.serverLocationComb->currentIndex());
+        selectRegionService(ctx, ui.serverLocationComb->currentIndex());
         const QString targetFolder = configFolderFor(ctx.openvpn_path);
 
         const login_core::Credentials credentials = login_core::credentialsFromForm(
@@ -75,7 +75,7 @@ void login(AppContext& ctx) {
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
-        if (!FunctionClass::CheckOpenVPNPath(ctx.openvpn_path)) {
+        if (!ToolFolders::CheckOpenVPNPath(ctx.openvpn_path)) {
             ui.select_dir_frame->show();
             ctx.openvpn_path.clear();
             return;
@@ -97,7 +97,7 @@ void login(AppContext& ctx) {
         credentials_record::record(ctx.installRoot, ctx.openvpnconfv);
         ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.language_flag));
 
-        const QString loginTime = write_log(ctx);
+        const QString loginTime = saveLoginAccount(ctx);
 
         ui.errorlabel->clear();
         ui.tabWidget->setCurrentWidget(ui.tab_2);
@@ -109,7 +109,7 @@ void login(AppContext& ctx) {
         ui.confirmframe->hide();
         ui.errorlabel_2->clear();
 
-        if (get_message(ctx, credentials.group, credentials.user, credentials.password, loginTime))
+        if (queryDeviceStatus(ctx, credentials.group, credentials.user, credentials.password, loginTime))
             ctx.user_information = QStringList{credentials.group, credentials.user, credentials.password};
 
         ui.connect_frame->show();
@@ -128,10 +128,10 @@ void login(AppContext& ctx) {
 }
 
 void close_select_dir(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.ui;
     const QString pathError = pick(msg::kVpnRootPathError, ctx.language_flag);
     try {
-        if (!FunctionClass::CheckOpenVPNPath(ctx.openvpn_path)) {
+        if (!ToolFolders::CheckOpenVPNPath(ctx.openvpn_path)) {
             ui.openvpn_lineEdit_2->setText(pathError);
             return;
         }

@@ -15,7 +15,7 @@ void login(AppContext& ctx);
 bool checkstring(AppContext& ctx, const QString& text, const QString& message);
 
 // Saves the login form as the newest account and returns the login time text.
-QString write_log(AppContext& ctx);
+QString saveLoginAccount(AppContext& ctx);
 
 // Loads the saved accounts into the login form; false when there is none to show.
 bool FillUserinfo(AppContext& ctx);

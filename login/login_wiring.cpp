@@ -9,14 +9,14 @@
 #include <QPushButton>
 
 void connectLoginHandlers(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
-    QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { login(ctx); });
-    QObject::connect(ui.signoutButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { signout(ctx); });
-    QObject::connect(ui.urlpushButton, &QPushButton::clicked, ctx.MainWindow, [&ctx] { openurl(ctx); });
-    QObject::connect(ui.confirmpushButton, &QPushButton::clicked, ctx.MainWindow,
-                     [&ctx] { confirm_signout(ctx); });
-    QObject::connect(ui.cancelpushButton, &QPushButton::clicked, ctx.MainWindow,
-                     [&ctx] { cancel_signout(ctx); });
-    QObject::connect(ui.select_dir_pushButton, &QPushButton::clicked, ctx.MainWindow,
+    MainWindowUi& ui = *ctx.ui;
+    QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { login(ctx); });
+    QObject::connect(ui.signoutButton, &QPushButton::clicked, ctx.mainWindow,
+                     [&ctx] { toggleSignOutPanel(ctx); });
+    QObject::connect(ui.urlpushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { openurl(ctx); });
+    QObject::connect(ui.confirmpushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { signOut(ctx); });
+    QObject::connect(ui.cancelpushButton, &QPushButton::clicked, ctx.mainWindow,
+                     [&ctx] { closeSignOutPanel(ctx); });
+    QObject::connect(ui.select_dir_pushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { close_select_dir(ctx); });
 }

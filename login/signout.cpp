@@ -31,19 +31,19 @@ void showOnUserTab(AppContext& ctx, const MessagePair& message) {
 
 } // namespace
 
-void signout(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+void toggleSignOutPanel(AppContext& ctx) {
+    MainWindowUi& ui = *ctx.ui;
     ui.errorlabel_2->clear();
     ui.connect_frame->hide();
     ui.confirmframe->setVisible(ui.confirmframe->isHidden());
 }
 
-void cancel_signout(AppContext& ctx) {
+void closeSignOutPanel(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
 }
 
-void confirm_signout(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+void signOut(AppContext& ctx) {
+    MainWindowUi& ui = *ctx.ui;
     showOnUserTab(ctx, msg::kSigningOut);
 
     // The quit speaks for the account of the last login that obtained credentials, not for the form.

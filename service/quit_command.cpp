@@ -13,7 +13,7 @@ bool isRegionIndex(int index) {
 bool send_sign_out(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
                    const QString& password, MessageSink& sink) {
     namespace msg = service_messages;
-    if (!get_severip(ctx, regionIndex))
+    if (!selectRegionService(ctx, regionIndex))
         return false;
     ServiceConnection connection(ctx.timings.network);
     QString error;

@@ -39,7 +39,7 @@ QString handshakeErrorText(const QSslSocket& socket) {
 
 } // namespace
 
-bool get_severip(AppContext& ctx, int index) {
+bool selectRegionService(AppContext& ctx, int index) {
     if (index < 0 || index >= DeploymentSettings::kRegionCount)
         return false;
     ctx.host_ip = ctx.deployment.regions[static_cast<size_t>(index)].serviceAddress;
@@ -216,7 +216,7 @@ QByteArray commandFor(const AppContext& ctx, const QString& path, const QString&
     return requestFor(ctx, path, service_protocol::credentialBody(verb, group, user, password));
 }
 
-QString recvall(AppContext& ctx, ServiceConnection& connection, MessageSink& sink) {
+QString receiveReply(AppContext& ctx, ServiceConnection& connection, MessageSink& sink) {
     using service_protocol::CountedReply;
     CountedReply reply;
     for (;;) {

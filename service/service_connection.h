@@ -24,7 +24,7 @@ struct ServiceTrust {
 
 // Sets host_ip to the service address of region `index` and returns true; false, leaving host_ip
 // as it was, for an index outside the region table.
-bool get_severip(AppContext& ctx, int index);
+bool selectRegionService(AppContext& ctx, int index);
 
 // The trust settings of the region served at `address`. Fails when no region is served there, when
 // regions sharing the address disagree on their trust settings, or when the anchor file yields no
@@ -83,4 +83,4 @@ QByteArray commandFor(const AppContext& ctx, const QString& path, const QString&
 // closes before the reply is complete the receive-error pair goes to `sink` (the user tab's label)
 // with the warning "recvall(): No recv date"; any other failure is logged as "recvall() :<why>"
 // and shows nothing.
-QString recvall(AppContext& ctx, ServiceConnection& connection, MessageSink& sink);
+QString receiveReply(AppContext& ctx, ServiceConnection& connection, MessageSink& sink);

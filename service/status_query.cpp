@@ -32,7 +32,7 @@ SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& c
         // list as a successful query would tell the user that the account has no devices.
         return SendOutcome::OwnError;
     }
-    const QString reply = channel.recvall();
+    const QString reply = channel.readReply();
     if (reply.isEmpty())
         return SendOutcome::Failed;
 
@@ -80,9 +80,9 @@ bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel
     return sendAndRead(ctx, view, channel, request, loginTime) == SendOutcome::Done;
 }
 
-bool get_message(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
-                 const QString& user, const QString& password, const std::optional<QString>& loginTime) {
-    get_severip(ctx, view.currentRegionIndex());
+bool runStatusQuery(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
+                    const QString& user, const QString& password, const std::optional<QString>& loginTime) {
+    selectRegionService(ctx, view.currentRegionIndex());
     if (loginTime)
         view.setUserLabel(userLabelText(group, user, *loginTime));
 
@@ -124,7 +124,7 @@ public:
     bool send(const QByteArray& request, QString* error) override {
         return m_connection.send(request, error);
     }
-    QString recvall() override { return ::recvall(m_ctx, m_connection, m_sink); }
+    QString readReply() override { return ::receiveReply(m_ctx, m_connection, m_sink); }
     void close() { m_connection.close(); }
 
 private:
@@ -156,10 +156,10 @@ private:
 };
 } // namespace
 
-bool get_message(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
-                 const QString& password, const std::optional<QString>& loginTime) {
+bool runStatusQuery(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
+                    const QString& password, const std::optional<QString>& loginTime) {
     ServiceStatusConnector connector(view);
-    return get_message(ctx, view, connector, group, user, password, loginTime);
+    return runStatusQuery(ctx, view, connector, group, user, password, loginTime);
 }
 
 } // namespace status_query

@@ -53,7 +53,7 @@ public:
     // Sends the whole request; false with the reason when the send fails.
     virtual bool send(const QByteArray& request, QString* error) = 0;
     // The counted read: the reply body, or an empty text on any failure (which it reports itself).
-    virtual QString recvall() = 0;
+    virtual QString readReply() = 0;
 };
 
 // Opens the connection of one query; null with the reason when it cannot be opened.
@@ -71,11 +71,11 @@ bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel
                   const std::optional<QString>& loginTime);
 
 // One whole status query on a connection of its own.
-bool get_message(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
-                 const QString& user, const QString& password, const std::optional<QString>& loginTime);
+bool runStatusQuery(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
+                    const QString& user, const QString& password, const std::optional<QString>& loginTime);
 
 // The same on a TLS connection to the service at host_ip.
-bool get_message(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
-                 const QString& password, const std::optional<QString>& loginTime);
+bool runStatusQuery(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
+                    const QString& password, const std::optional<QString>& loginTime);
 
 } // namespace status_query

@@ -40,12 +40,12 @@ QString describe(const std::exception& e) {
 
 } // namespace
 
-DealWithUserInfo::DealWithUserInfo(platform::Platform& platform, AppLog& log)
+SavedAccountsForm::SavedAccountsForm(platform::Platform& platform, AppLog& log)
     : m_platform(platform), m_log(log) {}
 
-bool DealWithUserInfo::GetUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                   QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                   QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::GetUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                    QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                    QCheckBox* RememberPassW_CheckBox) {
     const QString warning = QStringLiteral("open userinfo.json error： %1");
     try {
         AccountsRead read = readAccounts(m_platform, m_log);
@@ -67,9 +67,9 @@ bool DealWithUserInfo::GetUserInfo(QComboBox* serverLocationComb, QComboBox* Dom
     return true;
 }
 
-void DealWithUserInfo::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                          QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                          QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                           QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                           QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kFormFillFailed);
     try {
         if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
@@ -98,15 +98,15 @@ void DealWithUserInfo::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboB
             m_log.error(error.arg(QStringLiteral("no region %1").arg(*region)));
         else
             serverLocationComb->setCurrentIndex(*region);
-        SeverComboxItemChanged(serverLocationComb->currentIndex(), DomainCombox, NameCombox, passwordEdit,
-                               RememberPassW_CheckBox);
+        onRegionChosen(serverLocationComb->currentIndex(), DomainCombox, NameCombox, passwordEdit,
+                       RememberPassW_CheckBox);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-void DealWithUserInfo::SeverComboxItemChanged(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
-                                              QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::onRegionChosen(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
+                                       QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kRegionChangeFailed);
     try {
         if (!DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
@@ -124,15 +124,14 @@ void DealWithUserInfo::SeverComboxItemChanged(int region, QComboBox* DomainCombo
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
         if (DomainCombox->count() > 0)
             DomainCombox->setCurrentIndex(0);
-        DomainComboxItemChanged(region, DomainCombox->currentText(), NameCombox, passwordEdit,
-                                RememberPassW_CheckBox);
+        onGroupChosen(region, DomainCombox->currentText(), NameCombox, passwordEdit, RememberPassW_CheckBox);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-void DealWithUserInfo::DomainComboxItemChanged(int region, const QString& domain, QComboBox* NameCombox,
-                                               QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::onGroupChosen(int region, const QString& domain, QComboBox* NameCombox,
+                                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kGroupChangeFailed);
     try {
         if (!NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
@@ -147,15 +146,14 @@ void DealWithUserInfo::DomainComboxItemChanged(int region, const QString& domain
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
         if (NameCombox->count() > 0)
             NameCombox->setCurrentIndex(0);
-        NameComboxItemChannged(region, domain, NameCombox->currentText(), passwordEdit,
-                               RememberPassW_CheckBox);
+        onUserChosen(region, domain, NameCombox->currentText(), passwordEdit, RememberPassW_CheckBox);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-void DealWithUserInfo::NameComboxItemChannged(int region, const QString& domain, const QString& userName,
-                                              QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::onUserChosen(int region, const QString& domain, const QString& userName,
+                                     QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kUserChangeFailed);
     try {
         if (!passwordEdit || !RememberPassW_CheckBox) {
@@ -186,9 +184,9 @@ void DealWithUserInfo::NameComboxItemChannged(int region, const QString& domain,
     }
 }
 
-bool DealWithUserInfo::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                    QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                    QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                     QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                     QCheckBox* RememberPassW_CheckBox) {
     // Without a record built from this form there is nothing to save; saving the previous one
     // would put the wrong account first.
     if (!GetUserInfoFromUI(serverLocationComb, DomainCombox, NameCombox, passwordEdit,
@@ -205,9 +203,9 @@ bool DealWithUserInfo::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* Do
     return false;
 }
 
-bool DealWithUserInfo::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                         QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                         QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                          QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                          QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kFormReadFailed);
     try {
         if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
@@ -225,7 +223,7 @@ bool DealWithUserInfo::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBo
     }
 }
 
-bool DealWithUserInfo::InfoAdjustment() {
+bool SavedAccountsForm::InfoAdjustment() {
     try {
         if (!last_user) {
             m_log.debug(QString::fromUtf8(settings_log_lines::kNoAccountToPutFirst));

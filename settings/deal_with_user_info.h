@@ -18,9 +18,9 @@ class Platform;
 // The remembered accounts and the login form fed from them: region -> group -> user -> password.
 // The entry point owns one (AppContext::userInfo points to it). Every operation runs on the GUI
 // thread and catches its own failures.
-class DealWithUserInfo final {
+class SavedAccountsForm final {
 public:
-    DealWithUserInfo(platform::Platform& platform, AppLog& log);
+    SavedAccountsForm(platform::Platform& platform, AppLog& log);
 
     // The accounts as last read from "UseInfo.json" and adjusted by the saves since, newest first,
     // with plain passwords.
@@ -41,12 +41,12 @@ public:
 
     // The cascade. Each step empties what lies below it, lists what the saved accounts hold for the
     // choice above, selects the first entry and runs the next step.
-    void SeverComboxItemChanged(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
-                                QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
-    void DomainComboxItemChanged(int region, const QString& domain, QComboBox* NameCombox,
-                                 QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
-    void NameComboxItemChannged(int region, const QString& domain, const QString& userName,
-                                QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    void onRegionChosen(int region, QComboBox* DomainCombox, QComboBox* NameCombox, QLineEdit* passwordEdit,
+                        QCheckBox* RememberPassW_CheckBox);
+    void onGroupChosen(int region, const QString& domain, QComboBox* NameCombox, QLineEdit* passwordEdit,
+                       QCheckBox* RememberPassW_CheckBox);
+    void onUserChosen(int region, const QString& domain, const QString& userName, QLineEdit* passwordEdit,
+                      QCheckBox* RememberPassW_CheckBox);
 
     // Saves the form as the newest account (after a login obtained its credentials).
     bool SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,

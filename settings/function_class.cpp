@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-const char* const FunctionClass::g_OrnithName = "Brastel Ornith.exe";
+const char* const ToolFolders::g_OrnithName = "Brastel Ornith.exe";
 
 namespace {
 bool holds(const QString& folder, const QString& relativePath) {
@@ -18,31 +18,31 @@ bool holds(const QString& folder, const QString& relativePath) {
 }
 } // namespace
 
-QString FunctionClass::managerName() {
+QString ToolFolders::managerName() {
     return QString::fromStdString(platform::imageName("RORuzadiz"));
 }
 
-QString FunctionClass::vncViewerName() {
+QString ToolFolders::vncViewerName() {
     return QString::fromStdString(platform::imageName("vncviewer"));
 }
 
-QString FunctionClass::openVpnRelative() {
+QString ToolFolders::openVpnRelative() {
     return QStringLiteral("bin/") + QString::fromStdString(platform::imageName("openvpn"));
 }
 
-bool FunctionClass::CheckManagerPath(const QString& folder) {
+bool ToolFolders::CheckManagerPath(const QString& folder) {
     return holds(folder, managerName());
 }
 
-bool FunctionClass::CheckVNCPath(const QString& folder) {
+bool ToolFolders::CheckVNCPath(const QString& folder) {
     return holds(folder, vncViewerName());
 }
 
-bool FunctionClass::CheckOpenVPNPath(const QString& folder) {
+bool ToolFolders::CheckOpenVPNPath(const QString& folder) {
     return holds(folder, openVpnRelative());
 }
 
-QString FunctionClass::GetManagerPathFormWinReg(platform::Platform& platform, AppLog& log) {
+QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform, AppLog& log) {
     const auto value = platform.classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
     if (!value.ok) {
         log.error(QString::fromUtf8(settings_log_lines::kManagerToolRegistryFailed)

@@ -8,7 +8,7 @@ class Platform;
 }
 
 // Where the three outside tools are found. Widget-free.
-class FunctionClass final {
+class ToolFolders final {
 public:
     // The executable names as this platform spells them ("RORuzadiz.exe" on Windows).
     static QString managerName();          // g_ManagerName
@@ -24,5 +24,5 @@ public:
 
     // The suite folder according to the suite's document association in the registry, if the manager
     // tool is there; otherwise empty text.
-    static QString GetManagerPathFormWinReg(platform::Platform& platform, AppLog& log);
+    static QString managerToolFolderFromRegistry(platform::Platform& platform, AppLog& log);
 };

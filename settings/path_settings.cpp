@@ -61,20 +61,20 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
                 ctx.log.error(QStringLiteral("get path.json error"));
                 return PathLoadResult::Failed;
             }
-            if (!FunctionClass::CheckManagerPath(ctx.ornith_path))
-                ctx.ornith_path = FunctionClass::GetManagerPathFormWinReg(ctx.platform, ctx.log);
-            if (!FunctionClass::CheckVNCPath(ctx.vnc_path))
+            if (!ToolFolders::CheckManagerPath(ctx.ornith_path))
+                ctx.ornith_path = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
+            if (!ToolFolders::CheckVNCPath(ctx.vnc_path))
                 ctx.vnc_path = workingDirectoryJoined("vnc");
-            if (!FunctionClass::CheckOpenVPNPath(ctx.openvpn_path))
+            if (!ToolFolders::CheckOpenVPNPath(ctx.openvpn_path))
                 ctx.openvpn_path = workingDirectoryJoined("vpn");
         } else {
-            ctx.ornith_path = FunctionClass::GetManagerPathFormWinReg(ctx.platform, ctx.log);
+            ctx.ornith_path = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
             ctx.vnc_path = workingDirectoryJoined("vnc");
             ctx.openvpn_path = workingDirectoryJoined("vpn");
         }
         write_path(ctx);
-        return FunctionClass::CheckOpenVPNPath(ctx.openvpn_path) ? PathLoadResult::Ready
-                                                                 : PathLoadResult::OpenVpnMissing;
+        return ToolFolders::CheckOpenVPNPath(ctx.openvpn_path) ? PathLoadResult::Ready
+                                                               : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
         ctx.log.error(QStringLiteral("get path.json error"));
         return PathLoadResult::Failed;
@@ -139,16 +139,16 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         switch (which) {
         case FolderChooser::Ornith:
         case FolderChooser::Ornith2:
-            check = &FunctionClass::CheckManagerPath;
+            check = &ToolFolders::CheckManagerPath;
             target = &ctx.ornith_path;
             break;
         case FolderChooser::Vpn:
         case FolderChooser::Vpn2:
-            check = &FunctionClass::CheckOpenVPNPath;
+            check = &ToolFolders::CheckOpenVPNPath;
             target = &ctx.openvpn_path;
             break;
         case FolderChooser::Vnc:
-            check = &FunctionClass::CheckVNCPath;
+            check = &ToolFolders::CheckVNCPath;
             target = &ctx.vnc_path;
             break;
         }

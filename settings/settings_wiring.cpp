@@ -8,38 +8,36 @@
 #include <QComboBox>
 #include <QPushButton>
 
-void SeverComboxItemChanged(AppContext& ctx) {
+void onRegionChosen(AppContext& ctx) {
     if (!ctx.userInfo || !ctx.ui)
         return;
-    const Ui_MainWindow& ui = *ctx.ui;
-    ctx.userInfo->SeverComboxItemChanged(ui.serverLocationComb->currentIndex(), ui.DomainCombox,
-                                         ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
+    const MainWindowUi& ui = *ctx.ui;
+    ctx.userInfo->onRegionChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox, ui.NameCombox,
+                                 ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
-void DomainComboxItemChanged(AppContext& ctx) {
+void onGroupChosen(AppContext& ctx) {
     if (!ctx.userInfo || !ctx.ui)
         return;
-    const Ui_MainWindow& ui = *ctx.ui;
-    ctx.userInfo->DomainComboxItemChanged(ui.serverLocationComb->currentIndex(),
-                                          ui.DomainCombox->currentText(), ui.NameCombox, ui.passwordEdit,
-                                          ui.RememberPassW_CheckBox);
+    const MainWindowUi& ui = *ctx.ui;
+    ctx.userInfo->onGroupChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
+                                ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
-void NameComboxItemChannged(AppContext& ctx) {
+void onUserChosen(AppContext& ctx) {
     if (!ctx.userInfo || !ctx.ui)
         return;
-    const Ui_MainWindow& ui = *ctx.ui;
-    ctx.userInfo->NameComboxItemChannged(ui.serverLocationComb->currentIndex(),
-                                         ui.DomainCombox->currentText(), ui.NameCombox->currentText(),
-                                         ui.passwordEdit, ui.RememberPassW_CheckBox);
+    const MainWindowUi& ui = *ctx.ui;
+    ctx.userInfo->onUserChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
+                               ui.NameCombox->currentText(), ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
-    Ui_MainWindow* ui = ctx.ui;
+    MainWindowUi* ui = ctx.ui;
     if (!ui)
         return;
     // The handlers live as long as the window: they go with it.
-    QObject* owner = ctx.MainWindow ? static_cast<QObject*>(ctx.MainWindow) : ui->centralwidget;
+    QObject* owner = ctx.mainWindow ? static_cast<QObject*>(ctx.mainWindow) : ui->centralwidget;
     const auto chooser = [&ctx, owner, dialog](QPushButton* button,
                                                void (*handler)(AppContext&, const FolderDialog&)) {
         QObject::connect(button, &QPushButton::clicked, owner,
@@ -52,7 +50,7 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
     chooser(ui->select_vnc_pushButton, &select_vnc_dir);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    QObject::connect(ui->serverLocationComb, indexChanged, owner, [&ctx] { SeverComboxItemChanged(ctx); });
-    QObject::connect(ui->DomainCombox, indexChanged, owner, [&ctx] { DomainComboxItemChanged(ctx); });
-    QObject::connect(ui->NameCombox, indexChanged, owner, [&ctx] { NameComboxItemChannged(ctx); });
+    QObject::connect(ui->serverLocationComb, indexChanged, owner, [&ctx] { onRegionChosen(ctx); });
+    QObject::connect(ui->DomainCombox, indexChanged, owner, [&ctx] { onGroupChosen(ctx); });
+    QObject::connect(ui->NameCombox, indexChanged, owner, [&ctx] { onUserChosen(ctx); });
 }

@@ -6,9 +6,9 @@ struct AppContext;
 
 // The main module's handlers of the three login-form combos: each starts the saved-accounts cascade
 // at its own step with what the form holds now.
-void SeverComboxItemChanged(AppContext& ctx);
-void DomainComboxItemChanged(AppContext& ctx);
-void NameComboxItemChannged(AppContext& ctx);
+void onRegionChosen(AppContext& ctx);
+void onGroupChosen(AppContext& ctx);
+void onUserChosen(AppContext& ctx);
 
 // Connects the five folder buttons and the three combos of the login form to their handlers. The
 // folder dialog is the system's unless a test hands in its own.

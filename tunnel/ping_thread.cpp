@@ -29,23 +29,23 @@ using ThreadHolder = std::unique_ptr<QThread, QuitAndWait>;
 
 } // namespace
 
-pingVPN::pingVPN(AppContext& ctx, int threadID_, const QString& name_, std::chrono::milliseconds sleeptime_,
-                 QObject* parent)
+HeartbeatThread::HeartbeatThread(AppContext& ctx, int threadID_, const QString& name_,
+                                 std::chrono::milliseconds sleeptime_, QObject* parent)
     : QThread(parent), threadID(threadID_), name(name_), sleeptime(sleeptime_), m_ctx(ctx),
       m_address(ctx.deployment.tunnelServerAddress) {
     setObjectName(name);
 }
 
-void pingVPN::wake() {
+void HeartbeatThread::wake() {
     QMutexLocker lock(&m_mutex);
     m_wakeUp.wakeAll();
 }
 
-void pingVPN::run() {
-    thread_pingVPN(sleeptime);
+void HeartbeatThread::run() {
+    pingUntilStopped(sleeptime);
 }
 
-void pingVPN::thread_pingVPN(std::chrono::milliseconds pause) {
+void HeartbeatThread::pingUntilStopped(std::chrono::milliseconds pause) {
     // The flag is also looked at before a ping, so that a stop set just after a pause does not
     // start one more ping (which can take many seconds when nothing answers).
     while (!m_ctx.heartbeat.bkill) {
@@ -55,7 +55,7 @@ void pingVPN::thread_pingVPN(std::chrono::milliseconds pause) {
     m_ctx.log.debug(QString::fromUtf8(tunnel_log_lines::kHeartbeatEnded));
 }
 
-void pingVPN::pauseUnlessStopped(std::chrono::milliseconds duration) {
+void HeartbeatThread::pauseUnlessStopped(std::chrono::milliseconds duration) {
     // Sleeps on the condition alone: the thread wakes when the pause is over or when `wake` is
     // called, and not in between, so an idle program costs the system nothing here. The flag is
     // read under the mutex that `wake` takes, so a stop set before the wait begins is not missed.
@@ -67,9 +67,9 @@ void pingVPN::pauseUnlessStopped(std::chrono::milliseconds duration) {
     }
 }
 
-pingVPN* creatthread(AppContext& ctx, int threadID, const QString& name,
-                     std::chrono::milliseconds sleeptime) {
-    return new pingVPN(ctx, threadID, name, sleeptime);
+HeartbeatThread* newHeartbeatThread(AppContext& ctx, int threadID, const QString& name,
+                                    std::chrono::milliseconds sleeptime) {
+    return new HeartbeatThread(ctx, threadID, name, sleeptime);
 }
 
 void setalive(AppContext& ctx, bool alive) {
@@ -82,7 +82,7 @@ bool getalive(AppContext& ctx) {
 
 void killping(AppContext& ctx) {
     ctx.heartbeat.bkill = true;
-    if (auto* heartbeat = qobject_cast<pingVPN*>(ctx.HBThr))
+    if (auto* heartbeat = qobject_cast<HeartbeatThread*>(ctx.HBThr))
         heartbeat->wake();
 }
 
@@ -108,7 +108,7 @@ void ping_Isconnect(AppContext& ctx, const QString& address) {
     setalive(ctx, alive);
 }
 
-void getVPN_isConnect(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update) {
+void pollTunnelStatus(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update) {
     if (!ctx.g_blogining) {
         const bool alive = getalive(ctx);
         if (ctx.openVPNconnect_flag != alive) {
@@ -125,7 +125,7 @@ void getVPN_isConnect(AppContext& ctx, QObject* guiReceiver, const IndicatorUpda
 bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdate update) {
     try {
         ThreadHolder heartbeat(
-            creatthread(ctx, 1, QStringLiteral("VPNHeartping"), ctx.timings.heartbeatPause));
+            newHeartbeatThread(ctx, 1, QStringLiteral("VPNHeartping"), ctx.timings.heartbeatPause));
         ThreadHolder pollThread(new QThread);
         pollThread->setObjectName(QStringLiteral("VPNStatusPoll"));
 
@@ -133,7 +133,7 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
         poll->setSingleShot(true);
         poll->moveToThread(pollThread.get());
         QObject::connect(poll, &QTimer::timeout, poll,
-                         [&ctx, guiReceiver, update] { getVPN_isConnect(ctx, guiReceiver, update); });
+                         [&ctx, guiReceiver, update] { pollTunnelStatus(ctx, guiReceiver, update); });
         // The timer lives on the poll thread and is deleted there when the thread ends.
         QObject::connect(pollThread.get(), &QThread::finished, poll, &QObject::deleteLater);
 

@@ -16,11 +16,11 @@ struct AppContext;
 class QObject;
 
 // The heartbeat thread. Its fields are set once, before it starts.
-class pingVPN final : public QThread {
+class HeartbeatThread final : public QThread {
     Q_OBJECT
 public:
-    pingVPN(AppContext& ctx, int threadID, const QString& name, std::chrono::milliseconds sleeptime,
-            QObject* parent = nullptr);
+    HeartbeatThread(AppContext& ctx, int threadID, const QString& name, std::chrono::milliseconds sleeptime,
+                    QObject* parent = nullptr);
 
     const int threadID;
     const QString name;
@@ -33,7 +33,7 @@ protected:
     void run() override;
 
 private:
-    void thread_pingVPN(std::chrono::milliseconds pause);
+    void pingUntilStopped(std::chrono::milliseconds pause);
     // Waits `duration`, or less when `wake` is called with the stop flag set.
     void pauseUnlessStopped(std::chrono::milliseconds duration);
 
@@ -44,7 +44,8 @@ private:
 };
 
 // A new heartbeat thread, not started.
-pingVPN* creatthread(AppContext& ctx, int threadID, const QString& name, std::chrono::milliseconds sleeptime);
+HeartbeatThread* newHeartbeatThread(AppContext& ctx, int threadID, const QString& name,
+                                    std::chrono::milliseconds sleeptime);
 
 void setalive(AppContext& ctx, bool alive);
 bool getalive(AppContext& ctx);
@@ -61,7 +62,7 @@ using IndicatorUpdate = std::function<void(bool connected)>;
 // One run of the status poll: unless a login runs, a heartbeat flag that differs from the tunnel
 // flag is copied into it and `update` is queued to `guiReceiver`'s thread; then, unless the window
 // is closing, the next run is armed in `ctx.VPNtimer`.
-void getVPN_isConnect(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update);
+void pollTunnelStatus(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update);
 
 // Start-up: creates and starts the heartbeat thread (`ctx.HBThr`) and arms the first status poll
 // (`ctx.VPNtimer`, a single-shot timer on a thread of its own). A failure is logged; the window

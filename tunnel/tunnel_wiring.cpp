@@ -9,14 +9,14 @@
 #include <QtWidgets/QPushButton>
 
 void connectTunnelHandlers(AppContext& ctx) {
-    QObject::connect(ctx.ui->set_pushButton, &QPushButton::clicked, ctx.MainWindow,
+    QObject::connect(ctx.ui->set_pushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { open_logframe(ctx); });
-    QObject::connect(ctx.ui->connect_pushButton, &QPushButton::clicked, ctx.MainWindow,
+    QObject::connect(ctx.ui->connect_pushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { connect_vpn(ctx); });
-    QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.MainWindow,
+    QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { disconnect_vpn(ctx); });
     if (ctx.timer)
-        connectProgressTick(ctx, ctx.timer, ctx.MainWindow);
+        connectProgressTick(ctx, ctx.timer, ctx.mainWindow);
     else
         ensureProgressTimer(ctx);
 }

@@ -97,7 +97,7 @@ void log_show(AppContext& ctx) {
 }
 
 void open_logframe(AppContext& ctx) {
-    Ui_MainWindow& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.ui;
     ui.confirmframe->hide();
     const bool listViewShown = !ui.tableWidget->isHidden();
     if (ui.connect_frame->isHidden()) {
@@ -160,14 +160,14 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
 
 QTimer* ensureProgressTimer(AppContext& ctx) {
     if (!ctx.timer) {
-        ctx.timer = new QTimer(ctx.MainWindow);
+        ctx.timer = new QTimer(ctx.mainWindow);
         connectProgressTick(ctx, ctx.timer, ctx.timer);
     }
     return ctx.timer;
 }
 
 void start_heartbeat(AppContext& ctx) {
-    QObject* window = ctx.MainWindow;
+    QObject* window = ctx.mainWindow;
     // Never in the middle of a step: held until it has ended, in order, so the last write wins.
     startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
         step_wait::afterSteps([&ctx, connected] { set_vpnconnect_ui(ctx, connected, true); });

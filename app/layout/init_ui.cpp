@@ -40,11 +40,11 @@ QString errorText(const std::exception& error) {
 
 void InitUI(AppContext& ctx) {
     try {
-        if (ctx.ui == nullptr || ctx.MainWindow == nullptr)
+        if (ctx.ui == nullptr || ctx.mainWindow == nullptr)
             throw std::runtime_error("the window is not built");
-        Ui_MainWindow& ui = *ctx.ui;
+        MainWindowUi& ui = *ctx.ui;
 
-        ctx.MainWindow->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
+        ctx.mainWindow->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
 
         setButtonPicture(ui.picturepushButton, picture("picture.png"));
         setButtonPicture(ui.listpushButton, picture("list.png"));

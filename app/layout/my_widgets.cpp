@@ -4,13 +4,13 @@
 
 #include <utility>
 
-MyWidgets::MyWidgets(QWidget* parent) : QMainWindow(parent) {}
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {}
 
-void MyWidgets::setCloseHandler(std::function<void()> handler) {
+void MainWindow::setCloseHandler(std::function<void()> handler) {
     m_closeHandler = std::move(handler);
 }
 
-void MyWidgets::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_closeHandler)
         m_closeHandler();
     event->accept();

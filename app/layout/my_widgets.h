@@ -8,10 +8,10 @@ class QCloseEvent;
 
 // The top-level window. Closing it runs the handler the start-up code installed (stopping the
 // heartbeat, signing out, ...); the window closes whatever the handler does.
-class MyWidgets final : public QMainWindow {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MyWidgets(QWidget* parent = nullptr);
+    explicit MainWindow(QWidget* parent = nullptr);
 
     void setCloseHandler(std::function<void()> handler);
 

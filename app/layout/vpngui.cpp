@@ -160,19 +160,19 @@ QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
 // polished. A page built apart and added at its end has both sheets propagated over its whole
 // subtree, and every widget with a sheet of its own polished again: a seventh of all the work
 // of starting up.
-void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
-    if (MainWindow->objectName().isEmpty())
-        MainWindow->setObjectName(QStringLiteral("MainWindow"));
-    MainWindow->resize(1178, 800);
+void MainWindowUi::setupUi(QMainWindow* mainWindow) {
+    if (mainWindow->objectName().isEmpty())
+        mainWindow->setObjectName(QStringLiteral("MainWindow"));
+    mainWindow->resize(1178, 800);
     QSizePolicy fixedPolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fixedPolicy.setHorizontalStretch(0);
     fixedPolicy.setVerticalStretch(0);
-    MainWindow->setSizePolicy(fixedPolicy);
-    MainWindow->setMinimumSize(QSize(1000, 620));
-    MainWindow->setMaximumSize(QSize(1200, 810));
-    MainWindow->setStyleSheet(QStringLiteral("border-color: rgb(0, 170, 255);"));
+    mainWindow->setSizePolicy(fixedPolicy);
+    mainWindow->setMinimumSize(QSize(1000, 620));
+    mainWindow->setMaximumSize(QSize(1200, 810));
+    mainWindow->setStyleSheet(QStringLiteral("border-color: rgb(0, 170, 255);"));
 
-    centralwidget = new QWidget(MainWindow);
+    centralwidget = new QWidget(mainWindow);
     centralwidget->setObjectName(QStringLiteral("centralwidget"));
 
     tabWidget = new QTabWidget(centralwidget);
@@ -541,7 +541,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     signoutButton->setFont(timesFont(10, QFont::Bold));
     signoutButton->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
 
-    MainWindow->setCentralWidget(centralwidget);
+    mainWindow->setCentralWidget(centralwidget);
 
     // Stacking, bottom to top: the path panel covers the form but leaves the language buttons
     // reachable; the connection panel lies above everything else on the user tab.
@@ -561,7 +561,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     confirmframe->raise();
     connect_frame->raise();
 
-    retranslateUi(MainWindow);
+    retranslateUi(mainWindow);
 
     tabWidget->setCurrentIndex(0);
 
@@ -618,7 +618,7 @@ namespace {
 
 // Both text tables side by side, one line per entry, so that they cannot drift apart. Applying a
 // table sets all 55 entries and leaves everything the user typed or picked alone.
-void applyTextTable(Ui_MainWindow& ui, QMainWindow* MainWindow, bool chinese) {
+void applyTextTable(MainWindowUi& ui, QMainWindow* mainWindow, bool chinese) {
     const auto text = [chinese](const char* zh, const char* en) {
         return tr(chinese ? zh : en);
     };
@@ -626,7 +626,7 @@ void applyTextTable(Ui_MainWindow& ui, QMainWindow* MainWindow, bool chinese) {
         return tip(chinese ? zh : en);
     };
 
-    MainWindow->setWindowTitle(text("Pellucor Viewer v1.4.0", "Pellucor Viewer v1.4.0"));
+    mainWindow->setWindowTitle(text("Pellucor Viewer v1.4.0", "Pellucor Viewer v1.4.0"));
     ui.othersetpushButton->setText(text("其它设置", "Others"));
     ui.urlpushButton->setText(text("没有账号？去注册>>", "Register>>"));
     ui.loginButton->setText(text("登 录", "Login"));
@@ -698,10 +698,10 @@ void applyTextTable(Ui_MainWindow& ui, QMainWindow* MainWindow, bool chinese) {
 
 } // namespace
 
-void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow) {
-    applyTextTable(*this, MainWindow, true);
+void MainWindowUi::retranslateUi(QMainWindow* mainWindow) {
+    applyTextTable(*this, mainWindow, true);
 }
 
-void Ui_MainWindow::retranslateUi_english(QMainWindow* MainWindow) {
-    applyTextTable(*this, MainWindow, false);
+void MainWindowUi::retranslateUi_english(QMainWindow* mainWindow) {
+    applyTextTable(*this, mainWindow, false);
 }

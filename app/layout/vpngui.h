@@ -25,7 +25,7 @@ class QWidget;
 // The main window's widget tree. Every widget (and every layout) is a public member named by its
 // object name, so that each handler reaches the controls it needs through `ctx.ui`. The object owns
 // nothing: the widgets belong to the window they were built into.
-class Ui_MainWindow {
+class MainWindowUi {
 public:
     // --- window and tab widget ---
     QWidget* centralwidget = nullptr;
@@ -106,9 +106,9 @@ public:
     QAction* PassWActionShow = nullptr;
 
     // Builds the whole tree into the window, applies the Chinese texts and makes the login tab current.
-    void setupUi(QMainWindow* MainWindow);
+    void setupUi(QMainWindow* mainWindow);
     // The Chinese text table.
-    void retranslateUi(QMainWindow* MainWindow);
+    void retranslateUi(QMainWindow* mainWindow);
     // The English text table.
-    void retranslateUi_english(QMainWindow* MainWindow);
+    void retranslateUi_english(QMainWindow* mainWindow);
 };

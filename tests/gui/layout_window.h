@@ -25,13 +25,13 @@ struct LayoutWindow {
     FakePlatform platform;
     AppLog log{QDir::current().filePath(QStringLiteral("PLR.log"))};
     AppContext ctx{platform, log};
-    Ui_MainWindow ui;
-    MyWidgets window; // destroyed before ui, which only points into it
+    MainWindowUi ui;
+    MainWindow window; // destroyed before ui, which only points into it
 
     LayoutWindow() {
         ctx.installRoot = QDir::currentPath();
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ui.setupUi(&window);
     }
 

@@ -84,9 +84,9 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    DealWithUserInfo userInfo;
-    Ui_MainWindow ui;
-    MyWidgets window; // destroyed before ui, which only points into it
+    SavedAccountsForm userInfo;
+    MainWindowUi ui;
+    MainWindow window; // destroyed before ui, which only points into it
 
     LoginWindow(const QString& serviceIp, const QString& caFile)
         : log(QDir(root.path()).filePath(QStringLiteral("PLR.log"))), ctx(platform, log),
@@ -102,7 +102,7 @@ public:
         ctx.deployment.regions[2].portalHost = QStringLiteral("portal-sea.pellucor.test");
 
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ctx.userInfo = &userInfo;
         ui.setupUi(&window);
         // What start-up does before the window is shown.

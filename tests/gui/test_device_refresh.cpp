@@ -68,7 +68,7 @@ public:
         : log(root + QStringLiteral("/PLR.log")), ctx(platform, log) {
         ui.setupUi(&window);
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ctx.installRoot = root;
         ctx.timings.network = std::chrono::milliseconds(3000);
         for (RegionEndpoint& region : ctx.deployment.regions)
@@ -94,8 +94,8 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    Ui_MainWindow ui;
-    MyWidgets window;
+    MainWindowUi ui;
+    MainWindow window;
 };
 
 QStringList ipColumn(QTableView* table) {
@@ -178,8 +178,8 @@ private slots:
     void demoLoginFillsTheCards() {
         openWindow(kDemoIp, m_demoData);
         AppContext& ctx = m_w->ctx;
-        QVERIFY(get_message(ctx, m_demo.group, m_demo.user, m_demo.password,
-                            QStringLiteral("2026-12-14 05:44:35")));
+        QVERIFY(queryDeviceStatus(ctx, m_demo.group, m_demo.user, m_demo.password,
+                                  QStringLiteral("2026-12-14 05:44:35")));
 
         QCOMPARE(ctx.item_list.size(), 12);
         QCOMPARE(ctx.item_list.first(),

@@ -99,7 +99,7 @@ public:
           vnc(root + QStringLiteral("/vnc")) {
         ui.setupUi(&window);
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ctx.installRoot = root;
         ctx.ornith_path = suite;
         ctx.vnc_path = vnc;
@@ -122,8 +122,8 @@ public:
     AppContext ctx;
     QString suite;
     QString vnc;
-    Ui_MainWindow ui;
-    MyWidgets window; // destroyed before the context its handlers hold
+    MainWindowUi ui;
+    MainWindow window; // destroyed before the context its handlers hold
 };
 
 void clickCell(QTableView* table, int row, int column) {
@@ -197,7 +197,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Window> m_w;
 
-    Ui_MainWindow& ui() { return m_w->ui; }
+    MainWindowUi& ui() { return m_w->ui; }
     AppContext& ctx() { return m_w->ctx; }
 
 private slots:

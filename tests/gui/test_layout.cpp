@@ -46,7 +46,7 @@ void showDevices(QTableView* table, int n) {
 
 // Every widget and layout member of the layout object under its object name, written out: a member
 // may be renamed, the object name, which the tests and the style find widgets by, may not.
-QHash<QString, QObject*> members(const Ui_MainWindow& ui) {
+QHash<QString, QObject*> members(const MainWindowUi& ui) {
     return {
         {QStringLiteral("centralwidget"), ui.centralwidget},
         {QStringLiteral("tabWidget"), ui.tabWidget},
@@ -575,7 +575,7 @@ private slots:
     // Properties whose loss would change behaviour without anything looking broken at first.
     void behaviourProperties() {
         LayoutWindow w;
-        Ui_MainWindow& ui = w.ui;
+        MainWindowUi& ui = w.ui;
         QCOMPARE(ui.tabWidget->tabPosition(), QTabWidget::South);
         // A range of 0..0 is what makes the login bar a busy animation.
         QCOMPARE(ui.loginprogressBar->minimum(), 0);
@@ -795,7 +795,7 @@ private slots:
         QVERIFY(!w.window.isVisible());
 
         // Without a handler the window still closes.
-        MyWidgets bare;
+        MainWindow bare;
         bare.show();
         QVERIFY(bare.close());
     }

@@ -113,7 +113,7 @@ private:
         if (!w) {
             w = std::make_unique<LayoutWindow>();
             w->startUp(chinese);
-            Ui_MainWindow& ui = w->ui;
+            MainWindowUi& ui = w->ui;
             ui.DomainCombox->addItem(QStringLiteral("Plant 7"));
             ui.NameCombox->addItem(QStringLiteral("engineer@example.com"));
             ui.passwordEdit->setText(QStringLiteral("secret"));

@@ -178,7 +178,7 @@ void TestSignout::quitCarriesTheLaterLogin() {
     w.fillForm(0, kGroup, kUser, QStringLiteral("typed-but-wrong"));
     const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
 
-    confirm_signout(w.ctx);
+    signOut(w.ctx);
 
     const QList<QJsonObject> quits = m_lab.requests(QStringLiteral("quit"));
     QCOMPARE(quits.size(), quitsBefore + 1);
@@ -204,7 +204,7 @@ void TestSignout::accountsFileGone() {
     QVERIFY(QFile::remove(accountsFilePath()));
     const int connectionsBefore = m_lab.connections();
 
-    confirm_signout(w.ctx);
+    signOut(w.ctx);
 
     QCOMPARE(w.ui.errorlabel_2->text(), message);
     QCOMPARE(m_lab.connections(), connectionsBefore);
@@ -226,7 +226,7 @@ void TestSignout::noSavedAccount() {
     QVERIFY(service_test::writeFile(accountsFilePath(), "[]"));
     const int connectionsBefore = m_lab.connections();
 
-    confirm_signout(w.ctx);
+    signOut(w.ctx);
 
     QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("退出中，请等待..."));
     QCOMPARE(m_lab.connections(), connectionsBefore);
@@ -246,7 +246,7 @@ void TestSignout::fileThatCannotBeDeleted() {
     QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
     const int connectionsBefore = m_lab.connections();
 
-    confirm_signout(w.ctx);
+    signOut(w.ctx);
 
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("Remove File Error!"));
     // Files are left: the list of them stays for the uninstaller.
@@ -268,7 +268,7 @@ void TestSignout::regionOutsideTheTable() {
     QVERIFY(writeAccounts(w.platform, records));
     const int connectionsBefore = m_lab.connections();
 
-    confirm_signout(w.ctx);
+    signOut(w.ctx);
 
     // The files are gone; the quit could not be addressed, and the rest is skipped.
     for (const QString& file : provisionedFiles(w))

@@ -33,7 +33,7 @@ struct StartedWindow {
     explicit StartedWindow(FakePlatform& fake)
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), userInfo(fake, log) {
         ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ctx.ui = &ui;
         ctx.userInfo = &userInfo;
         buildMainWindow(ctx);
@@ -41,9 +41,9 @@ struct StartedWindow {
 
     AppLog log;
     AppContext ctx;
-    DealWithUserInfo userInfo;
-    Ui_MainWindow ui;
-    MyWidgets window;
+    SavedAccountsForm userInfo;
+    MainWindowUi ui;
+    MainWindow window;
 };
 
 QByteArray readFile(const QString& path) {

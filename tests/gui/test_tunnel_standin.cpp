@@ -46,8 +46,8 @@ struct StandinWindow {
     std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log{dir.filePath(QStringLiteral("PLR.log"))};
     AppContext ctx{*system, log};
-    Ui_MainWindow ui;
-    MyWidgets window;
+    MainWindowUi ui;
+    MainWindow window;
     QList<int> barValues;
 
     StandinWindow() {
@@ -63,7 +63,7 @@ struct StandinWindow {
         ctx.timings.verificationWait = ms(200);
         ctx.timings.verificationRetry = ms(600);
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ui.setupUi(&window);
         ui.connect_frame->hide();
         connectTunnelHandlers(ctx);

@@ -33,12 +33,12 @@ const QRgb kDownColour = qRgb(200, 0, 0);
 // colours, so that a test can tell which one the button shows.
 struct PanelWindow {
     TunnelFixture f;
-    Ui_MainWindow ui;
-    MyWidgets window; // destroyed before ui, which only points into it
+    MainWindowUi ui;
+    MainWindow window; // destroyed before ui, which only points into it
 
     explicit PanelWindow(bool withPictures = true) {
         f.ctx.ui = &ui;
-        f.ctx.MainWindow = &window;
+        f.ctx.mainWindow = &window;
         ui.setupUi(&window);
         ui.confirmframe->hide();
         ui.connect_frame->hide();

@@ -67,16 +67,16 @@ struct Program {
     FakePlatform fake;
     AppLog log;
     AppContext ctx;
-    MyWidgets window;
-    Ui_MainWindow ui;
-    DealWithUserInfo accounts;
+    MainWindow window;
+    MainWindowUi ui;
+    SavedAccountsForm accounts;
 
     explicit Program(platform::Platform* platform = nullptr)
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(platform ? *platform : fake, log),
           accounts(ctx.platform, log) {
         ui.setupUi(&window);
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         ctx.userInfo = &accounts;
         accounts.clock = [] {
             return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));

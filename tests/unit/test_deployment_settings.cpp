@@ -177,7 +177,7 @@ void TestDeploymentSettings::regionChoice() {
     for (int i = 0; i < 3; ++i)
         f.ctx.deployment.regions[size_t(i)].serviceAddress = QStringLiteral("192.0.2.1%1").arg(i);
     f.ctx.host_ip = QStringLiteral("unchanged");
-    QCOMPARE(get_severip(f.ctx, index), ok);
+    QCOMPARE(selectRegionService(f.ctx, index), ok);
     QCOMPARE(f.ctx.host_ip, hostIp);
 }
 

@@ -148,9 +148,9 @@ private slots:
     void startsToolPerMode() {
         QFETCH(int, flag);
         QFETCH(QString, word);
-        const LaunchOutcome outcome =
-            down_load({QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")},
-                      flag, m_suite, m_root->path(), *m_log, m_launcher);
+        const LaunchOutcome outcome = startManagerTool(
+            {QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")}, flag,
+            m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QCOMPARE(launchMessage(outcome, true), QString());
         const QStringList calls = waitForCalls(callsPath());
@@ -177,10 +177,10 @@ private slots:
     }
 
     void rewritesParaDatOnEachLaunch() {
-        QVERIFY(down_load(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
-                          m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
-        QVERIFY(down_load(QStringLiteral("10.8.0.77").split(QLatin1Char('.')), kUpload, m_suite,
-                          m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
+        QVERIFY(startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
+                                 m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
+        QVERIFY(startManagerTool(QStringLiteral("10.8.0.77").split(QLatin1Char('.')), kUpload, m_suite,
+                                 m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
         const QStringList calls = waitForCalls(callsPath(), 2);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(readFile(paraDatPath()).toHex(), QByteArray("010000000a08004d5555010000c20100"));
@@ -221,8 +221,8 @@ private slots:
                      false);
         const QString folder = suite.isEmpty() ? QString() : m_root->filePath(suite);
 
-        const LaunchOutcome result =
-            down_load(ip.split(QLatin1Char('.')), kDownload, folder, m_root->path(), *m_log, m_launcher);
+        const LaunchOutcome result = startManagerTool(ip.split(QLatin1Char('.')), kDownload, folder,
+                                                      m_root->path(), *m_log, m_launcher);
         QCOMPARE(int(result), outcome);
         QCOMPARE(readFile(folder + QStringLiteral("/Para.dat")).size(), paraDatWritten ? 16 : 0);
         QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")), openParaDatLogged);
@@ -239,8 +239,8 @@ private slots:
         stale.write(paraDatBytes(0x0500080a));
         stale.close();
 
-        const LaunchOutcome outcome = down_load(QStringLiteral("10.8.0.300").split(QLatin1Char('.')), kUpload,
-                                                m_suite, m_root->path(), *m_log, m_launcher);
+        const LaunchOutcome outcome = startManagerTool(QStringLiteral("10.8.0.300").split(QLatin1Char('.')),
+                                                       kUpload, m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QVERIFY(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")));
         const QStringList calls = waitForCalls(callsPath());
@@ -252,8 +252,8 @@ private slots:
     void toolVanishedBeforeStart() {
         ScriptedLauncher launcher;
         launcher.presence = {true, false};
-        const LaunchOutcome outcome = down_load(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload,
-                                                m_suite, m_root->path(), *m_log, launcher);
+        const LaunchOutcome outcome = startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')),
+                                                       kDownload, m_suite, m_root->path(), *m_log, launcher);
         QCOMPARE(outcome, LaunchOutcome::ToolVanished);
         QCOMPARE(launcher.starts, 0);
     }

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kManager = FunctionClass::managerName();
-const QString kViewer = FunctionClass::vncViewerName();
-const QString kOpenVpn = FunctionClass::openVpnRelative();
+const QString kManager = ToolFolders::managerName();
+const QString kViewer = ToolFolders::vncViewerName();
+const QString kOpenVpn = ToolFolders::openVpnRelative();
 const std::string kRegistryKey = "Ornith.Document\\shell\\open\\command";
 
 struct DialogCall {
@@ -34,8 +34,8 @@ struct Program {
     FakePlatform fake;
     AppLog log;
     AppContext ctx;
-    MyWidgets window;
-    Ui_MainWindow ui;
+    MainWindow window;
+    MainWindowUi ui;
     // What the next folder dialog answers, and what it was asked.
     QString dialogAnswer;
     QList<DialogCall> dialogCalls;
@@ -43,7 +43,7 @@ struct Program {
     Program() : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log) {
         ui.setupUi(&window);
         ctx.ui = &ui;
-        ctx.MainWindow = &window;
+        ctx.mainWindow = &window;
         connectSettingsHandlers(ctx, [this](QWidget* parent, const QString& title, const QString& start) {
             dialogCalls.append({parent, title, start});
             return dialogAnswer;
@@ -314,13 +314,13 @@ private slots:
         const QString suite = suiteHoldsTool ? m_root->makeTool(QStringLiteral("Brastel"), kManager)
                                              : m_root->path(QStringLiteral("Brastel"));
         p.fake.registry[kRegistryKey] = value.arg(suite, QStringLiteral("%1")).toStdString();
-        QCOMPARE(FunctionClass::GetManagerPathFormWinReg(p.fake, p.log), found ? suite : QString());
+        QCOMPARE(ToolFolders::managerToolFolderFromRegistry(p.fake, p.log), found ? suite : QString());
         QVERIFY(logText().isEmpty());
     }
 
     void registryKeyMissing() {
         Program p;
-        QCOMPARE(FunctionClass::GetManagerPathFormWinReg(p.fake, p.log), QString());
+        QCOMPARE(ToolFolders::managerToolFolderFromRegistry(p.fake, p.log), QString());
         QVERIFY(logText().endsWith(
             " - ERROR - GetManagerPathFormWinReg: The system cannot find the file specified. \r\n"));
     }
@@ -328,9 +328,9 @@ private slots:
     void checksNeedAFolder() {
         // An empty folder names no folder, even when the tool lies in the working directory.
         QVERIFY(TestRoot::write(kManager, QByteArray()));
-        QVERIFY(!FunctionClass::CheckManagerPath(QString()));
-        QVERIFY(FunctionClass::CheckManagerPath(QDir::currentPath()));
-        QVERIFY(!FunctionClass::CheckOpenVPNPath(QDir::currentPath()));
+        QVERIFY(!ToolFolders::CheckManagerPath(QString()));
+        QVERIFY(ToolFolders::CheckManagerPath(QDir::currentPath()));
+        QVERIFY(!ToolFolders::CheckOpenVPNPath(QDir::currentPath()));
     }
 
     // ---- the folder choosers -------------------------------------------------------------------

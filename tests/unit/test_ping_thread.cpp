@@ -87,8 +87,8 @@ private slots:
 
 void TestPingThread::creatthreadMakesAnUnstartedThread() {
     TunnelFixture f;
-    std::unique_ptr<pingVPN> thread(
-        creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::seconds(10)));
+    std::unique_ptr<HeartbeatThread> thread(
+        newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::seconds(10)));
     QCOMPARE(thread->threadID, 1);
     QCOMPARE(thread->name, QStringLiteral("VPNHeartping"));
     QCOMPARE(thread->objectName(), QStringLiteral("VPNHeartping"));
@@ -101,8 +101,8 @@ void TestPingThread::heartbeatKeepsTheFlagFromEachPing() {
     TunnelFixture f;
     f.ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.9");
     f.platform.pingOutputs = {alivePing()};
-    std::unique_ptr<pingVPN> thread(
-        creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
+    std::unique_ptr<HeartbeatThread> thread(
+        newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
     thread->start();
     QTRY_VERIFY(getalive(f.ctx));
     QTRY_VERIFY(f.platform.callsOf("runPing").size() >= 3); // it goes on pinging
@@ -119,9 +119,9 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
     // A pause far longer than the test may take.
-    auto* thread = creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    auto* thread = newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
     f.ctx.HBThr = thread;
-    std::unique_ptr<pingVPN> owner(thread);
+    std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
     QTRY_VERIFY(getalive(f.ctx)); // the first ping is done: the thread is in its pause
 
@@ -139,8 +139,8 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
 void TestPingThread::pauseWakesOnlyWhenWoken() {
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
-    auto* thread = creatthread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
-    std::unique_ptr<pingVPN> owner(thread);
+    auto* thread = newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
     QTRY_VERIFY(getalive(f.ctx));
 
@@ -180,7 +180,7 @@ void TestPingThread::pollCopiesAChangedFlag() {
     f.ctx.openVPNconnect_flag = tunnel;
     setalive(f.ctx, heartbeat);
 
-    getVPN_isConnect(f.ctx, &indicator.receiver, indicator.update());
+    pollTunnelStatus(f.ctx, &indicator.receiver, indicator.update());
     QCOMPARE(bool(f.ctx.openVPNconnect_flag), tunnelAfter);
     QVERIFY(indicator.states.isEmpty()); // queued, never applied inside the poll
     QCoreApplication::processEvents();

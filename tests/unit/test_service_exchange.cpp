@@ -208,7 +208,7 @@ void TestServiceExchange::credentialBytesOnTheWire() {
                                        QStringLiteral("p4ss!")),
                             &error));
     RecordingSink sink;
-    const QString text = recvall(f.ctx, connection, sink);
+    const QString text = receiveReply(f.ctx, connection, sink);
     QCOMPARE(text, deviceText(devices(12)));
 
     const QJsonObject request = m_good.entries(QStringLiteral("request")).last();
@@ -272,7 +272,7 @@ void TestServiceExchange::countedRead() {
                                        QStringLiteral("pcuserrequest"), kGroup, user, kPassword),
                             &error));
     RecordingSink sink;
-    QCOMPARE(recvall(f.ctx, connection, sink), text);
+    QCOMPARE(receiveReply(f.ctx, connection, sink), text);
     QCOMPARE(sink.english, messages);
     if (!messages.isEmpty())
         QCOMPARE(sink.chinese, QStringList{QString::fromUtf8("接受数据错误!")});

@@ -59,7 +59,7 @@ public:
         sent = request;
         return true;
     }
-    QString recvall() override {
+    QString readReply() override {
         m_trace << QStringLiteral("recvall");
         return reply;
     }
@@ -287,8 +287,8 @@ private slots:
 
         const std::optional<QString> loginTime =
             atLogin ? std::optional<QString>(QStringLiteral("2026-12-14 05:44:35")) : std::nullopt;
-        QCOMPARE(get_message(*m_ctx, view, connector, QStringLiteral("g"), QStringLiteral("u"),
-                             QStringLiteral("pw"), loginTime),
+        QCOMPARE(runStatusQuery(*m_ctx, view, connector, QStringLiteral("g"), QStringLiteral("u"),
+                                QStringLiteral("pw"), loginTime),
                  result);
         QCOMPARE(actual, trace);
         QCOMPARE(m_ctx->item_list.size(), records);
