@@ -12,7 +12,7 @@
 
 namespace {
 void switchLanguage(AppContext& ctx, bool chinese) {
-    ctx.language_flag = chinese;
+    ctx.chinese = chinese;
     write_path(ctx);
     try {
         if (chinese)
@@ -36,7 +36,7 @@ void select_english(AppContext& ctx) {
 
 void applyStartupLanguage(AppContext& ctx) {
     try {
-        if (ctx.language_flag) {
+        if (ctx.chinese) {
             ctx.ui->china_radioButton->setChecked(true);
         } else {
             ctx.ui->english_radioButton->setChecked(true);

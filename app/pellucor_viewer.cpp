@@ -125,8 +125,8 @@ bool loadStartupSettings(AppContext& ctx) {
     if (pathsLoaded)
         ctx.log.debug(QString::fromUtf8(app_log_lines::kManagerToolFolderFound));
     ctx.ui->tabWidget->setCurrentWidget(ctx.ui->tab);
-    ctx.userInfo->GetUserInfo(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
-                              ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);
+    ctx.savedAccounts->GetUserInfo(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
+                                   ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);
     return pathsLoaded;
 }
 
@@ -144,7 +144,7 @@ void buildMainWindow(AppContext& ctx) {
     ui.NameCombox->setCompleter(nullptr);
 
     ctx.installRoot = QDir::currentPath();
-    ctx.log_file = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
+    ctx.openVpnLogPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
     load_deployment(ctx);
 
     InitUI(ctx);
@@ -162,7 +162,7 @@ void closeMainWindow(AppContext& ctx) {
     try {
         setalive(ctx, false);
         killping(ctx);
-        ctx.g_bexited = true;
+        ctx.closing = true;
         if (OpenVPN::tunnelRunning(ctx))
             signOut(ctx);
         ctx.platform.cancelPing();
@@ -193,10 +193,10 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         MainWindow window;
         window.setObjectName(QStringLiteral("MainWindow"));
         MainWindowUi ui;
-        SavedAccountsForm userInfo(platform, log);
+        SavedAccountsForm savedAccounts(platform, log);
         ctx.mainWindow = &window;
         ctx.ui = &ui;
-        ctx.userInfo = &userInfo;
+        ctx.savedAccounts = &savedAccounts;
 
         // The claim's thread reaches the window: the claim goes first.
         const auto releaseClaim = qScopeGuard([&claim] { claim.reset(); });

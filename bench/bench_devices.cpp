@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         const QString devices = QStringLiteral(", %L1 devices").arg(n);
         const bool largest = n == kLargestFleet;
         const char* const buildTarget = largest ? "< 50 ms" : "< 100 ms at 10,000";
-        ctx.item_list = makeFleet(n);
+        ctx.deviceRecords = makeFleet(n);
         ui.SearchlineEdit->clear();
 
         const Timing list = median(
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             });
         row(QStringLiteral("devices: card build") + devices, cards, buildTarget);
 
-        // "hall 3" matches one device in five; each search redraws the list from item_list.
+        // "hall 3" matches one device in five; each search redraws the list from deviceRecords.
         const Timing search = median(
             runs,
             [&] {
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         // The first drawing of each view after a login fills a view with no rows yet: measured once
         // each, in a window of its own, at the largest fleet (after the memory figures).
         Views fresh(*system, log);
-        fresh.ctx.item_list = makeFleet(kLargestFleet);
+        fresh.ctx.deviceRecords = makeFleet(kLargestFleet);
         const QString devices = QStringLiteral(", first drawing, %L1 devices").arg(kLargestFleet);
         const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", openviewer},
                                                                        {"list build", openlist}};
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         for (const double scale : {1.0, 2.0}) {
             drawScreenAt(screen, scale);
             Views scaled(*system, log);
-            scaled.ctx.item_list = makeFleet(kFleet);
+            scaled.ctx.deviceRecords = makeFleet(kFleet);
             const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", openviewer},
                                                                            {"list build", openlist}};
             for (int v = 0; v < 2; ++v) {

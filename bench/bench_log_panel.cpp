@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     ctx.ui = &ui;
     ctx.mainWindow = &window;
     ctx.installRoot = dir.path();
-    ctx.log_file = dir.filePath(QStringLiteral("openvpn.log"));
+    ctx.openVpnLogPath = dir.filePath(QStringLiteral("openvpn.log"));
     ui.setupUi(&window);
     ui.connect_frame->hide();
     window.resize(1000, 700);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
     const QByteArray bytes = realisticLog(1000000);
     {
-        QFile file(ctx.log_file);
+        QFile file(ctx.openVpnLogPath);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }

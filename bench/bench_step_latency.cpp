@@ -166,24 +166,24 @@ int main(int argc, char** argv) {
         return true;
     };
     const auto tickStopped = [&ctx] {
-        return ctx.timer && !ctx.timer->isActive();
+        return ctx.connectProgressTimer && !ctx.connectProgressTimer->isActive();
     };
 
     std::vector<StepFigures> login, connect, disconnect, refresh, signout;
     for (int run = 0; run < kRuns; ++run) {
         lab.fillLoginForm();
         login.push_back(measure([&] { ui.loginButton->click(); }, returned));
-        if (ctx.item_list.size() != 12)
+        if (ctx.deviceRecords.size() != 12)
             lab.fail(QStringLiteral("the login did not list the devices: ") + ui.errorlabel->text());
         if (!runLoopUntil(tickStopped, kStepLimitMs))
             lab.fail(QStringLiteral("the login's tunnel verification did not end"));
 
         connect.push_back(measure([&] { ui.connect_pushButton->click(); }, tickStopped));
-        if (!connect.back().ended || !ctx.openVPNconnect_flag)
+        if (!connect.back().ended || !ctx.tunnelUp)
             lab.fail(QStringLiteral("the Connect did not verify the tunnel"));
 
         disconnect.push_back(measure([&] { ui.disconnect_pushButton->click(); }, returned));
-        if (ctx.openVPNconnect_flag)
+        if (ctx.tunnelUp)
             lab.fail(QStringLiteral("the Disconnect left the tunnel up"));
 
         refresh.push_back(measure([&] { ui.refresh_pushButton->click(); }, returned));

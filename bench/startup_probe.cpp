@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
     AppContext ctx(*platform, log);
     MainWindow window;
     MainWindowUi ui;
-    SavedAccountsForm userInfo(*platform, log);
+    SavedAccountsForm savedAccounts(*platform, log);
     ctx.mainWindow = &window;
     ctx.ui = &ui;
-    ctx.userInfo = &userInfo;
+    ctx.savedAccounts = &savedAccounts;
     buildMainWindow(ctx);
     return showAndLeave(app, window);
 }

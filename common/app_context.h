@@ -18,8 +18,8 @@ class SavedAccountsForm;
 
 // The heartbeat's two flags, shared between the GUI thread and the heartbeat thread.
 struct HeartbeatFlags {
-    std::atomic<bool> isalive{false}; // the last ping got an answer
-    std::atomic<bool> bkill{false};   // the heartbeat thread ends after its current pause
+    std::atomic<bool> lastPingAnswered{false}; // the last ping got an answer
+    std::atomic<bool> stopRequested{false};    // the heartbeat thread ends after its current pause
 };
 
 // The program-wide state of one run, with the window and the services every handler reaches.
@@ -39,30 +39,30 @@ struct AppContext {
     // entry point (or the test).
     MainWindow* mainWindow = nullptr;
     MainWindowUi* ui = nullptr;
-    SavedAccountsForm* userInfo = nullptr;
+    SavedAccountsForm* savedAccounts = nullptr;
 
-    QString host_ip;
-    QList<QStringList> item_list; // device records of the last status reply
-    QStringList user_information; // group, user name, password of the current login
-    bool show_list = false;       // the list view (true) or the cards (false) is current
-    QString ornith_path, openvpn_path, vnc_path;
-    int start_time = 0;        // ticks of the connect progress
-    bool sort_flag = false;    // sort direction of the device list
-    bool language_flag = true; // true: Chinese
-    QString log_file;          // "openvpn.log" in the install root
-    qint64 logSizeAtStart = 0; // size of "openvpn.log" just before the last tunnel start
-    bool showpassword = true;  // the password field shows its text
-    QStringList openvpnconfv{QString(), QString(), QString(), QString(),
-                             QString()}; // paths of the provisioned files
+    QString serviceAddress;
+    QList<QStringList> deviceRecords; // device records of the last status reply
+    QStringList loginAccount;         // group, user name, password of the current login
+    bool listViewShown = false;       // the list view (true) or the cards (false) is current
+    QString managerToolFolder, openVpnFolder, vncViewerFolder;
+    int connectProgressTicks = 0; // ticks of the connect progress
+    bool sortAscending = false;   // sort direction of the device list
+    bool chinese = true;          // true: Chinese
+    QString openVpnLogPath;       // "openvpn.log" in the install root
+    qint64 logSizeAtStart = 0;    // size of "openvpn.log" just before the last tunnel start
+    bool passwordShown = true;    // the password field shows its text
+    QStringList provisionedFiles{QString(), QString(), QString(), QString(),
+                                 QString()}; // paths of the provisioned files
 
-    std::atomic<bool> openVPNconnect_flag{false}; // the tunnel counts as up
-    std::atomic<bool> g_blogining{false};         // a login is running
-    std::atomic<bool> g_bexited{false};           // the window is closing
+    std::atomic<bool> tunnelUp{false};     // the tunnel counts as up
+    std::atomic<bool> loginRunning{false}; // a login is running
+    std::atomic<bool> closing{false};      // the window is closing
     HeartbeatFlags heartbeat;
 
     std::unique_ptr<platform::OwnedProcess> tunnel; // the OpenVPN this program started last
 
-    QTimer* timer = nullptr;    // the 1-second connect-progress tick
-    QTimer* VPNtimer = nullptr; // the pending status poll
-    QThread* HBThr = nullptr;   // the heartbeat thread
+    QTimer* connectProgressTimer = nullptr; // the 1-second connect-progress tick
+    QTimer* statusPollTimer = nullptr;      // the pending status poll
+    QThread* heartbeatThread = nullptr;     // the heartbeat thread
 };

@@ -23,10 +23,10 @@ public:
     int currentRegionIndex() override { return m_ctx.ui->serverLocationComb->currentIndex(); }
     void setUserLabel(const QString& text) override { m_ctx.ui->userinfolabel->setText(text); }
     void showMessage(const MessagePair& message) override {
-        m_ctx.ui->errorlabel_2->setText(pick(message, m_ctx.language_flag));
+        m_ctx.ui->errorlabel_2->setText(pick(message, m_ctx.chinese));
     }
     void prepareForReply() override {
-        if (!m_ctx.show_list)
+        if (!m_ctx.listViewShown)
             return;
         MainWindowUi& ui = *m_ctx.ui;
         ui.view_tableWidget->hide();
@@ -36,7 +36,7 @@ public:
         devices::listModel(ui).clearContents();
     }
     void redraw() override {
-        if (m_ctx.show_list)
+        if (m_ctx.listViewShown)
             openlist(m_ctx);
         else
             openviewer(m_ctx);
@@ -56,11 +56,11 @@ bool queryDeviceStatus(AppContext& ctx, const QString& group, const QString& use
 
 void update_data(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
-    const QStringList& account = ctx.user_information;
+    const QStringList& account = ctx.loginAccount;
     const bool ok = account.size() >= 3 &&
                     queryDeviceStatus(ctx, account.at(0), account.at(1), account.at(2), std::nullopt);
     if (!ok) {
-        ctx.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.language_flag));
+        ctx.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.chinese));
         ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
     }
 }

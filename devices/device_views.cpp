@@ -111,12 +111,12 @@ void openlist(AppContext& ctx) {
     ui.SearchlineEdit->show();
     ui.view_tableWidget->hide();
     ui.confirmframe->hide();
-    ctx.show_list = true;
+    ctx.listViewShown = true;
     ui.errorlabel_2->setText(QString());
 
     const QString searchText = ui.SearchlineEdit->text();
     QTableView* table = ui.tableWidget;
-    devices::ListRows rows(ctx.item_list, ctx.language_flag);
+    devices::ListRows rows(ctx.deviceRecords, ctx.chinese);
     try {
         ensureListButtons(ctx);
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
@@ -125,7 +125,7 @@ void openlist(AppContext& ctx) {
             delegate->setIcon(parameterIcon(QLatin1String(pictures[column - kFirstButtonColumn])));
         }
 
-        const devices::ListPlan plan = devices::planList(ctx.item_list, searchText);
+        const devices::ListPlan plan = devices::planList(ctx.deviceRecords, searchText);
         rows.reserve(plan.records.size());
         for (const int k : plan.records)
             rows.append(k);
@@ -146,9 +146,9 @@ void sort_item(AppContext& ctx, int index) {
     try {
         if (index == 0 || index == 1 || index == 2 || index == 6) {
             header->setSortIndicatorShown(true);
-            const Qt::SortOrder order = ctx.sort_flag ? Qt::AscendingOrder : Qt::DescendingOrder;
+            const Qt::SortOrder order = ctx.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
             header->setSortIndicator(index, order);
-            ctx.sort_flag = !ctx.sort_flag;
+            ctx.sortAscending = !ctx.sortAscending;
             table->model()->sort(index, order);
         } else {
             header->setSortIndicatorShown(false);
@@ -162,8 +162,8 @@ void tableWidget_itemSelectionChanged(AppContext& ctx) {
     const QModelIndex current = ctx.ui->tableWidget->currentIndex();
     QString hint = QStringLiteral(" ");
     if (current.isValid() &&
-        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.language_flag))
-        hint = pick(kNotOnline, ctx.language_flag);
+        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.chinese))
+        hint = pick(kNotOnline, ctx.chinese);
     ctx.ui->errorlabel_2->setText(hint);
 }
 
@@ -171,7 +171,7 @@ void openviewer(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
     QTableView* grid = ui.view_tableWidget;
     ui.connect_frame->hide();
-    ctx.show_list = false;
+    ctx.listViewShown = false;
     ui.confirmframe->hide();
     ui.tableWidget->hide();
     ui.SearchButton->hide();
@@ -191,10 +191,10 @@ void openviewer(AppContext& ctx) {
         const int plainHeight = plainRowHeight(grid);
         grid->verticalHeader()->setDefaultSectionSize(devices::cardRowHeight(h));
 
-        const devices::CardPlan plan = devices::planCards(ctx.item_list);
+        const devices::CardPlan plan = devices::planCards(ctx.deviceRecords);
         const int cards = plan.cards;
-        const int gridRows = devices::cardGridRows(ctx.item_list.size());
-        devices::cardModel(ui).show(ctx.item_list, cards, gridRows, ctx.language_flag, seriesIcon);
+        const int gridRows = devices::cardGridRows(ctx.deviceRecords.size());
+        devices::cardModel(ui).show(ctx.deviceRecords, cards, gridRows, ctx.chinese, seriesIcon);
         for (int row = (cards + 2) / 3; row < gridRows; ++row)
             grid->setRowHeight(row, plainHeight);
         if (plan.shortRecord >= 0)
@@ -206,5 +206,5 @@ void openviewer(AppContext& ctx) {
 }
 
 void unsupport(AppContext& ctx) {
-    ctx.ui->errorlabel_2->setText(pick(kNotOnline, ctx.language_flag));
+    ctx.ui->errorlabel_2->setText(pick(kNotOnline, ctx.chinese));
 }

@@ -33,14 +33,14 @@ void view_load(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     const QModelIndex current = ctx.ui->view_tableWidget->currentIndex();
     const int record = current.row() * 3 + current.column();
-    if (!current.isValid() || record >= ctx.item_list.size() ||
-        ctx.item_list.at(record).size() <= devices::kVirtualIp) {
+    if (!current.isValid() || record >= ctx.deviceRecords.size() ||
+        ctx.deviceRecords.at(record).size() <= devices::kVirtualIp) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
         return;
     }
-    const QStringList ip_list = ctx.item_list.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
+    const QStringList ip_list = ctx.deviceRecords.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
     if (ip_list.size() < 4) {
-        ctx.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.language_flag));
+        ctx.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.chinese));
         return;
     }
     if (!launchManagerTool(ctx, ip_list, devices::kDownload))
@@ -49,17 +49,18 @@ void view_load(AppContext& ctx) {
 
 bool launchManagerTool(AppContext& ctx, const QStringList& ip_list, int command_flag) {
     devices::PlatformLauncher launcher(ctx.platform);
-    const devices::LaunchOutcome outcome =
-        devices::startManagerTool(ip_list, command_flag, ctx.ornith_path, ctx.installRoot, ctx.log, launcher);
+    const devices::LaunchOutcome outcome = devices::startManagerTool(
+        ip_list, command_flag, ctx.managerToolFolder, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
-    ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.language_flag));
+    ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.chinese));
     return true;
 }
 
 void vnc_connect(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     devices::PlatformLauncher launcher(ctx.platform);
-    const devices::VncOutcome outcome = devices::startVncViewer(ctx.vnc_path, ctx.installRoot, launcher);
-    ctx.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.language_flag));
+    const devices::VncOutcome outcome =
+        devices::startVncViewer(ctx.vncViewerFolder, ctx.installRoot, launcher);
+    ctx.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.chinese));
 }

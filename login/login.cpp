@@ -32,7 +32,7 @@ namespace msg = login_messages;
 
 // Clears the busy state however the login ends.
 void endLogin(AppContext& ctx) {
-    ctx.g_blogining = false;
+    ctx.loginRunning = false;
     ctx.ui->loginprogressBar->hide();
 }
 
@@ -47,15 +47,15 @@ bool checkstring(AppContext& ctx, const QString& text, const QString& message) {
 
 QString saveLoginAccount(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
-    ctx.userInfo->SaveUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
-                               ui.RememberPassW_CheckBox);
-    return login_core::loginTimeText(ctx.userInfo->clock());
+    ctx.savedAccounts->SaveUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
+                                    ui.RememberPassW_CheckBox);
+    return login_core::loginTimeText(ctx.savedAccounts->clock());
 }
 
 bool FillUserinfo(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
-    return ctx.userInfo->GetUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
-                                     ui.RememberPassW_CheckBox);
+    return ctx.savedAccounts->GetUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
+                                          ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void login(AppContext& ctx) {
@@ -63,9 +63,9 @@ void login(AppContext& ctx) {
     // What this login wrote into the config folder, for its removal when the login does not complete.
     QStringList written;
     try {
-        ctx.show_list = false;
+        ctx.listViewShown = false;
         selectRegionService(ctx, ui.serverLocationComb->currentIndex());
-        const QString targetFolder = configFolderFor(ctx.openvpn_path);
+        const QString targetFolder = configFolderFor(ctx.openVpnFolder);
 
         const login_core::Credentials credentials = login_core::credentialsFromForm(
             ui.DomainCombox->lineEdit()->text(), ui.NameCombox->lineEdit()->text(), ui.passwordEdit->text());
@@ -75,18 +75,17 @@ void login(AppContext& ctx) {
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
-        if (!ToolFolders::CheckOpenVPNPath(ctx.openvpn_path)) {
+        if (!ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder)) {
             ui.select_dir_frame->show();
-            ctx.openvpn_path.clear();
+            ctx.openVpnFolder.clear();
             return;
         }
 
         ui.loginprogressBar->show();
-        ctx.g_blogining = true;
+        ctx.loginRunning = true;
 
-        FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
-            ctx.ui->errorlabel->setText(pick(message, ctx.language_flag));
-        });
+        FunctionMessageSink loginLabel(
+            [&ctx](const MessagePair& message) { ctx.ui->errorlabel->setText(pick(message, ctx.chinese)); });
         if (!getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder, loginLabel,
                      &written)) {
             endLogin(ctx);
@@ -94,8 +93,8 @@ void login(AppContext& ctx) {
         }
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
-        credentials_record::record(ctx.installRoot, ctx.openvpnconfv);
-        ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.language_flag));
+        credentials_record::record(ctx.installRoot, ctx.provisionedFiles);
+        ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
 
@@ -110,7 +109,7 @@ void login(AppContext& ctx) {
         ui.errorlabel_2->clear();
 
         if (queryDeviceStatus(ctx, credentials.group, credentials.user, credentials.password, loginTime))
-            ctx.user_information = QStringList{credentials.group, credentials.user, credentials.password};
+            ctx.loginAccount = QStringList{credentials.group, credentials.user, credentials.password};
 
         ui.connect_frame->show();
         // The tunnel starts whether or not the device list came.
@@ -123,23 +122,23 @@ void login(AppContext& ctx) {
         deleteProvisionedFiles(written);
         endLogin(ctx);
         ui.tabWidget->setCurrentWidget(ui.tab);
-        ui.errorlabel->setText(pick(msg::kLoginError, ctx.language_flag));
+        ui.errorlabel->setText(pick(msg::kLoginError, ctx.chinese));
     }
 }
 
 void close_select_dir(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
-    const QString pathError = pick(msg::kVpnRootPathError, ctx.language_flag);
+    const QString pathError = pick(msg::kVpnRootPathError, ctx.chinese);
     try {
-        if (!ToolFolders::CheckOpenVPNPath(ctx.openvpn_path)) {
+        if (!ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder)) {
             ui.openvpn_lineEdit_2->setText(pathError);
             return;
         }
         ui.select_dir_frame->hide();
         login(ctx);
-        ui.ornith_lineEdit->setText(ctx.ornith_path);
-        ui.openvpn_lineEdit->setText(ctx.openvpn_path);
-        ui.vnc_lineEdit->setText(ctx.vnc_path);
+        ui.ornith_lineEdit->setText(ctx.managerToolFolder);
+        ui.openvpn_lineEdit->setText(ctx.openVpnFolder);
+        ui.vnc_lineEdit->setText(ctx.vncViewerFolder);
     } catch (const std::exception&) {
         ui.openvpn_lineEdit_2->setText(pathError);
     }

@@ -26,7 +26,7 @@ namespace {
 namespace msg = login_messages;
 
 void showOnUserTab(AppContext& ctx, const MessagePair& message) {
-    ctx.ui->errorlabel_2->setText(pick(message, ctx.language_flag));
+    ctx.ui->errorlabel_2->setText(pick(message, ctx.chinese));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ void signOut(AppContext& ctx) {
     }
     const login_core::SignOutAccount& account = read.account;
 
-    if (!deleteProvisionedFiles(ctx.openvpnconfv)) {
+    if (!deleteProvisionedFiles(ctx.provisionedFiles)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }
@@ -80,7 +80,7 @@ void signOut(AppContext& ctx) {
         FillUserinfo(ctx);
         if (OpenVPN::tunnelRunning(ctx))
             OpenVPN::DoDisconnect(ctx);
-        ctx.openVPNconnect_flag = false;
+        ctx.tunnelUp = false;
         set_vpnconnect_ui(ctx, false, true);
         setalive(ctx, false);
     } catch (const std::exception&) {

@@ -119,9 +119,9 @@ FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString
     // login as a failed fetch does.
     if (fileName.endsWith(QStringLiteral(".ovpn"))) {
         // Checked as OpenVPN will read it, the four lines included.
-        content = clientConfigWithAdditions(content, ctx.openvpn_path, certName);
+        content = clientConfigWithAdditions(content, ctx.openVpnFolder, certName);
         const client_config::Verdict verdict =
-            client_config::check(content, credentialFilePaths(ctx.openvpn_path, certName));
+            client_config::check(content, credentialFilePaths(ctx.openVpnFolder, certName));
         if (!verdict.accepted) {
             ctx.log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
             sink.show(msg::kGetFileError);
@@ -242,8 +242,8 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
         return false;
     }
 
-    while (ctx.openvpnconfv.size() < 5)
-        ctx.openvpnconfv.append(QString());
+    while (ctx.provisionedFiles.size() < 5)
+        ctx.provisionedFiles.append(QString());
     bool provisioned = true;
     QStringList written;
     HeldMessages held;
@@ -253,7 +253,7 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
         const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
         const FetchOutcome outcome =
             fetchFile(ctx, requestFor(ctx, path), savedPath, certName, connection, held);
-        ctx.openvpnconfv[slot] = savedPath;
+        ctx.provisionedFiles[slot] = savedPath;
         if (outcome == FetchOutcome::Written)
             written << savedPath;
         if (outcome != FetchOutcome::Written) {

@@ -30,9 +30,9 @@ QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& cert
 QByteArray clientConfigWithAdditions(const QByteArray& served, const QString& openvpnRoot,
                                      const QString& certName);
 
-// Runs the whole provisioning against the service at host_ip and returns true when the first four
+// Runs the whole provisioning against the service at serviceAddress and returns true when the first four
 // files were fetched and written and the client configuration was not refused. `targetFolder` is created with
-// its parents when missing; the login passes configFolderFor(ctx.openvpn_path), the folder the added lines
+// its parents when missing; the login passes configFolderFor(ctx.openVpnFolder), the folder the added lines
 // name. A provisioning that fails deletes the files it wrote before its message reaches `sink`; one
 // that succeeds gives their paths in `writtenFiles`.
 bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,

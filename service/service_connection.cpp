@@ -42,7 +42,7 @@ QString handshakeErrorText(const QSslSocket& socket) {
 bool selectRegionService(AppContext& ctx, int index) {
     if (index < 0 || index >= DeploymentSettings::kRegionCount)
         return false;
-    ctx.host_ip = ctx.deployment.regions[static_cast<size_t>(index)].serviceAddress;
+    ctx.serviceAddress = ctx.deployment.regions[static_cast<size_t>(index)].serviceAddress;
     return true;
 }
 
@@ -202,13 +202,13 @@ void ServiceConnection::close() {
 
 bool openServiceConnection(AppContext& ctx, ServiceConnection& connection, QString* error) {
     ServiceTrust trust;
-    if (!trustForAddress(ctx, ctx.host_ip, trust, error))
+    if (!trustForAddress(ctx, ctx.serviceAddress, trust, error))
         return false;
-    return connection.open(ctx.host_ip, ctx.deployment.servicePort, trust, error);
+    return connection.open(ctx.serviceAddress, ctx.deployment.servicePort, trust, error);
 }
 
 QByteArray requestFor(const AppContext& ctx, const QString& path, const QByteArray& body) {
-    return service_protocol::serviceRequest(ctx.host_ip, ctx.deployment.servicePort, path, body);
+    return service_protocol::serviceRequest(ctx.serviceAddress, ctx.deployment.servicePort, path, body);
 }
 
 QByteArray commandFor(const AppContext& ctx, const QString& path, const QString& verb, const QString& group,

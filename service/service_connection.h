@@ -22,8 +22,8 @@ struct ServiceTrust {
     QString serverName;
 };
 
-// Sets host_ip to the service address of region `index` and returns true; false, leaving host_ip
-// as it was, for an index outside the region table.
+// Sets serviceAddress to the service address of region `index` and returns true; false, leaving
+// serviceAddress as it was, for an index outside the region table.
 bool selectRegionService(AppContext& ctx, int index);
 
 // The trust settings of the region served at `address`. Fails when no region is served there, when
@@ -69,10 +69,10 @@ private:
     std::unique_ptr<QSslSocket> m_socket;
 };
 
-// Opens `connection` to host_ip and the service port with the trust settings of that address.
+// Opens `connection` to serviceAddress and the service port with the trust settings of that address.
 bool openServiceConnection(AppContext& ctx, ServiceConnection& connection, QString* error);
 
-// A request for `path` to the service at host_ip: a file request without `body`, a command with one.
+// A request for `path` to the service at serviceAddress: a file request without `body`, a command with one.
 QByteArray requestFor(const AppContext& ctx, const QString& path, const QByteArray& body = QByteArray());
 
 // A command: the request for `path` carrying the credential body with `verb`.

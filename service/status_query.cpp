@@ -15,14 +15,14 @@ namespace status_query {
 namespace {
 
 enum class SendOutcome {
-    Done,     // records in item_list, view redrawn
+    Done,     // records in deviceRecords, view redrawn
     Failed,   // the reply was missing or refused; the query already said what it had to
     OwnError, // the query itself failed (the request could not be sent): the caller reports it
 };
 
 SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
                         const QByteArray& request, const std::optional<QString>& loginTime) {
-    ctx.item_list.clear();
+    ctx.deviceRecords.clear();
     view.prepareForReply();
 
     QString sendError;
@@ -43,7 +43,7 @@ SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& c
                 ctx.log.error(QString::fromUtf8(service_log_lines::kStatusTimeUnreadable));
             return SendOutcome::Failed;
         }
-        ctx.item_list = parseStatusReply(reply);
+        ctx.deviceRecords = parseStatusReply(reply);
         view.redraw();
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("Receive Data Error!"));

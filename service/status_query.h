@@ -1,7 +1,7 @@
 #pragma once
 
 // The device status query: the status command on a connection of its own, the reply turned into
-// the device records of item_list, and the current device view redrawn. No widget here: what the
+// the device records of deviceRecords, and the current device view redrawn. No widget here: what the
 // query shows and redraws goes through StatusQueryView, which the device views implement.
 
 #include "messages.h"
@@ -42,7 +42,7 @@ public:
     virtual void showMessage(const MessagePair& message) = 0; // errorlabel_2
     // Before the request goes out: when the list view is current, show it and clear its rows.
     virtual void prepareForReply() = 0;
-    // The current view, drawn again from item_list.
+    // The current view, drawn again from deviceRecords.
     virtual void redraw() = 0;
 };
 
@@ -65,7 +65,7 @@ public:
     virtual void close(StatusChannel* channel) = 0;
 };
 
-// Sends the status command on an open channel, reads and parses the reply into ctx.item_list and
+// Sends the status command on an open channel, reads and parses the reply into ctx.deviceRecords and
 // redraws the current view. loginTime is set at a login and absent at a refresh.
 bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
                   const std::optional<QString>& loginTime);
@@ -74,7 +74,7 @@ bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel
 bool runStatusQuery(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
                     const QString& user, const QString& password, const std::optional<QString>& loginTime);
 
-// The same on a TLS connection to the service at host_ip.
+// The same on a TLS connection to the service at serviceAddress.
 bool runStatusQuery(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
                     const QString& password, const std::optional<QString>& loginTime);
 

@@ -16,7 +16,7 @@ class Platform;
 }
 
 // The remembered accounts and the login form fed from them: region -> group -> user -> password.
-// The entry point owns one (AppContext::userInfo points to it). Every operation runs on the GUI
+// The entry point owns one (AppContext::savedAccounts points to it). Every operation runs on the GUI
 // thread and catches its own failures.
 class SavedAccountsForm final {
 public:

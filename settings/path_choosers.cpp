@@ -10,7 +10,7 @@
 namespace {
 
 void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, const FolderDialog& dialog) {
-    const QString title = pick(folderChooserTexts(which).title, ctx.language_flag);
+    const QString title = pick(folderChooserTexts(which).title, ctx.chinese);
     QString chosen;
     if (dialog)
         chosen = dialog(ctx.ui ? ctx.ui->centralwidget : nullptr, title, QStringLiteral("C:/"));
@@ -29,9 +29,9 @@ bool get_ornith_path(AppContext& ctx) {
     if (loadPathSettings(ctx) != PathLoadResult::Ready)
         return false;
     if (ctx.ui) {
-        ctx.ui->ornith_lineEdit->setText(ctx.ornith_path);
-        ctx.ui->openvpn_lineEdit->setText(ctx.openvpn_path);
-        ctx.ui->vnc_lineEdit->setText(ctx.vnc_path);
+        ctx.ui->ornith_lineEdit->setText(ctx.managerToolFolder);
+        ctx.ui->openvpn_lineEdit->setText(ctx.openVpnFolder);
+        ctx.ui->vnc_lineEdit->setText(ctx.vncViewerFolder);
     }
     return true;
 }

@@ -37,14 +37,14 @@ bool readPathFile(AppContext& ctx, const QString& path) {
         target = QString::fromStdString(it->get<std::string>());
         return true;
     };
-    if (!text("Ornith Path", ctx.ornith_path) || !text("VPN Path", ctx.openvpn_path) ||
-        !text("VNC Path", ctx.vnc_path))
+    if (!text("Ornith Path", ctx.managerToolFolder) || !text("VPN Path", ctx.openVpnFolder) ||
+        !text("VNC Path", ctx.vncViewerFolder))
         return false;
     const auto language = first.find("language");
     if (language == first.end()) {
-        ctx.language_flag = true;
+        ctx.chinese = true;
     } else if (language->is_boolean()) {
-        ctx.language_flag = language->get<bool>();
+        ctx.chinese = language->get<bool>();
     } else {
         return false;
     }
@@ -61,20 +61,20 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
                 ctx.log.error(QStringLiteral("get path.json error"));
                 return PathLoadResult::Failed;
             }
-            if (!ToolFolders::CheckManagerPath(ctx.ornith_path))
-                ctx.ornith_path = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            if (!ToolFolders::CheckVNCPath(ctx.vnc_path))
-                ctx.vnc_path = workingDirectoryJoined("vnc");
-            if (!ToolFolders::CheckOpenVPNPath(ctx.openvpn_path))
-                ctx.openvpn_path = workingDirectoryJoined("vpn");
+            if (!ToolFolders::CheckManagerPath(ctx.managerToolFolder))
+                ctx.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
+            if (!ToolFolders::CheckVNCPath(ctx.vncViewerFolder))
+                ctx.vncViewerFolder = workingDirectoryJoined("vnc");
+            if (!ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder))
+                ctx.openVpnFolder = workingDirectoryJoined("vpn");
         } else {
-            ctx.ornith_path = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            ctx.vnc_path = workingDirectoryJoined("vnc");
-            ctx.openvpn_path = workingDirectoryJoined("vpn");
+            ctx.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
+            ctx.vncViewerFolder = workingDirectoryJoined("vnc");
+            ctx.openVpnFolder = workingDirectoryJoined("vpn");
         }
         write_path(ctx);
-        return ToolFolders::CheckOpenVPNPath(ctx.openvpn_path) ? PathLoadResult::Ready
-                                                               : PathLoadResult::OpenVpnMissing;
+        return ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder) ? PathLoadResult::Ready
+                                                                : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
         ctx.log.error(QStringLiteral("get path.json error"));
         return PathLoadResult::Failed;
@@ -84,10 +84,10 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
 bool write_path(AppContext& ctx) {
     try {
         Json settings = Json::object();
-        settings["Ornith Path"] = ctx.ornith_path.toStdString();
-        settings["VPN Path"] = ctx.openvpn_path.toStdString();
-        settings["VNC Path"] = ctx.vnc_path.toStdString();
-        settings["language"] = ctx.language_flag;
+        settings["Ornith Path"] = ctx.managerToolFolder.toStdString();
+        settings["VPN Path"] = ctx.openVpnFolder.toStdString();
+        settings["VNC Path"] = ctx.vncViewerFolder.toStdString();
+        settings["language"] = ctx.chinese;
         if (jsonfile::writeFileAtomically(jsonfile::parameterFilePath(kPathFile), Json::array({settings})))
             return true;
     } catch (const std::exception&) {
@@ -131,7 +131,7 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
     FolderChoice choice;
     try {
         if (chosenFolder.isEmpty() || !QFileInfo(chosenFolder).isDir()) {
-            choice.lineEditText = pick(texts.badFolder, ctx.language_flag);
+            choice.lineEditText = pick(texts.badFolder, ctx.chinese);
             return choice;
         }
         bool (*check)(const QString&) = nullptr;
@@ -140,20 +140,20 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         case FolderChooser::Ornith:
         case FolderChooser::Ornith2:
             check = &ToolFolders::CheckManagerPath;
-            target = &ctx.ornith_path;
+            target = &ctx.managerToolFolder;
             break;
         case FolderChooser::Vpn:
         case FolderChooser::Vpn2:
             check = &ToolFolders::CheckOpenVPNPath;
-            target = &ctx.openvpn_path;
+            target = &ctx.openVpnFolder;
             break;
         case FolderChooser::Vnc:
             check = &ToolFolders::CheckVNCPath;
-            target = &ctx.vnc_path;
+            target = &ctx.vncViewerFolder;
             break;
         }
         if (!check(chosenFolder)) {
-            choice.lineEditText = pick(texts.toolMissing, ctx.language_flag);
+            choice.lineEditText = pick(texts.toolMissing, ctx.chinese);
             return choice;
         }
         *target = QDir::fromNativeSeparators(chosenFolder);
@@ -162,7 +162,7 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         choice.lineEditText = *target;
     } catch (const std::exception&) {
         choice.stored = false;
-        choice.lineEditText = pick(texts.badFolder, ctx.language_flag);
+        choice.lineEditText = pick(texts.badFolder, ctx.chinese);
     }
     return choice;
 }

@@ -9,27 +9,27 @@
 #include <QPushButton>
 
 void onRegionChosen(AppContext& ctx) {
-    if (!ctx.userInfo || !ctx.ui)
+    if (!ctx.savedAccounts || !ctx.ui)
         return;
     const MainWindowUi& ui = *ctx.ui;
-    ctx.userInfo->onRegionChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox, ui.NameCombox,
-                                 ui.passwordEdit, ui.RememberPassW_CheckBox);
+    ctx.savedAccounts->onRegionChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox, ui.NameCombox,
+                                      ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void onGroupChosen(AppContext& ctx) {
-    if (!ctx.userInfo || !ctx.ui)
+    if (!ctx.savedAccounts || !ctx.ui)
         return;
     const MainWindowUi& ui = *ctx.ui;
-    ctx.userInfo->onGroupChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
-                                ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
+    ctx.savedAccounts->onGroupChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
+                                     ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void onUserChosen(AppContext& ctx) {
-    if (!ctx.userInfo || !ctx.ui)
+    if (!ctx.savedAccounts || !ctx.ui)
         return;
     const MainWindowUi& ui = *ctx.ui;
-    ctx.userInfo->onUserChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
-                               ui.NameCombox->currentText(), ui.passwordEdit, ui.RememberPassW_CheckBox);
+    ctx.savedAccounts->onUserChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
+                                    ui.NameCombox->currentText(), ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {

@@ -35,13 +35,13 @@ bool checkvpnlog_isconnect(AppContext& ctx) {
 }
 
 void connect_vpn(AppContext& ctx, ConnectionView& view) {
-    ctx.start_time = 0;
+    ctx.connectProgressTicks = 0;
     view.showMessage(QString());
     view.setBarVisible(true);
-    view.showMessage(pick(kConnecting, ctx.language_flag));
+    view.showMessage(pick(kConnecting, ctx.chinese));
     view.setBarValue(10);
 
-    const QString root = ctx.openvpn_path;
+    const QString root = ctx.openVpnFolder;
     const OpenVPN::StartCommand paths = OpenVPN::startCommand(ctx.installRoot, root);
     bool executableThere = false;
     try {
@@ -50,14 +50,14 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
         ctx.log.error(QStringLiteral("VPN path is error"));
     }
     if (!executableThere) {
-        view.showMessage(pick(kPathIncorrect, ctx.language_flag));
+        view.showMessage(pick(kPathIncorrect, ctx.chinese));
         view.setBarVisible(false);
         return;
     }
 
     view.setBarValue(20);
     if (!QFileInfo::exists(paths.configPath)) {
-        view.showMessage(pick(kNoCertificate, ctx.language_flag));
+        view.showMessage(pick(kNoCertificate, ctx.chinese));
         view.setBarVisible(false);
         return;
     }
@@ -71,22 +71,22 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
             QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
     }
     if (!started) {
-        view.showMessage(pick(kCheckPathAndFile, ctx.language_flag));
+        view.showMessage(pick(kCheckPathAndFile, ctx.chinese));
         return;
     }
-    if (ctx.timer)
-        ctx.timer->start(ctx.timings.progressTick);
+    if (ctx.connectProgressTimer)
+        ctx.connectProgressTimer->start(ctx.timings.progressTick);
 }
 
 void inquire_process(AppContext& ctx, ConnectionView& view) {
     try {
-        ++ctx.start_time;
-        if (ctx.start_time + kBarAtStart < 100)
-            view.setBarValue(kBarAtStart + ctx.start_time);
-        if (ctx.start_time > ctx.timings.progressTickLimit) {
-            if (ctx.timer)
-                ctx.timer->stop();
-            view.showMessage(pick(kConnectionFailed, ctx.language_flag));
+        ++ctx.connectProgressTicks;
+        if (ctx.connectProgressTicks + kBarAtStart < 100)
+            view.setBarValue(kBarAtStart + ctx.connectProgressTicks);
+        if (ctx.connectProgressTicks > ctx.timings.progressTickLimit) {
+            if (ctx.connectProgressTimer)
+                ctx.connectProgressTimer->stop();
+            view.showMessage(pick(kConnectionFailed, ctx.chinese));
             view.refreshLog();
             view.setBarVisible(false);
             return;
@@ -107,13 +107,13 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
         }
         if (!up)
             ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kConnectTimedOut));
-        ctx.openVPNconnect_flag = up;
+        ctx.tunnelUp = up;
         view.showIndicator(up);
         setalive(ctx, up);
         view.refreshLog();
         view.setBarVisible(false);
-        if (ctx.timer)
-            ctx.timer->stop();
+        if (ctx.connectProgressTimer)
+            ctx.connectProgressTimer->stop();
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) +
                       QString::fromLocal8Bit(e.what()));
@@ -126,16 +126,16 @@ void disconnect_vpn(AppContext& ctx, ConnectionView& view) {
         const auto begun = clock::now();
         OpenVPN::DoDisconnect(ctx);
         for (;;) {
-            view.showMessage(pick(kDisconnecting, ctx.language_flag));
+            view.showMessage(pick(kDisconnecting, ctx.chinese));
             if (!OpenVPN::tunnelRunning(ctx)) {
-                view.showMessage(pick(kDisconnected, ctx.language_flag));
-                ctx.openVPNconnect_flag = false;
+                view.showMessage(pick(kDisconnected, ctx.chinese));
+                ctx.tunnelUp = false;
                 view.showIndicator(false);
                 setalive(ctx, false);
                 return;
             }
             if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {
-                view.showMessage(pick(kDisconnectFailed, ctx.language_flag));
+                view.showMessage(pick(kDisconnectFailed, ctx.chinese));
                 return;
             }
         }

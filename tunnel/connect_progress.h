@@ -20,8 +20,8 @@ public:
     virtual void refreshLog() = 0;
 };
 
-// A start: path tests, DoConnect, then the progress tick (`ctx.timer`, which must exist and run
-// inquire_process on each timeout).
+// A start: path tests, DoConnect, then the progress tick (`ctx.connectProgressTimer`, which must exist and
+// run inquire_process on each timeout).
 void connect_vpn(AppContext& ctx, ConnectionView& view);
 
 // One progress tick: gives up at the tick after the limit; once "openvpn" runs, verifies the log

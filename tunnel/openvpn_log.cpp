@@ -91,7 +91,7 @@ bool logReportsConnected(const QStringList& linesOfThisRun) {
 }
 
 bool checkvpnlog_isconnect(AppContext& ctx, qint64 fromOffset) {
-    const LogRead read = readLogLines(ctx.platform, ctx.log_file, fromOffset);
+    const LogRead read = readLogLines(ctx.platform, ctx.openVpnLogPath, fromOffset);
     if (read.utf8Failed)
         ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
     if (!read.ok) {

@@ -48,7 +48,7 @@ void HeartbeatThread::run() {
 void HeartbeatThread::pingUntilStopped(std::chrono::milliseconds pause) {
     // The flag is also looked at before a ping, so that a stop set just after a pause does not
     // start one more ping (which can take many seconds when nothing answers).
-    while (!m_ctx.heartbeat.bkill) {
+    while (!m_ctx.heartbeat.stopRequested) {
         ping_Isconnect(m_ctx, m_address);
         pauseUnlessStopped(pause);
     }
@@ -61,7 +61,7 @@ void HeartbeatThread::pauseUnlessStopped(std::chrono::milliseconds duration) {
     // read under the mutex that `wake` takes, so a stop set before the wait begins is not missed.
     const QDeadlineTimer deadline(duration.count());
     QMutexLocker lock(&m_mutex);
-    while (!m_ctx.heartbeat.bkill) {
+    while (!m_ctx.heartbeat.stopRequested) {
         if (!m_wakeUp.wait(&m_mutex, deadline))
             return; // the pause is over
     }
@@ -73,16 +73,16 @@ HeartbeatThread* newHeartbeatThread(AppContext& ctx, int threadID, const QString
 }
 
 void setalive(AppContext& ctx, bool alive) {
-    ctx.heartbeat.isalive = alive;
+    ctx.heartbeat.lastPingAnswered = alive;
 }
 
 bool getalive(AppContext& ctx) {
-    return ctx.heartbeat.isalive;
+    return ctx.heartbeat.lastPingAnswered;
 }
 
 void killping(AppContext& ctx) {
-    ctx.heartbeat.bkill = true;
-    if (auto* heartbeat = qobject_cast<HeartbeatThread*>(ctx.HBThr))
+    ctx.heartbeat.stopRequested = true;
+    if (auto* heartbeat = qobject_cast<HeartbeatThread*>(ctx.heartbeatThread))
         heartbeat->wake();
 }
 
@@ -109,17 +109,17 @@ void ping_Isconnect(AppContext& ctx, const QString& address) {
 }
 
 void pollTunnelStatus(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update) {
-    if (!ctx.g_blogining) {
+    if (!ctx.loginRunning) {
         const bool alive = getalive(ctx);
-        if (ctx.openVPNconnect_flag != alive) {
-            ctx.openVPNconnect_flag = alive;
+        if (ctx.tunnelUp != alive) {
+            ctx.tunnelUp = alive;
             if (guiReceiver && update)
                 QMetaObject::invokeMethod(
                     guiReceiver, [update, alive] { update(alive); }, Qt::QueuedConnection);
         }
     }
-    if (!ctx.g_bexited && ctx.VPNtimer)
-        ctx.VPNtimer->start(ctx.timings.statusPoll);
+    if (!ctx.closing && ctx.statusPollTimer)
+        ctx.statusPollTimer->start(ctx.timings.statusPoll);
 }
 
 bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdate update) {
@@ -142,16 +142,16 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
         QMetaObject::invokeMethod(
             poll, [poll, firstRun] { poll->start(firstRun); }, Qt::QueuedConnection);
 
-        ctx.HBThr = heartbeat.get();
-        ctx.VPNtimer = poll;
+        ctx.heartbeatThread = heartbeat.get();
+        ctx.statusPollTimer = poll;
         heartbeat->start();
         pollThread->start();
         heartbeat.release();
         pollThread.release();
         return true;
     } catch (const std::exception& e) {
-        ctx.HBThr = nullptr;
-        ctx.VPNtimer = nullptr;
+        ctx.heartbeatThread = nullptr;
+        ctx.statusPollTimer = nullptr;
         ctx.log.error(
             QStringLiteral("heart beat thread set error : %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
@@ -159,21 +159,21 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
 }
 
 void waitHeartbeatAndPoll(AppContext& ctx) {
-    ctx.g_bexited = true;
+    ctx.closing = true;
     killping(ctx);
-    if (ctx.VPNtimer) {
-        // The poll reads ctx.VPNtimer on its own thread: forget it only once that thread has ended.
-        ThreadHolder pollThread(ctx.VPNtimer->thread());
+    if (ctx.statusPollTimer) {
+        // The poll reads ctx.statusPollTimer on its own thread: forget it only once that thread has ended.
+        ThreadHolder pollThread(ctx.statusPollTimer->thread());
         pollThread.reset();
-        ctx.VPNtimer = nullptr;
+        ctx.statusPollTimer = nullptr;
     }
-    if (ctx.HBThr) {
+    if (ctx.heartbeatThread) {
         // The thread ends at once unless it is inside a ping: end that ping as the close does, in
         // case it started after the close had ended the running one.
-        if (!ctx.HBThr->wait(static_cast<unsigned long>(kStragglingPing.count())))
+        if (!ctx.heartbeatThread->wait(static_cast<unsigned long>(kStragglingPing.count())))
             ctx.platform.cancelPing();
-        ThreadHolder heartbeat(ctx.HBThr);
-        ctx.HBThr = nullptr;
+        ThreadHolder heartbeat(ctx.heartbeatThread);
+        ctx.heartbeatThread = nullptr;
         heartbeat.reset();
     }
 }

@@ -61,11 +61,11 @@ using IndicatorUpdate = std::function<void(bool connected)>;
 
 // One run of the status poll: unless a login runs, a heartbeat flag that differs from the tunnel
 // flag is copied into it and `update` is queued to `guiReceiver`'s thread; then, unless the window
-// is closing, the next run is armed in `ctx.VPNtimer`.
+// is closing, the next run is armed in `ctx.statusPollTimer`.
 void pollTunnelStatus(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update);
 
-// Start-up: creates and starts the heartbeat thread (`ctx.HBThr`) and arms the first status poll
-// (`ctx.VPNtimer`, a single-shot timer on a thread of its own). A failure is logged; the window
+// Start-up: creates and starts the heartbeat thread (`ctx.heartbeatThread`) and arms the first status poll
+// (`ctx.statusPollTimer`, a single-shot timer on a thread of its own). A failure is logged; the window
 // then works without tunnel watching. False on failure.
 bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdate update);
 

@@ -15,8 +15,8 @@ void connectTunnelHandlers(AppContext& ctx) {
                      [&ctx] { connect_vpn(ctx); });
     QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { disconnect_vpn(ctx); });
-    if (ctx.timer)
-        connectProgressTick(ctx, ctx.timer, ctx.mainWindow);
+    if (ctx.connectProgressTimer)
+        connectProgressTick(ctx, ctx.connectProgressTimer, ctx.mainWindow);
     else
         ensureProgressTimer(ctx);
 }

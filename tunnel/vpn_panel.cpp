@@ -65,10 +65,10 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
         button->setIconSize(laidOut(button, QSize(30, 30)));
         if (connected) {
             if (show_text)
-                ctx.ui->errorlabel_2->setText(pick(kUp, ctx.language_flag));
+                ctx.ui->errorlabel_2->setText(pick(kUp, ctx.chinese));
             button->setIcon(parameterIcon(QStringLiteral("connect.png")));
         } else {
-            ctx.ui->errorlabel_2->setText(pick(kDown, ctx.language_flag));
+            ctx.ui->errorlabel_2->setText(pick(kDown, ctx.chinese));
             button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
     } catch (const std::exception& e) {
@@ -79,7 +79,7 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
 void log_show(AppContext& ctx) {
     QListWidget* list = ctx.ui->connect_listWidget;
     list->clear();
-    const LogRead read = readLogLines(ctx.platform, ctx.log_file);
+    const LogRead read = readLogLines(ctx.platform, ctx.openVpnLogPath);
     if (read.utf8Failed)
         ctx.log.warning(QStringLiteral("open openvpn.log utf-8--  %1").arg(read.utf8Error));
     if (read.ok) {
@@ -91,7 +91,7 @@ void log_show(AppContext& ctx) {
     }
     list->scrollToBottom();
 
-    QFile log(ctx.log_file);
+    QFile log(ctx.openVpnLogPath);
     if (log.exists() && log.size() > kLogLimitAfterShow && !log.remove())
         ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(log.errorString()));
 }
@@ -103,16 +103,16 @@ void open_logframe(AppContext& ctx) {
     if (ui.connect_frame->isHidden()) {
         ui.connect_frame->show();
         ui.connect_progressBar->hide();
-        ui.ornith_lineEdit->setText(ctx.ornith_path);
-        ui.openvpn_lineEdit->setText(ctx.openvpn_path);
-        ui.vnc_lineEdit->setText(ctx.vnc_path);
+        ui.ornith_lineEdit->setText(ctx.managerToolFolder);
+        ui.openvpn_lineEdit->setText(ctx.openVpnFolder);
+        ui.vnc_lineEdit->setText(ctx.vncViewerFolder);
         if (listViewShown) {
             ui.SearchlineEdit->hide();
             ui.SearchButton->hide();
         }
         try {
             log_show(ctx);
-            set_vpnconnect_ui(ctx, ctx.openVPNconnect_flag, true);
+            set_vpnconnect_ui(ctx, ctx.tunnelUp, true);
         } catch (const std::exception& e) {
             ctx.log.error(QString::fromUtf8(tunnel_log_lines::kLogPanelFailed).arg(errorText(e)));
         }
@@ -159,11 +159,11 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
 }
 
 QTimer* ensureProgressTimer(AppContext& ctx) {
-    if (!ctx.timer) {
-        ctx.timer = new QTimer(ctx.mainWindow);
-        connectProgressTick(ctx, ctx.timer, ctx.timer);
+    if (!ctx.connectProgressTimer) {
+        ctx.connectProgressTimer = new QTimer(ctx.mainWindow);
+        connectProgressTick(ctx, ctx.connectProgressTimer, ctx.connectProgressTimer);
     }
-    return ctx.timer;
+    return ctx.connectProgressTimer;
 }
 
 void start_heartbeat(AppContext& ctx) {

@@ -29,7 +29,7 @@ void disconnect_vpn(AppContext& ctx);
 // runs nothing, so that no tick starts in the middle of a step.
 void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context);
 
-// The progress tick's timer: `ctx.timer`, created (parented to the window) and bound to
+// The progress tick's timer: `ctx.connectProgressTimer`, created (parented to the window) and bound to
 // inquire_process when there is none yet.
 QTimer* ensureProgressTimer(AppContext& ctx);
 

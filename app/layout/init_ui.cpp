@@ -91,8 +91,8 @@ void PassWordEditAction(AppContext& ctx) {
             ctx.ui->PassWActionShow = action;
         }
 
-        ctx.showpassword = !ctx.showpassword;
-        if (ctx.showpassword) {
+        ctx.passwordShown = !ctx.passwordShown;
+        if (ctx.passwordShown) {
             ctx.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_show.png")));
             field->setEchoMode(QLineEdit::Normal);
         } else {

@@ -47,7 +47,7 @@ struct LayoutWindow {
         ui.select_dir_frame->hide();
         ui.SearchButton->hide();
         ui.SearchlineEdit->hide();
-        ctx.language_flag = chinese;
+        ctx.chinese = chinese;
         if (chinese) {
             ui.china_radioButton->setChecked(true);
         } else {

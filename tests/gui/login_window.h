@@ -84,16 +84,16 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    SavedAccountsForm userInfo;
+    SavedAccountsForm savedAccounts;
     MainWindowUi ui;
     MainWindow window; // destroyed before ui, which only points into it
 
     LoginWindow(const QString& serviceIp, const QString& caFile)
         : log(QDir(root.path()).filePath(QStringLiteral("PLR.log"))), ctx(platform, log),
-          userInfo(platform, log), m_previousDir(QDir::currentPath()) {
+          savedAccounts(platform, log), m_previousDir(QDir::currentPath()) {
         QDir::setCurrent(root.path());
         ctx.installRoot = root.path();
-        ctx.log_file = QDir(root.path()).filePath(QStringLiteral("openvpn.log"));
+        ctx.openVpnLogPath = QDir(root.path()).filePath(QStringLiteral("openvpn.log"));
         shrinkTimings(ctx.timings);
         for (RegionEndpoint& region : ctx.deployment.regions)
             region = RegionEndpoint{serviceIp, QString(), caFile, service_test::kServerName};
@@ -103,7 +103,7 @@ public:
 
         ctx.ui = &ui;
         ctx.mainWindow = &window;
-        ctx.userInfo = &userInfo;
+        ctx.savedAccounts = &savedAccounts;
         ui.setupUi(&window);
         // What start-up does before the window is shown.
         ui.loginprogressBar->hide();
@@ -121,12 +121,12 @@ public:
         ui.SearchlineEdit->hide();
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
-        ctx.openvpn_path = installOpenVpn(QStringLiteral("vpn"));
+        ctx.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
         window.show();
     }
     ~LoginWindow() {
-        if (ctx.timer)
-            ctx.timer->stop();
+        if (ctx.connectProgressTimer)
+            ctx.connectProgressTimer->stop();
         QDir::setCurrent(m_previousDir);
     }
     LoginWindow(const LoginWindow&) = delete;

@@ -1,5 +1,5 @@
 // The status query in the real window against the reference region service (127.5.1.x): the demo
-// account's reply fills item_list and the current view, and a refresh fails as it should when the
+// account's reply fills deviceRecords and the current view, and a refresh fails as it should when the
 // service refuses, breaks off or cannot be reached.
 
 #include "app_context.h"
@@ -174,18 +174,18 @@ private slots:
         m_root.reset();
     }
 
-    // A login's query: the demo account's devices land in item_list and on the cards.
+    // A login's query: the demo account's devices land in deviceRecords and on the cards.
     void demoLoginFillsTheCards() {
         openWindow(kDemoIp, m_demoData);
         AppContext& ctx = m_w->ctx;
         QVERIFY(queryDeviceStatus(ctx, m_demo.group, m_demo.user, m_demo.password,
                                   QStringLiteral("2026-12-14 05:44:35")));
 
-        QCOMPARE(ctx.item_list.size(), 12);
-        QCOMPARE(ctx.item_list.first(),
+        QCOMPARE(ctx.deviceRecords.size(), 12);
+        QCOMPARE(ctx.deviceRecords.first(),
                  (QStringList{QStringLiteral("PressLine1"), QStringLiteral("10.8.0.11"), QStringLiteral("1"),
                               QStringLiteral("Hall A"), QStringLiteral("XA^070")}));
-        QCOMPARE(ctx.item_list.last(),
+        QCOMPARE(ctx.deviceRecords.last(),
                  (QStringList{QStringLiteral("Lift"), QStringLiteral("10.8.0.22"), QStringLiteral("2"),
                               QStringLiteral("Store"), QStringLiteral("xa^070")}));
         QCOMPARE(m_w->ui.userinfolabel->text(), m_demo.group + QLatin1Char('\\') + m_demo.user +
@@ -207,14 +207,14 @@ private slots:
     void demoRefreshRedrawsTheList() {
         openWindow(kDemoIp, m_demoData);
         AppContext& ctx = m_w->ctx;
-        ctx.user_information = QStringList{m_demo.group, m_demo.user, m_demo.password};
+        ctx.loginAccount = QStringList{m_demo.group, m_demo.user, m_demo.password};
         m_w->ui.userinfolabel->setText(QStringLiteral("login label"));
         m_w->ui.SearchlineEdit->setText(QStringLiteral("Hall"));
         m_w->ui.listpushButton->click();
         QCOMPARE(rowCount(m_w->ui.tableWidget), 0);
 
         m_w->ui.refresh_pushButton->click();
-        QCOMPARE(ctx.item_list.size(), 12);
+        QCOMPARE(ctx.deviceRecords.size(), 12);
         QCOMPARE(ipColumn(m_w->ui.tableWidget),
                  (QStringList{QStringLiteral("10.8.0.11"), QStringLiteral("10.8.0.12"),
                               QStringLiteral("10.8.0.13"), QStringLiteral("10.8.0.14")}));
@@ -256,9 +256,9 @@ private slots:
         QFETCH(QStringList, log);
         openWindow(kFaultIp, m_faultData);
         AppContext& ctx = m_w->ctx;
-        ctx.user_information = QStringList{kGroup, user, kPassword};
-        ctx.item_list = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"), QStringLiteral("1"),
-                                     QStringLiteral("r"), QStringLiteral("X")}};
+        ctx.loginAccount = QStringList{kGroup, user, kPassword};
+        ctx.deviceRecords = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"),
+                                         QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")}};
         openlist(ctx);
         QCOMPARE(rowCount(m_w->ui.tableWidget), 1);
 
@@ -266,10 +266,10 @@ private slots:
         QCOMPARE(m_w->ui.errorlabel_2->text(), ok ? QString() : QStringLiteral("刷新失败"));
         QCOMPARE(ipColumn(m_w->ui.tableWidget), ok ? ips : QStringList{QString()});
         if (!ok)
-            QVERIFY(ctx.item_list.isEmpty());
+            QVERIFY(ctx.deviceRecords.isEmpty());
         if (user == QLatin1String("oddlines")) {
-            QCOMPARE(ctx.item_list.at(0).last(), QStringLiteral("XA^1\r"));
-            QCOMPARE(ctx.item_list.at(1).size(), 6);
+            QCOMPARE(ctx.deviceRecords.at(0).last(), QStringLiteral("XA^1\r"));
+            QCOMPARE(ctx.deviceRecords.at(1).size(), 6);
             QCOMPARE(cellText(m_w->ui.tableWidget, 0, 1), QStringLiteral("XA-1\r"));
         }
         const QStringList lines = m_w->logLines();
@@ -283,7 +283,7 @@ private slots:
         openWindow(kNobody, m_faultData);
         AppContext& ctx = m_w->ctx;
         ctx.deployment.regions[2].serviceAddress = kFaultIp;
-        ctx.user_information = QStringList{kGroup, QStringLiteral("plain"), kPassword};
+        ctx.loginAccount = QStringList{kGroup, QStringLiteral("plain"), kPassword};
         m_w->ui.refresh_pushButton->click();
         QCOMPARE(m_w->ui.errorlabel_2->text(), QStringLiteral("刷新失败"));
         QVERIFY(m_w->logLines().first().startsWith(QStringLiteral("ERROR - get_message:")));
@@ -291,8 +291,8 @@ private slots:
         m_w->ui.serverLocationComb->setCurrentIndex(2);
         m_w->ui.errorlabel_2->clear();
         m_w->ui.refresh_pushButton->click();
-        QCOMPARE(ctx.host_ip, kFaultIp);
-        QCOMPARE(ctx.item_list.size(), 2);
+        QCOMPARE(ctx.serviceAddress, kFaultIp);
+        QCOMPARE(ctx.deviceRecords.size(), 2);
         QCOMPARE(cellText(m_w->ui.view_tableWidget, 0, 1), QStringLiteral("  Y2\n  离线\n  10.8.0.6"));
     }
 };

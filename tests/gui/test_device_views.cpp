@@ -101,8 +101,8 @@ public:
         ctx.ui = &ui;
         ctx.mainWindow = &window;
         ctx.installRoot = root;
-        ctx.ornith_path = suite;
-        ctx.vnc_path = vnc;
+        ctx.managerToolFolder = suite;
+        ctx.vncViewerFolder = vnc;
         ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
         InitUI(ctx);
@@ -232,12 +232,12 @@ private slots:
     // ---- list view ----
 
     void listShowsEachRecord() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         ui().errorlabel_2->setText(QStringLiteral("old message"));
         ui().listpushButton->click();
 
         QTableView* table = ui().tableWidget;
-        QVERIFY(ctx().show_list);
+        QVERIFY(ctx().listViewShown);
         QVERIFY(table->isVisible() && ui().SearchButton->isVisible() && ui().SearchlineEdit->isVisible());
         QVERIFY(!ui().view_tableWidget->isVisible());
         QCOMPARE(ui().errorlabel_2->text(), QString());
@@ -282,10 +282,10 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QColor, color);
         QFETCH(bool, timesBlack);
-        ctx().language_flag = chinese;
+        ctx().chinese = chinese;
         QStringList record = rec("n", "10.8.0.2", "", "r", "X");
         record[2] = code;
-        ctx().item_list = {record};
+        ctx().deviceRecords = {record};
         openlist(ctx());
         const QTableView* table = ui().tableWidget;
         QCOMPARE(cellText(table, 0, 2), word);
@@ -317,7 +317,7 @@ private slots:
     void search() {
         QFETCH(QString, text);
         QFETCH(QStringList, ips);
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx());
         ui().SearchlineEdit->setText(text);
         QTest::keyClick(ui().SearchlineEdit, Qt::Key_Return);
@@ -329,8 +329,8 @@ private slots:
     }
 
     void shortRecordEndsTheList() {
-        ctx().item_list = fleet();
-        ctx().item_list.insert(
+        ctx().deviceRecords = fleet();
+        ctx().deviceRecords.insert(
             2, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9"), QStringLiteral("1")});
         openlist(ctx());
         QCOMPARE(column(ui().tableWidget, 0), (L({"10.8.0.2", "10.8.0.10"})));
@@ -340,11 +340,11 @@ private slots:
     }
 
     void emptyListAfterSelection() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx());
         clickCell(ui().tableWidget, 1, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
-        ctx().item_list.clear();
+        ctx().deviceRecords.clear();
         openlist(ctx());
         QCOMPARE(rowCount(ui().tableWidget), 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
@@ -353,7 +353,7 @@ private slots:
     // One direction toggle shared by the sortable columns; the other headers only hide the
     // indicator.
     void sortSequence() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx());
         QTableView* table = ui().tableWidget;
         QHeaderView* header = table->horizontalHeader();
@@ -386,20 +386,21 @@ private slots:
         clickHeader(table, 2);
         QCOMPARE(header->sortIndicatorSection(), 2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-        QVERIFY(!ctx().sort_flag);
+        QVERIFY(!ctx().sortAscending);
 
         // A redraw shows reply order again and leaves the indicator alone.
         openlist(ctx());
         QCOMPARE(column(table, 0), (L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"})));
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 2);
-        QVERIFY(!ctx().sort_flag);
+        QVERIFY(!ctx().sortAscending);
     }
 
     // Cells compare as text, character by character: upper case before lower case.
     void sortIsCaseSensitiveText() {
-        ctx().item_list = {rec("alpha", "10.8.0.2", "1", "r", "X"), rec("Zeta", "10.8.0.3", "1", "r", "X"),
-                           rec("beta", "10.8.0.4", "1", "r", "X")};
+        ctx().deviceRecords = {rec("alpha", "10.8.0.2", "1", "r", "X"),
+                               rec("Zeta", "10.8.0.3", "1", "r", "X"),
+                               rec("beta", "10.8.0.4", "1", "r", "X")};
         openlist(ctx());
         clickHeader(ui().tableWidget, 6);
         QCOMPARE(column(ui().tableWidget, 6), L({"beta", "alpha", "Zeta"}));
@@ -421,9 +422,9 @@ private slots:
     void sortIsStableAndKeepsTheSelection() {
         QFETCH(QList<int>, clicks);
         QFETCH(QStringList, names);
-        ctx().item_list = {rec("n1", "10.8.0.5", "1", "r", "XA"), rec("n2", "10.8.0.6", "0", "r", "XB"),
-                           rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
-                           rec("n5", "10.8.0.9", "1", "r", "XA")};
+        ctx().deviceRecords = {rec("n1", "10.8.0.5", "1", "r", "XA"), rec("n2", "10.8.0.6", "0", "r", "XB"),
+                               rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
+                               rec("n5", "10.8.0.9", "1", "r", "XA")};
         openlist(ctx());
         QTableView* table = ui().tableWidget;
         clickCell(table, rowOf(table, QStringLiteral("10.8.0.8")), 6);
@@ -442,7 +443,7 @@ private slots:
 
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx());
         clickHeader(ui().tableWidget, 6); // descending by name: bravo (10.8.0.2) is row 2
         const int row = rowOf(ui().tableWidget, QStringLiteral("10.8.0.2"));
@@ -495,8 +496,8 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, label);
         QFETCH(QString, how);
-        ctx().language_flag = chinese;
-        ctx().item_list = fleet();
+        ctx().chinese = chinese;
+        ctx().deviceRecords = fleet();
         ui().confirmframe->show();
         openlist(ctx());
         QTableView* table = ui().tableWidget;
@@ -523,12 +524,12 @@ private slots:
     }
 
     void hintAfterLanguageSwitch() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx()); // drawn in Chinese
         clickCell(ui().tableWidget, 0, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
 
-        ctx().language_flag = false;
+        ctx().chinese = false;
         ui().retranslateUi_english(&m_w->window);
         QCOMPARE(cellText(ui().tableWidget, 0, 2), QStringLiteral("在线")); // not redrawn
         clickCell(ui().tableWidget, 2, 0);
@@ -552,8 +553,8 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, label);
         QFETCH(bool, logged);
-        ctx().item_list = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
-                                       QStringLiteral("X")}};
+        ctx().deviceRecords = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
+                                           QStringLiteral("X")}};
         openlist(ctx());
         clickCell(ui().tableWidget, 0, 4);
         QCOMPARE(ui().errorlabel_2->text(), label);
@@ -562,7 +563,7 @@ private slots:
     }
 
     void buttonsArePainted() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx());
         QTableView* table = ui().tableWidget;
         const QImage shot = table->viewport()->grab().toImage();
@@ -592,14 +593,14 @@ private slots:
         QFETCH(int, records);
         QFETCH(int, rows);
         for (int k = 0; k < records; ++k)
-            ctx().item_list << QStringList{QStringLiteral("n"), QStringLiteral("10.8.1.%1").arg(k),
-                                           QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
-        ctx().show_list = true;
+            ctx().deviceRecords << QStringList{QStringLiteral("n"), QStringLiteral("10.8.1.%1").arg(k),
+                                               QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
+        ctx().listViewShown = true;
         const int plainHeight = ui().view_tableWidget->verticalHeader()->defaultSectionSize();
         ui().picturepushButton->click();
 
         QTableView* grid = ui().view_tableWidget;
-        QVERIFY(!ctx().show_list);
+        QVERIFY(!ctx().listViewShown);
         QVERIFY(grid->isVisible());
         QVERIFY(!ui().tableWidget->isVisible() && !ui().SearchButton->isVisible() &&
                 !ui().SearchlineEdit->isVisible());
@@ -616,9 +617,9 @@ private slots:
         // height, also when a larger fleet was drawn before.
         for (int row = 0; row < rows; ++row)
             QCOMPARE(grid->rowHeight(row), row * 3 < records ? 138 : plainHeight);
-        ctx().item_list << ctx().item_list;
+        ctx().deviceRecords << ctx().deviceRecords;
         openviewer(ctx());
-        ctx().item_list = ctx().item_list.mid(0, records);
+        ctx().deviceRecords = ctx().deviceRecords.mid(0, records);
         openviewer(ctx());
         QCOMPARE(rowCount(grid), rows);
         for (int row = 0; row < rows; ++row)
@@ -675,9 +676,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, picture);
         QFETCH(QColor, color);
-        ctx().language_flag = chinese;
-        ctx().item_list = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
-                                       QStringLiteral("remark"), model}};
+        ctx().chinese = chinese;
+        ctx().deviceRecords = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
+                                           QStringLiteral("remark"), model}};
         openviewer(ctx());
         const QTableView* grid = ui().view_tableWidget;
         QVERIFY(hasCell(grid, 0, 0));
@@ -688,7 +689,7 @@ private slots:
     }
 
     void cardsArePainted() {
-        ctx().item_list = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
+        ctx().deviceRecords = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
         openviewer(ctx());
         QTableView* grid = ui().view_tableWidget;
         const QImage shot = grid->viewport()->grab().toImage();
@@ -717,8 +718,8 @@ private slots:
     void selectedCardIsReadable() {
         QFETCH(QString, code);
         // The XC picture is a dark blue that does not stand out from the selection either.
-        ctx().item_list = {rec("n", "10.8.0.7", "", "r", "XC1")};
-        ctx().item_list[0][2] = code;
+        ctx().deviceRecords = {rec("n", "10.8.0.7", "", "r", "XC1")};
+        ctx().deviceRecords[0][2] = code;
         openviewer(ctx());
         QTableView* grid = ui().view_tableWidget;
         const QModelIndex card = grid->model()->index(0, 0);
@@ -741,8 +742,8 @@ private slots:
     }
 
     void shortRecordEndsTheCards() {
-        ctx().item_list = fleet();
-        ctx().item_list.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
+        ctx().deviceRecords = fleet();
+        ctx().deviceRecords.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
         openviewer(ctx());
         QTableView* grid = ui().view_tableWidget;
         QCOMPARE(rowCount(grid), 3);
@@ -777,9 +778,10 @@ private slots:
         QFETCH(bool, starts);
         QFETCH(QString, label);
         QFETCH(QString, how);
-        ctx().language_flag = chinese;
-        ctx().item_list = fleet();
-        ctx().item_list.prepend(rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
+        ctx().chinese = chinese;
+        ctx().deviceRecords = fleet();
+        ctx().deviceRecords.prepend(
+            rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
         openviewer(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         ui().confirmframe->show();
@@ -803,7 +805,7 @@ private slots:
     }
 
     void emptyCellDoesNothing() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openviewer(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         clickCell(ui().view_tableWidget, 2, 1);
@@ -826,9 +828,9 @@ private slots:
         QFETCH(bool, chinese);
         QFETCH(QString, label);
         QFETCH(bool, logged);
-        ctx().language_flag = chinese;
-        ctx().item_list = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
-                                       QStringLiteral("X")}};
+        ctx().chinese = chinese;
+        ctx().deviceRecords = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
+                                           QStringLiteral("X")}};
         openviewer(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         clickCell(ui().view_tableWidget, 0, 0);
@@ -836,11 +838,11 @@ private slots:
         QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")), logged);
     }
 
-    // A card drawn before a refresh changed item_list finds no record behind it.
+    // A card drawn before a refresh changed deviceRecords finds no record behind it.
     void cardBeyondTheRecords() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openviewer(ctx());
-        ctx().item_list.clear();
+        ctx().deviceRecords.clear();
         clickCell(ui().view_tableWidget, 0, 0);
         QVERIFY(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")));
         QTest::qWait(200);
@@ -848,7 +850,7 @@ private slots:
     }
 
     void cardsKeepTheMessage() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         ui().errorlabel_2->setText(QStringLiteral("Please set Ornith path"));
         openviewer(ctx());
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("Please set Ornith path"));
@@ -872,7 +874,7 @@ private slots:
         QFETCH(bool, list);
         QFETCH(int, arrowsRight);
         QFETCH(QString, mode);
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         if (list)
             openlist(ctx());
         else
@@ -910,7 +912,7 @@ private slots:
 
     // Space clicks when it comes up, once however long it is held; other keys keep their work.
     void heldSpaceClicksOnce() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openviewer(ctx());
         QTableView* grid = ui().view_tableWidget;
         grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -934,7 +936,7 @@ private slots:
     // ---- the other controls ----
 
     void vncButton() {
-        ctx().item_list = fleet();
+        ctx().deviceRecords = fleet();
         openlist(ctx());
         clickCell(ui().tableWidget, 1, 0);
         ui().confirmframe->show();
@@ -945,7 +947,7 @@ private slots:
         QCOMPARE(calls, QStringList{
                             QStringLiteral("argc=0 argv= cwd=%1").arg(QDir(m_root->path()).canonicalPath())});
 
-        ctx().vnc_path = m_root->filePath(QStringLiteral("nowhere"));
+        ctx().vncViewerFolder = m_root->filePath(QStringLiteral("nowhere"));
         ui().vnc_pushButton->click();
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("请设置VNC Viewer路径"));
     }
@@ -956,7 +958,7 @@ private slots:
         QVERIFY(!ui().confirmframe->isVisible());
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("刷新失败"));
         QVERIFY(m_w->logText().endsWith(QStringLiteral(" - ERROR - update_data--get_message Error\r\n")));
-        QCOMPARE(ctx().host_ip, QString()); // no query was made
+        QCOMPARE(ctx().serviceAddress, QString()); // no query was made
     }
 };
 

@@ -305,7 +305,7 @@ private slots:
         check(QStringLiteral("path panel"));
 
         w.ui.tabWidget->setCurrentWidget(w.ui.tab_2);
-        w.ctx.item_list = fleet();
+        w.ctx.deviceRecords = fleet();
         w.ui.userinfolabel->setText(chinese ? QStringLiteral("群名: PellucorDemo  用户名: demo@example.com")
                                             : QStringLiteral("Group: PellucorDemo  User: demo@example.com"));
         openviewer(w.ctx);

@@ -31,17 +31,17 @@ namespace {
 // One start of the program up to the shown window, in the current working directory.
 struct StartedWindow {
     explicit StartedWindow(FakePlatform& fake)
-        : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), userInfo(fake, log) {
+        : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), savedAccounts(fake, log) {
         ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
         ctx.mainWindow = &window;
         ctx.ui = &ui;
-        ctx.userInfo = &userInfo;
+        ctx.savedAccounts = &savedAccounts;
         buildMainWindow(ctx);
     }
 
     AppLog log;
     AppContext ctx;
-    SavedAccountsForm userInfo;
+    SavedAccountsForm savedAccounts;
     MainWindowUi ui;
     MainWindow window;
 };
@@ -96,7 +96,7 @@ void TestStartup::firstStartOpensTheLoginTabInChinese() {
     QCOMPARE(w.ui.NameCombox->currentText(), QString());
     QCOMPARE(w.ui.passwordEdit->text(), QString());
     QCOMPARE(w.ctx.installRoot, QDir::currentPath());
-    QCOMPARE(w.ctx.log_file, QDir::current().filePath(QStringLiteral("openvpn.log")));
+    QCOMPARE(w.ctx.openVpnLogPath, QDir::current().filePath(QStringLiteral("openvpn.log")));
     const QByteArray saved = readFile(QStringLiteral("Parameter/path.json"));
     QVERIFY2(saved.endsWith("\"language\": true}]"), saved.constData());
 }
@@ -126,7 +126,7 @@ void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
     file.close();
     StartedWindow w(m_platform);
     QVERIFY(w.ui.english_radioButton->isChecked());
-    QVERIFY(!w.ctx.language_flag);
+    QVERIFY(!w.ctx.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(w.ui.tabWidget->tabText(0), QStringLiteral("Login"));
     QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
@@ -153,12 +153,12 @@ void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
     StartedWindow w(m_platform);
     const std::string ping = platform::imageName("ping");
     m_platform.setRunning({ping, ping});
-    w.ctx.heartbeat.isalive = true;
+    w.ctx.heartbeat.lastPingAnswered = true;
     w.window.show();
     QVERIFY(w.window.close());
-    QVERIFY(!w.ctx.heartbeat.isalive);
-    QVERIFY(w.ctx.heartbeat.bkill);
-    QVERIFY(w.ctx.g_bexited);
+    QVERIFY(!w.ctx.heartbeat.lastPingAnswered);
+    QVERIFY(w.ctx.heartbeat.stopRequested);
+    QVERIFY(w.ctx.closing);
     // The heartbeat's own ping is ended; other programs' pings are not.
     QCOMPARE(m_platform.callsOf("cancelPing").size(), size_t(1));
     QCOMPARE(m_platform.runningProcesses, (std::vector<std::string>{ping, ping}));

@@ -53,8 +53,8 @@ struct StandinWindow {
     StandinWindow() {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
-        ctx.log_file = dir.filePath(QStringLiteral("openvpn.log"));
-        ctx.openvpn_path = dir.filePath(QStringLiteral("vpn"));
+        ctx.openVpnLogPath = dir.filePath(QStringLiteral("openvpn.log"));
+        ctx.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
         ctx.timings.afterKillStep = ms(20);
@@ -130,8 +130,8 @@ void TestTunnelStandin::connectThenDisconnect() {
     writeFile(w.dir.filePath(QStringLiteral("vpn/config/client.ovpn")),
               "client\ndev tun\nremote 127.0.0.1 1194\n" + marker);
     if (!earlierLog.isEmpty())
-        writeFile(w.ctx.log_file, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
-    w.ctx.openVPNconnect_flag = !up;
+        writeFile(w.ctx.openVpnLogPath, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
+    w.ctx.tunnelUp = !up;
     setalive(w.ctx, !up);
     // Another program's "openvpn", which nothing here may end.
     const QString foreignPath = w.dir.filePath(QStringLiteral("other/openvpn"));
@@ -143,23 +143,23 @@ void TestTunnelStandin::connectThenDisconnect() {
 
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QVERIFY(w.openvpnRuns());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.ctx.timer->isActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.ctx.connectProgressTimer->isActive(), 15000);
 
     QCOMPARE(w.barValues.mid(0, 4), (QList<int>{10, 20, 50, 51}));
     QCOMPARE(w.barValues.last(), 99);
     QVERIFY(w.ui.connect_progressBar->isHidden());
-    QCOMPARE(bool(w.ctx.openVPNconnect_flag), up);
+    QCOMPARE(bool(w.ctx.tunnelUp), up);
     QCOMPARE(getalive(w.ctx), up);
     QCOMPARE(w.ui.errorlabel_2->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), up ? kUpColour : kDownColour);
     QCOMPARE(fileBytes(w.log.filePath()).contains("checkvpnlog_isconnect timeout"), !up);
     QVERIFY(w.openvpnRuns()); // a failed verification leaves OpenVPN running, as a real one retries
 
-    w.ctx.openVPNconnect_flag = true;
+    w.ctx.tunnelUp = true;
     setalive(w.ctx, true);
     QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
     QVERIFY(!w.openvpnRuns());
-    QVERIFY(!w.ctx.openVPNconnect_flag);
+    QVERIFY(!w.ctx.tunnelUp);
     QVERIFY(!getalive(w.ctx));
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), kDownColour);

@@ -113,7 +113,7 @@ void TestVpnPanel::indicator() {
     QFETCH(QString, label);
     QFETCH(QRgb, colour);
     PanelWindow w;
-    w.f.ctx.language_flag = chinese;
+    w.f.ctx.chinese = chinese;
     w.ui.errorlabel_2->setText(QStringLiteral("earlier text"));
     w.ui.set_pushButton->setIconSize(QSize(16, 16));
 
@@ -226,7 +226,7 @@ void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
 
     log_show(w.f.ctx);
     QCOMPARE(w.ui.connect_listWidget->count(), log.count('\n') + 1); // shown in full
-    QCOMPARE(QFileInfo::exists(w.f.ctx.log_file), !deleted);
+    QCOMPARE(QFileInfo::exists(w.f.ctx.openVpnLogPath), !deleted);
     QCOMPARE(w.f.appLogRecords(), QStringList{});
 
     log_show(w.f.ctx); // the next refill shows what is left
@@ -247,10 +247,10 @@ void TestVpnPanel::panelToggles() {
     w.ui.SearchButton->setHidden(!listView);
     w.ui.confirmframe->show();
     w.ui.connect_progressBar->show();
-    w.f.ctx.ornith_path = QStringLiteral("C:/Ornith");
-    w.f.ctx.openvpn_path = QStringLiteral("D:/vpn");
-    w.f.ctx.vnc_path = QStringLiteral("E:/vnc");
-    w.f.ctx.openVPNconnect_flag = true;
+    w.f.ctx.managerToolFolder = QStringLiteral("C:/Ornith");
+    w.f.ctx.openVpnFolder = QStringLiteral("D:/vpn");
+    w.f.ctx.vncViewerFolder = QStringLiteral("E:/vnc");
+    w.f.ctx.tunnelUp = true;
     w.f.write(QStringLiteral("openvpn.log"), "a\nb\n");
 
     open_logframe(w.f.ctx);
@@ -303,14 +303,14 @@ void TestVpnPanel::panelOpensScrolledToTheNewestLine() {
 void TestVpnPanel::wiredControls() {
     PanelWindow w;
     connectTunnelHandlers(w.f.ctx);
-    QVERIFY(w.f.ctx.timer);
-    QCOMPARE(w.f.ctx.timer->parent(), &w.window);
+    QVERIFY(w.f.ctx.connectProgressTimer);
+    QCOMPARE(w.f.ctx.connectProgressTimer->parent(), &w.window);
 
     QTest::mouseClick(w.ui.set_pushButton, Qt::LeftButton);
     QVERIFY(!w.ui.connect_frame->isHidden());
 
     // Connect without an OpenVPN installation: the path test stops it.
-    w.f.ctx.openvpn_path = w.f.path(QStringLiteral("vpn"));
+    w.f.ctx.openVpnFolder = w.f.path(QStringLiteral("vpn"));
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("VPN 路径错误"));
     QVERIFY(w.ui.connect_progressBar->isHidden());
@@ -320,9 +320,9 @@ void TestVpnPanel::wiredControls() {
     w.f.platform.startedProgramsRun = false;
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QCOMPARE(w.ui.connect_progressBar->value(), 50);
-    QVERIFY(w.f.ctx.timer->isActive());
+    QVERIFY(w.f.ctx.connectProgressTimer->isActive());
     QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("连接失败"));
-    QVERIFY(!w.f.ctx.timer->isActive());
+    QVERIFY(!w.f.ctx.connectProgressTimer->isActive());
 
     QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
@@ -340,9 +340,9 @@ void TestVpnPanel::heartbeatReachesTheIndicator() {
     start_heartbeat(w.f.ctx);
     QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
     QCOMPARE(w.indicatorColour(), kUpColour);
-    QVERIFY(w.f.ctx.openVPNconnect_flag);
+    QVERIFY(w.f.ctx.tunnelUp);
     wait_heartbeat(w.f.ctx);
-    QVERIFY(!w.f.ctx.HBThr && !w.f.ctx.VPNtimer);
+    QVERIFY(!w.f.ctx.heartbeatThread && !w.f.ctx.statusPollTimer);
 }
 
 void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
@@ -358,7 +358,7 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
     struct StopAll {
         AppContext& ctx;
         ~StopAll() {
-            ctx.timer->stop();
+            ctx.connectProgressTimer->stop();
             wait_heartbeat(ctx);
         }
     } stopAll{w.f.ctx};
@@ -369,21 +369,21 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
     QRgb indicatorDuringStep = 0;
     bool stepEnded = false;
     QTimer::singleShot(0, [&] {
-        w.f.ctx.timer->start(1);
+        w.f.ctx.connectProgressTimer->start(1);
         start_heartbeat(w.f.ctx);
         step_wait::pause(std::chrono::milliseconds(150));
-        ticksDuringStep = w.f.ctx.start_time;
+        ticksDuringStep = w.f.ctx.connectProgressTicks;
         indicatorDuringStep = w.indicatorColour();
         stepEnded = true;
     });
     QTRY_VERIFY(stepEnded);
     QCOMPARE(ticksDuringStep, 0);
     QCOMPARE(indicatorDuringStep, kDownColour);
-    QVERIFY(w.f.ctx.openVPNconnect_flag); // the poll itself is not held, only its window update
+    QVERIFY(w.f.ctx.tunnelUp); // the poll itself is not held, only its window update
 
     // After the step both come.
     QTRY_COMPARE(w.indicatorColour(), kUpColour);
-    QTRY_VERIFY(w.f.ctx.start_time > 0);
+    QTRY_VERIFY(w.f.ctx.connectProgressTicks > 0);
 }
 
 QTEST_MAIN(TestVpnPanel)

@@ -134,7 +134,7 @@ ClientFixture::ClientFixture(const QString& serviceIp, const QString& caFile,
     ctx.timings.network = network;
     for (RegionEndpoint& region : ctx.deployment.regions)
         region = RegionEndpoint{serviceIp, QStringLiteral("portal.pellucor.test"), caFile, kServerName};
-    ctx.host_ip = serviceIp;
+    ctx.serviceAddress = serviceIp;
 }
 
 ClientFixture::~ClientFixture() {

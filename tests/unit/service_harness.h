@@ -81,7 +81,7 @@ public:
 
 // A client context in a fresh temporary install root (made the working directory while the
 // fixture lives), with every region pointing at `serviceIp`, trusting `caFile` and expecting the
-// demo server name; host_ip already set to region 0.
+// demo server name; serviceAddress already set to region 0.
 class ClientFixture {
 public:
     ClientFixture(const QString& serviceIp, const QString& caFile,

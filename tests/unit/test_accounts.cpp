@@ -77,7 +77,7 @@ struct Program {
         ui.setupUi(&window);
         ctx.ui = &ui;
         ctx.mainWindow = &window;
-        ctx.userInfo = &accounts;
+        ctx.savedAccounts = &accounts;
         accounts.clock = [] {
             return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
         };

@@ -44,7 +44,7 @@ public:
         events.append(connected ? QStringLiteral("indicator up") : QStringLiteral("indicator down"));
         const MessagePair up{"在线状态", "Connected"};
         const MessagePair down{"离线状态", "Disconnected"};
-        label = pick(connected ? up : down, m_ctx.language_flag);
+        label = pick(connected ? up : down, m_ctx.chinese);
     }
     void refreshLog() override { events.append(QStringLiteral("log view refilled")); }
 
@@ -109,10 +109,10 @@ struct ProgressFixture {
 
     ProgressFixture() {
         ctx.installRoot = f.ctx.installRoot;
-        ctx.log_file = f.ctx.log_file;
+        ctx.openVpnLogPath = f.ctx.openVpnLogPath;
         ctx.timings = TunnelFixture::shrunkTimings();
-        ctx.timer = &timer;
-        ctx.openvpn_path = f.path(QStringLiteral("vpn"));
+        ctx.connectProgressTimer = &timer;
+        ctx.openVpnFolder = f.path(QStringLiteral("vpn"));
     }
     // Runs ticks by hand until the tick stops itself (or `limit` ticks have run).
     int tickUntilStopped(int limit = 200) {
@@ -193,7 +193,7 @@ void TestConnectProgress::startFailures() {
     QFETCH(bool, logViewRefilled);
 
     ProgressFixture p;
-    p.ctx.openVPNconnect_flag = true;
+    p.ctx.tunnelUp = true;
     setalive(p.ctx, true);
     p.f.makeOpenVpnRoot(scenario != QLatin1String("no executable"),
                         scenario != QLatin1String("no configuration"));
@@ -216,7 +216,7 @@ void TestConnectProgress::startFailures() {
     QCOMPARE(p.view.lastMessage(), message);
     QCOMPARE(p.view.barValues(), bar);
     QCOMPARE(p.view.events.lastIndexOf(QStringLiteral("bar hidden")) < 0, barShownAtEnd);
-    QCOMPARE(bool(p.ctx.openVPNconnect_flag), tunnelFlagAfter);
+    QCOMPARE(bool(p.ctx.tunnelUp), tunnelFlagAfter);
     QCOMPARE(getalive(p.ctx), heartbeatAfter);
     QCOMPARE(p.view.events.contains(QStringLiteral("log view refilled")), logViewRefilled);
     QVERIFY(!p.timer.isActive());
@@ -233,7 +233,7 @@ void TestConnectProgress::startFailures() {
 
 void TestConnectProgress::startThatVerifiesUp() {
     ProgressFixture p;
-    p.ctx.language_flag = false;
+    p.ctx.chinese = false;
     p.f.makeOpenVpnRoot(true, true);
     p.hooks.onStart = [&p](const std::string&) {
         p.f.write(QStringLiteral("openvpn.log"), successLogWhileUp(), true);
@@ -244,7 +244,7 @@ void TestConnectProgress::startThatVerifiesUp() {
     QCOMPARE(p.timer.interval(), 1);
     QCOMPARE(p.tickUntilStopped(), 1); // OpenVPN runs at the first tick
 
-    QVERIFY(p.ctx.openVPNconnect_flag);
+    QVERIFY(p.ctx.tunnelUp);
     QVERIFY(getalive(p.ctx));
     QCOMPARE(p.view.events.mid(p.view.events.indexOf(QStringLiteral("bar 99"))),
              (QStringList{QStringLiteral("bar 99"), QStringLiteral("indicator up"),
@@ -270,7 +270,7 @@ void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {
     connect_vpn(p.ctx, p.view);
     p.tickUntilStopped();
     QCOMPARE(decodes, 7);
-    QVERIFY(p.ctx.openVPNconnect_flag);
+    QVERIFY(p.ctx.tunnelUp);
     QVERIFY(p.view.events.contains(QStringLiteral("indicator up")));
     QVERIFY(!p.f.appLogRecords().contains(QStringLiteral("WARNING - checkvpnlog_isconnect timeout")));
 }
@@ -287,7 +287,7 @@ void TestConnectProgress::earlierRunsSuccessDoesNotCount() {
     };
     connect_vpn(p.ctx, p.view);
     p.tickUntilStopped();
-    QVERIFY(!p.ctx.openVPNconnect_flag);
+    QVERIFY(!p.ctx.tunnelUp);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("离线状态"));
 }
 
@@ -298,12 +298,12 @@ void TestConnectProgress::timerDrivesTheTicks() {
     QObject::connect(&p.timer, &QTimer::timeout, [&p] { inquire_process(p.ctx, p.view); });
     connect_vpn(p.ctx, p.view);
     QTRY_VERIFY(!p.timer.isActive());
-    QCOMPARE(p.ctx.start_time, 51);
+    QCOMPARE(p.ctx.connectProgressTicks, 51);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));
 
     // A new start counts from zero again.
     connect_vpn(p.ctx, p.view);
-    QCOMPARE(p.ctx.start_time, 0);
+    QCOMPARE(p.ctx.connectProgressTicks, 0);
     QVERIFY(p.timer.isActive());
     p.timer.stop();
 }
@@ -329,8 +329,8 @@ void TestConnectProgress::stop() {
     QFETCH(bool, flagsAfter);
     QFETCH(int, foreign);
     ProgressFixture p;
-    p.ctx.language_flag = !english;
-    p.ctx.openVPNconnect_flag = true;
+    p.ctx.chinese = !english;
+    p.ctx.tunnelUp = true;
     setalive(p.ctx, true);
     const std::string openvpn = platform::imageName("openvpn");
     p.f.platform.setRunning(std::vector<std::string>(size_t(foreign), openvpn));
@@ -341,7 +341,7 @@ void TestConnectProgress::stop() {
     disconnect_vpn(p.ctx, p.view);
 
     QCOMPARE(p.view.lastMessage(), message);
-    QCOMPARE(bool(p.ctx.openVPNconnect_flag), flagsAfter);
+    QCOMPARE(bool(p.ctx.tunnelUp), flagsAfter);
     QCOMPARE(getalive(p.ctx), flagsAfter);
     const QString waiting = english ? QStringLiteral("message Disconnecting, please wait......")
                                     : QStringLiteral("message 断开连接中......");

@@ -176,9 +176,9 @@ void TestDeploymentSettings::regionChoice() {
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     for (int i = 0; i < 3; ++i)
         f.ctx.deployment.regions[size_t(i)].serviceAddress = QStringLiteral("192.0.2.1%1").arg(i);
-    f.ctx.host_ip = QStringLiteral("unchanged");
+    f.ctx.serviceAddress = QStringLiteral("unchanged");
     QCOMPARE(selectRegionService(f.ctx, index), ok);
-    QCOMPARE(f.ctx.host_ip, hostIp);
+    QCOMPARE(f.ctx.serviceAddress, hostIp);
 }
 
 void TestDeploymentSettings::trust_data() {

@@ -118,10 +118,10 @@ private slots:
 
     void pathJsonIsByteExact() {
         Program p;
-        p.ctx.ornith_path = QStringLiteral("C:\\Suite\\中文 \"x\"");
-        p.ctx.openvpn_path = QStringLiteral("D:/Program Files/OpenVPN");
-        p.ctx.vnc_path = QString();
-        p.ctx.language_flag = false;
+        p.ctx.managerToolFolder = QStringLiteral("C:\\Suite\\中文 \"x\"");
+        p.ctx.openVpnFolder = QStringLiteral("D:/Program Files/OpenVPN");
+        p.ctx.vncViewerFolder = QString();
+        p.ctx.chinese = false;
         QVERIFY(write_path(p.ctx));
         QCOMPARE(pathFile(), QByteArray("[{\"Ornith Path\": \"C:\\\\Suite\\\\中文 \\\"x\\\"\", "
                                         "\"VPN Path\": \"D:/Program Files/OpenVPN\", \"VNC Path\": \"\", "
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(write_path(p.ctx));
         QCOMPARE(QFileInfo(file).lastModified().toUTC(), longAgo);
 
-        p.ctx.vnc_path = QStringLiteral("E:/vnc");
+        p.ctx.vncViewerFolder = QStringLiteral("E:/vnc");
         QVERIFY(write_path(p.ctx));
         QVERIFY(QFileInfo(file).lastModified().toUTC() != longAgo);
         QVERIFY(pathFile().contains("\"VNC Path\": \"E:/vnc\""));
@@ -154,7 +154,7 @@ private slots:
         Program p;
         QVERIFY(write_path(p.ctx));
         const QByteArray before = pathFile();
-        p.ctx.ornith_path = QString(300, QLatin1Char('o'));
+        p.ctx.managerToolFolder = QString(300, QLatin1Char('o'));
         bool written = true;
         {
             FileSizeLimit limit(200);
@@ -163,7 +163,7 @@ private slots:
         }
         QVERIFY(!written);
         QCOMPARE(pathFile(), before);
-        QCOMPARE(p.ctx.ornith_path, QString(300, QLatin1Char('o')));
+        QCOMPARE(p.ctx.managerToolFolder, QString(300, QLatin1Char('o')));
         QVERIFY(logText().endsWith(" - ERROR - write_path error\r\n"));
         QCOMPARE(QDir(m_root->path(QStringLiteral("Parameter"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("path.json")});
@@ -188,7 +188,7 @@ private slots:
             p.fake.registry[kRegistryKey] = "\"" + suite.toStdString() + "/Brastel Ornith.exe\" \"%1\"";
         if (vpnInstalled)
             m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
-        p.ctx.language_flag = true;
+        p.ctx.chinese = true;
 
         QCOMPARE(get_ornith_path(p.ctx), vpnInstalled);
         const QString ornith = registryFindsSuite ? suite : QString();
@@ -228,21 +228,22 @@ private slots:
                                 pathJson(storedSuite, storedVpn, storedViewer, false)));
 
         QCOMPARE(get_ornith_path(p.ctx), vpnValid);
-        QCOMPARE(p.ctx.language_flag, false);
-        QCOMPARE(p.ctx.ornith_path, suiteValid ? storedSuite : registrySuite);
-        QCOMPARE(p.ctx.vnc_path, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
-        QCOMPARE(p.ctx.openvpn_path, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
-        QCOMPARE(pathFile(), pathJson(p.ctx.ornith_path, p.ctx.openvpn_path, p.ctx.vnc_path, false));
+        QCOMPARE(p.ctx.chinese, false);
+        QCOMPARE(p.ctx.managerToolFolder, suiteValid ? storedSuite : registrySuite);
+        QCOMPARE(p.ctx.vncViewerFolder, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
+        QCOMPARE(p.ctx.openVpnFolder, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
+        QCOMPARE(pathFile(),
+                 pathJson(p.ctx.managerToolFolder, p.ctx.openVpnFolder, p.ctx.vncViewerFolder, false));
         QCOMPARE(p.ui.openvpn_lineEdit->text(), vpnValid ? storedVpn : QString());
     }
 
     void missingLanguageMeansChinese() {
         Program p;
-        p.ctx.language_flag = false;
+        p.ctx.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"),
                                 "[{\"Ornith Path\": \"\", \"VPN Path\": \"\", \"VNC Path\": \"\"}]"));
         get_ornith_path(p.ctx);
-        QVERIFY(p.ctx.language_flag);
+        QVERIFY(p.ctx.chinese);
         QVERIFY(pathFile().endsWith(", \"language\": true}]"));
     }
 
@@ -272,13 +273,13 @@ private slots:
         QFETCH(QByteArray, content);
         Program p;
         m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
-        p.ctx.ornith_path = QStringLiteral("untouched");
-        p.ctx.language_flag = false;
+        p.ctx.managerToolFolder = QStringLiteral("untouched");
+        p.ctx.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"), content));
         QVERIFY(!get_ornith_path(p.ctx));
         QCOMPARE(pathFile(), content);
-        QTEST(p.ctx.ornith_path, "ornithAfter");
-        QCOMPARE(p.ctx.language_flag, false);
+        QTEST(p.ctx.managerToolFolder, "ornithAfter");
+        QCOMPARE(p.ctx.chinese, false);
         QCOMPARE(p.ui.openvpn_lineEdit->text(), QString());
         const QByteArray log = logText();
         QCOMPARE(log.count("\r\n"), 1);
@@ -387,15 +388,17 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, shown);
         Program p;
-        p.ctx.language_flag = chinese;
-        p.ctx.ornith_path = QStringLiteral("old suite");
-        p.ctx.openvpn_path = QStringLiteral("old vpn");
-        p.ctx.vnc_path = QStringLiteral("old vnc");
+        p.ctx.chinese = chinese;
+        p.ctx.managerToolFolder = QStringLiteral("old suite");
+        p.ctx.openVpnFolder = QStringLiteral("old vpn");
+        p.ctx.vncViewerFolder = QStringLiteral("old vnc");
 
         const bool ornith = button.startsWith(QLatin1String("selectdir"));
         const bool vpn = button.startsWith(QLatin1String("select_vpn"));
         const QString tool = ornith ? kManager : vpn ? kOpenVpn : kViewer;
-        QString* target = ornith ? &p.ctx.ornith_path : vpn ? &p.ctx.openvpn_path : &p.ctx.vnc_path;
+        QString* target = ornith ? &p.ctx.managerToolFolder
+                          : vpn  ? &p.ctx.openVpnFolder
+                                 : &p.ctx.vncViewerFolder;
         const QString before = *target;
         const QString chosenFolder = m_root->path(QStringLiteral("Chosen Tool"));
         if (answer == QLatin1String("ok"))
@@ -423,7 +426,8 @@ private slots:
         if (shown.isEmpty()) {
             QCOMPARE(*target, chosenFolder);
             QCOMPARE(lineEdit->text(), chosenFolder);
-            QCOMPARE(pathFile(), pathJson(p.ctx.ornith_path, p.ctx.openvpn_path, p.ctx.vnc_path, true));
+            QCOMPARE(pathFile(),
+                     pathJson(p.ctx.managerToolFolder, p.ctx.openVpnFolder, p.ctx.vncViewerFolder, true));
         } else {
             QCOMPARE(lineEdit->text(), shown);
             QCOMPARE(*target, before);

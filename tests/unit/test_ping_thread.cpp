@@ -120,7 +120,7 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
     f.platform.pingOutputs = {alivePing()};
     // A pause far longer than the test may take.
     auto* thread = newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
-    f.ctx.HBThr = thread;
+    f.ctx.heartbeatThread = thread;
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
     QTRY_VERIFY(getalive(f.ctx)); // the first ping is done: the thread is in its pause
@@ -131,7 +131,7 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
     QVERIFY(thread->wait(1000));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // no ping after the stop
-    f.ctx.HBThr = nullptr;
+    f.ctx.heartbeatThread = nullptr;
 }
 
 // The pause sleeps on its condition alone: nothing but a wake-up or its end makes it look at the
@@ -144,7 +144,7 @@ void TestPingThread::pauseWakesOnlyWhenWoken() {
     thread->start();
     QTRY_VERIFY(getalive(f.ctx));
 
-    f.ctx.heartbeat.bkill = true; // set without waking the thread
+    f.ctx.heartbeat.stopRequested = true; // set without waking the thread
     QVERIFY(!thread->wait(400));
     QVERIFY(thread->isRunning());
 
@@ -176,12 +176,12 @@ void TestPingThread::pollCopiesAChangedFlag() {
     QFETCH(QList<bool>, updates);
     TunnelFixture f;
     IndicatorRecorder indicator;
-    f.ctx.g_blogining = loggingIn;
-    f.ctx.openVPNconnect_flag = tunnel;
+    f.ctx.loginRunning = loggingIn;
+    f.ctx.tunnelUp = tunnel;
     setalive(f.ctx, heartbeat);
 
     pollTunnelStatus(f.ctx, &indicator.receiver, indicator.update());
-    QCOMPARE(bool(f.ctx.openVPNconnect_flag), tunnelAfter);
+    QCOMPARE(bool(f.ctx.tunnelUp), tunnelAfter);
     QVERIFY(indicator.states.isEmpty()); // queued, never applied inside the poll
     QCoreApplication::processEvents();
     QCOMPARE(indicator.states, updates);
@@ -193,23 +193,23 @@ void TestPingThread::startedActivitiesCarryThePingToTheIndicator() {
     f.platform.pingOutputs = {alivePing()};
     QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
     StartedHeartbeat stop{f.ctx};
-    QVERIFY(f.ctx.HBThr && f.ctx.VPNtimer);
-    QCOMPARE(f.ctx.HBThr->objectName(), QStringLiteral("VPNHeartping"));
-    QVERIFY(f.ctx.VPNtimer->thread() != QThread::currentThread());
+    QVERIFY(f.ctx.heartbeatThread && f.ctx.statusPollTimer);
+    QCOMPARE(f.ctx.heartbeatThread->objectName(), QStringLiteral("VPNHeartping"));
+    QVERIFY(f.ctx.statusPollTimer->thread() != QThread::currentThread());
 
     QTRY_COMPARE(indicator.states, QList<bool>{true});
-    QVERIFY(f.ctx.openVPNconnect_flag);
+    QVERIFY(f.ctx.tunnelUp);
     QCOMPARE(indicator.threads, QList<QThread*>{QThread::currentThread()});
 
     // A login in progress holds the change back until it has ended.
-    f.ctx.g_blogining = true;
+    f.ctx.loginRunning = true;
     f.platform.pingFails = true;
     QTRY_VERIFY(!getalive(f.ctx));
     QTest::qWait(50); // several runs of the poll
-    QVERIFY(f.ctx.openVPNconnect_flag);
-    f.ctx.g_blogining = false;
+    QVERIFY(f.ctx.tunnelUp);
+    f.ctx.loginRunning = false;
     QTRY_COMPARE(indicator.states, (QList<bool>{true, false}));
-    QVERIFY(!f.ctx.openVPNconnect_flag);
+    QVERIFY(!f.ctx.tunnelUp);
 }
 
 void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
@@ -225,8 +225,8 @@ void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
     clock.start();
     waitHeartbeatAndPoll(f.ctx);
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(f.ctx.HBThr == nullptr && f.ctx.VPNtimer == nullptr);
-    QVERIFY(f.ctx.heartbeat.bkill && f.ctx.g_bexited);
+    QVERIFY(f.ctx.heartbeatThread == nullptr && f.ctx.statusPollTimer == nullptr);
+    QVERIFY(f.ctx.heartbeat.stopRequested && f.ctx.closing);
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1));
 }
 

@@ -80,7 +80,7 @@ private slots:
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
     std::unique_ptr<ClientFixture> client(const QString& ip = kGood, int networkMs = 5000) const;
-    QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.openvpn_path); }
+    QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.openVpnFolder); }
     QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
     void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
 
@@ -164,8 +164,8 @@ void TestProvisioning::cleanupTestCase() {
 std::unique_ptr<ClientFixture> TestProvisioning::client(const QString& ip, int networkMs) const {
     auto f = std::make_unique<ClientFixture>(ip, QDir(m_data.path()).filePath(QStringLiteral("tls/ca.crt")),
                                              std::chrono::milliseconds(networkMs));
-    f->ctx.openvpn_path = f->path(QStringLiteral("tools/Open VPN"));
-    f->ctx.openvpnconfv =
+    f->ctx.openVpnFolder = f->path(QStringLiteral("tools/Open VPN"));
+    f->ctx.provisionedFiles =
         QStringList{QStringLiteral("earlier0"), QStringLiteral("earlier1"), QStringLiteral("earlier2"),
                     QStringLiteral("earlier3"), QStringLiteral("earlier4")};
     return f;
@@ -175,7 +175,7 @@ QByteArray TestProvisioning::expectedFile(const ClientFixture& f, const QString&
     QByteArray bytes = readFile(
         QDir(m_data.path()).filePath(QStringLiteral("certs/%1/%2").arg(certName, kStoredNames[slot])));
     if (slot == 4)
-        bytes = clientConfigWithAdditions(bytes, f.ctx.openvpn_path, certName);
+        bytes = clientConfigWithAdditions(bytes, f.ctx.openVpnFolder, certName);
     return bytes;
 }
 
@@ -204,7 +204,7 @@ void TestProvisioning::provisionsFiveFiles() {
     QStringList saved;
     for (int slot = 0; slot < 5; ++slot)
         saved << target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName);
-    QCOMPARE(f->ctx.openvpnconfv, saved);
+    QCOMPARE(f->ctx.provisionedFiles, saved);
     // "client.ovpn" ends with the four lines, quoted forward-slash paths, three blanks before the 1.
     const QString folder = f->path(QStringLiteral("tools/Open VPN/config"));
     QVERIFY(readFile(saved[4]).endsWith(
@@ -355,7 +355,7 @@ void TestProvisioning::failures() {
         const QString expected = slot < slotsSet
                                      ? target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName)
                                      : QStringLiteral("earlier%1").arg(slot);
-        QCOMPARE(f->ctx.openvpnconfv[slot], expected);
+        QCOMPARE(f->ctx.provisionedFiles[slot], expected);
     }
     QCOMPARE(QFileInfo(target(*f)).isDir(), folder);
     if (folder && setup == Setup::None)
@@ -408,7 +408,7 @@ void TestProvisioning::refusedContent() {
         const QString expected = slot <= refusedSlot
                                      ? target(*f) + QLatin1Char('/') + savedName(slot, certName)
                                      : QStringLiteral("earlier%1").arg(slot);
-        QCOMPARE(f->ctx.openvpnconfv[slot], expected);
+        QCOMPARE(f->ctx.provisionedFiles[slot], expected);
     }
 }
 
@@ -433,7 +433,7 @@ void TestProvisioning::failureRemovesItsFilesBeforeItsMessage() {
     QCOMPARE(written, QStringList());
 
     QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink, &written));
-    QCOMPARE(written, f->ctx.openvpnconfv);
+    QCOMPARE(written, f->ctx.provisionedFiles);
 }
 
 void TestProvisioning::lineBreakBeforeTheAddedLines_data() {

@@ -327,7 +327,7 @@ void TestServiceExchange::quit() {
     QFETCH(QStringList, english);
     ClientFixture f(kGood, tls(QStringLiteral("ca.crt")), std::chrono::milliseconds(networkMs));
     f.ctx.deployment.regions[1].serviceAddress = kNobody;
-    f.ctx.host_ip = QStringLiteral("before");
+    f.ctx.serviceAddress = QStringLiteral("before");
     const int requestsBefore = m_good.entries(QStringLiteral("request")).size();
 
     RecordingSink sink;
@@ -335,8 +335,8 @@ void TestServiceExchange::quit() {
     QCOMPARE(sink.chinese, chinese);
     QCOMPARE(sink.english, english);
     QCOMPARE(isRegionIndex(region), region != 3);
-    QCOMPARE(f.ctx.host_ip, region == 3 ? QStringLiteral("before")
-                                        : f.ctx.deployment.regions[size_t(region)].serviceAddress);
+    QCOMPARE(f.ctx.serviceAddress, region == 3 ? QStringLiteral("before")
+                                               : f.ctx.deployment.regions[size_t(region)].serviceAddress);
 
     const QList<QJsonObject> requests = m_good.entries(QStringLiteral("request"));
     if (region != 0) {

@@ -74,7 +74,7 @@ public:
     bool openFails = false;
 
     StatusChannel* open(AppContext& ctx, QString* error) override {
-        m_trace << QStringLiteral("open:") + ctx.host_ip;
+        m_trace << QStringLiteral("open:") + ctx.serviceAddress;
         if (openFails) {
             *error = QStringLiteral("Connection refused");
             return nullptr;
@@ -274,8 +274,9 @@ private slots:
         QFETCH(QStringList, log);
 
         // Records of an earlier query: emptied as soon as the query runs on an open connection.
-        m_ctx->item_list = {rec({"old", "10.8.0.1", "1", "r", "X"}), rec({"old", "10.8.0.2", "1", "r", "X"}),
-                            rec({"old", "10.8.0.3", "1", "r", "X"})};
+        m_ctx->deviceRecords = {rec({"old", "10.8.0.1", "1", "r", "X"}),
+                                rec({"old", "10.8.0.2", "1", "r", "X"}),
+                                rec({"old", "10.8.0.3", "1", "r", "X"})};
         QStringList actual;
         RecordingView view(actual);
         view.redrawFails = redrawFails;
@@ -291,10 +292,10 @@ private slots:
                                 QStringLiteral("pw"), loginTime),
                  result);
         QCOMPARE(actual, trace);
-        QCOMPARE(m_ctx->item_list.size(), records);
+        QCOMPARE(m_ctx->deviceRecords.size(), records);
         QCOMPARE(logLines(), log);
         // The region of the selector at the time of the query, whatever it was at login.
-        QCOMPARE(m_ctx->host_ip, QStringLiteral("127.0.0.21"));
+        QCOMPARE(m_ctx->serviceAddress, QStringLiteral("127.0.0.21"));
         if (!sendFails && !openFails) {
             QVERIFY(channel.sent.startsWith("GET https://127.0.0.21:8092/isuserstatuscommand HTTP/1.1\r\n"));
             QVERIFY(channel.sent.endsWith("\r\n\r\npcuserrequest+1+1+2+gupw\n"));
