@@ -7,8 +7,8 @@
 // its web portal, and the address that answers ping at the far end of the tunnel. Built-in
 // defaults, overridden by "Parameter/deployment.json".
 struct RegionEndpoint {
-    QString serviceAddress;  // dotted IPv4 (domain_ip)
-    QString portalHost;      // web-portal host name (domain_name)
+    QString serviceAddress;  // dotted IPv4
+    QString portalHost;      // web-portal host name
     QString trustAnchorFile; // CA bundle (PEM) the service's certificate must chain to; relative to
                              // the install root unless absolute
     QString serverName;      // name the service's certificate must carry

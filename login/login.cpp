@@ -69,7 +69,7 @@ void login(AppContext& ctx) {
 
         const login_core::Credentials credentials = login_core::credentialsFromForm(
             ui.DomainCombox->lineEdit()->text(), ui.NameCombox->lineEdit()->text(), ui.passwordEdit->text());
-        if (!checkstring(ctx, credentials.group, QString::fromLatin1(msg::kDomainEmpty)) ||
+        if (!checkstring(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
             !checkstring(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
             !checkstring(ctx, credentials.password, QString::fromLatin1(msg::kPasswordEmpty)))
             return;

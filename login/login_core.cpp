@@ -22,7 +22,7 @@ Credentials credentialsFromForm(const QString& group, const QString& user, const
 
 std::optional<QString> firstEmptyFieldMessage(const Credentials& credentials) {
     if (credentials.group.isEmpty())
-        return QString::fromLatin1(login_messages::kDomainEmpty);
+        return QString::fromLatin1(login_messages::kGroupEmpty);
     if (credentials.user.isEmpty())
         return QString::fromLatin1(login_messages::kUserNameEmpty);
     if (credentials.password.isEmpty())
@@ -60,7 +60,7 @@ SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log,
     const AccountRecord& first = read.records.front();
     QString problem;
     const std::optional<int> region = first.region(&problem);
-    const std::optional<QString> group = region ? first.domain(&problem) : std::nullopt;
+    const std::optional<QString> group = region ? first.group(&problem) : std::nullopt;
     const std::optional<QString> user = group ? first.userName(&problem) : std::nullopt;
     const std::optional<QString> password = user ? first.password(&problem) : std::nullopt;
     if (!password) {

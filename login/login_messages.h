@@ -7,7 +7,7 @@
 namespace login_messages {
 
 // The empty-field messages are English whatever the interface language.
-inline constexpr const char* kDomainEmpty = "Domain is Empty";
+inline constexpr const char* kGroupEmpty = "Domain is Empty";
 inline constexpr const char* kUserNameEmpty = "Use Name is Empty";
 inline constexpr const char* kPasswordEmpty = "Password is Empty";
 

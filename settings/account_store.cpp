@@ -13,7 +13,7 @@ using jsonfile::Json;
 
 const char* const kLoginTime = "Login Time";
 const char* const kRegion = "Sever Location";
-const char* const kDomain = "Domain";
+const char* const kGroupKey = "Domain";
 const char* const kUserName = "User Name";
 const char* const kPassword = "Password";
 const char* const kRemember = "Remember PassWord";
@@ -65,17 +65,17 @@ bool matchesRegion(const AccountRecord& record, std::size_t index, int region, Q
     return *r == region;
 }
 
-bool matchesGroup(const AccountRecord& record, std::size_t index, int region, const QString& domain,
+bool matchesGroup(const AccountRecord& record, std::size_t index, int region, const QString& group,
                   QStringList* problems) {
     if (!matchesRegion(record, index, region, problems))
         return false;
     QString problem;
-    const auto d = record.domain(&problem);
+    const auto d = record.group(&problem);
     if (!d) {
         note(problems, index, problem);
         return false;
     }
-    return *d == domain;
+    return *d == group;
 }
 
 // Each distinct value of `field` among the records `matches` accepts, in file order; a record whose
@@ -152,8 +152,8 @@ std::optional<int> AccountRecord::region(QString* problem) const {
     return std::nullopt;
 }
 
-std::optional<QString> AccountRecord::domain(QString* problem) const {
-    return textMember(value, kDomain, problem);
+std::optional<QString> AccountRecord::group(QString* problem) const {
+    return textMember(value, kGroupKey, problem);
 }
 
 std::optional<QString> AccountRecord::userName(QString* problem) const {
@@ -175,12 +175,12 @@ std::optional<bool> AccountRecord::remember(QString* problem) const {
     return v->get<bool>();
 }
 
-AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QString& domain,
+AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QString& group,
                                 const QString& userName, const QString& password, bool remember) {
     AccountRecord record;
     record.value[kLoginTime] = loginTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     record.value[kRegion] = region;
-    record.value[kDomain] = domain.toStdString();
+    record.value[kGroupKey] = group.toStdString();
     record.value[kUserName] = userName.toStdString();
     record.value[kPassword] = password.toStdString();
     record.value[kRemember] = remember;
@@ -242,7 +242,7 @@ bool writeAccounts(platform::Platform& platform, const std::vector<AccountRecord
 
 void adjustAccounts(std::vector<AccountRecord>& records, const AccountRecord& newest, QStringList* problems) {
     const auto region = newest.region();
-    const auto domain = newest.domain();
+    const auto group = newest.group();
     const auto userName = newest.userName();
     std::vector<AccountRecord> kept;
     kept.reserve(kMaxAccounts);
@@ -250,11 +250,11 @@ void adjustAccounts(std::vector<AccountRecord>& records, const AccountRecord& ne
     for (std::size_t i = 0; i < records.size(); ++i) {
         QString problem;
         const auto r = records[i].region(&problem);
-        const auto d = r ? records[i].domain(&problem) : std::nullopt;
+        const auto d = r ? records[i].group(&problem) : std::nullopt;
         const auto u = d ? records[i].userName(&problem) : std::nullopt;
         if (!u)
             note(problems, i, problem);
-        const bool same = u && r == region && d == domain && u == userName;
+        const bool same = u && r == region && d == group && u == userName;
         if (!same && kept.size() < kMaxAccounts)
             kept.push_back(std::move(records[i]));
     }
@@ -267,24 +267,24 @@ QStringList groupsOfRegion(const std::vector<AccountRecord>& records, int region
         [&](const AccountRecord& record, std::size_t i) {
             return matchesRegion(record, i, region, problems);
         },
-        &AccountRecord::domain);
+        &AccountRecord::group);
 }
 
-QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, const QString& domain,
+QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, const QString& group,
                          QStringList* problems) {
     return distinctValues(
         records, problems,
         [&](const AccountRecord& record, std::size_t i) {
-            return matchesGroup(record, i, region, domain, problems);
+            return matchesGroup(record, i, region, group, problems);
         },
         &AccountRecord::userName);
 }
 
-const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& domain,
+const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& group,
                                  const QString& userName, QStringList* problems) {
     const AccountRecord* found = nullptr;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!matchesGroup(records[i], i, region, domain, problems))
+        if (!matchesGroup(records[i], i, region, group, problems))
             continue;
         QString problem;
         const auto u = records[i].userName(&problem);

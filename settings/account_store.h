@@ -27,14 +27,14 @@ struct AccountRecord {
 
     // The members, each when present and of a usable type; `problem` tells why not.
     std::optional<int> region(QString* problem = nullptr) const;       // "Sever Location", read as an integer
-    std::optional<QString> domain(QString* problem = nullptr) const;   // "Domain"
+    std::optional<QString> group(QString* problem = nullptr) const;    // "Domain"
     std::optional<QString> userName(QString* problem = nullptr) const; // "User Name"
     std::optional<QString> password(QString* problem = nullptr) const; // "Password", plain
     std::optional<bool> remember(QString* problem = nullptr) const;    // "Remember PassWord"
 };
 
 // A record built from the login form, with the six members in their order.
-AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QString& domain,
+AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QString& group,
                                 const QString& userName, const QString& password, bool remember);
 
 // "Parameter/UseInfo.json" in the current working directory.
@@ -69,8 +69,8 @@ void adjustAccounts(std::vector<AccountRecord>& records, const AccountRecord& ne
 // The cascade's look-ups, in file order with exact, case-sensitive comparisons. Records whose
 // compared members are missing or unusable are passed over and described in `problems`.
 QStringList groupsOfRegion(const std::vector<AccountRecord>& records, int region, QStringList* problems);
-QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, const QString& domain,
+QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, const QString& group,
                          QStringList* problems);
 // The last record in file order with these three members, or null.
-const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& domain,
+const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& group,
                                  const QString& userName, QStringList* problems);

@@ -130,7 +130,7 @@ void SavedAccountsForm::onRegionChosen(int region, QComboBox* DomainCombox, QCom
     }
 }
 
-void SavedAccountsForm::onGroupChosen(int region, const QString& domain, QComboBox* NameCombox,
+void SavedAccountsForm::onGroupChosen(int region, const QString& group, QComboBox* NameCombox,
                                       QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kGroupChangeFailed);
     try {
@@ -141,18 +141,18 @@ void SavedAccountsForm::onGroupChosen(int region, const QString& domain, QComboB
         emptyCombo(NameCombox);
         passwordEdit->clear();
         QStringList problems;
-        addUnlessPresent(NameCombox, usersOfGroup(info_list, region, domain, &problems));
+        addUnlessPresent(NameCombox, usersOfGroup(info_list, region, group, &problems));
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
         if (NameCombox->count() > 0)
             NameCombox->setCurrentIndex(0);
-        onUserChosen(region, domain, NameCombox->currentText(), passwordEdit, RememberPassW_CheckBox);
+        onUserChosen(region, group, NameCombox->currentText(), passwordEdit, RememberPassW_CheckBox);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-void SavedAccountsForm::onUserChosen(int region, const QString& domain, const QString& userName,
+void SavedAccountsForm::onUserChosen(int region, const QString& group, const QString& userName,
                                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kUserChangeFailed);
     try {
@@ -162,7 +162,7 @@ void SavedAccountsForm::onUserChosen(int region, const QString& domain, const QS
         }
         passwordEdit->clear();
         QStringList problems;
-        const AccountRecord* account = findAccount(info_list, region, domain, userName, &problems);
+        const AccountRecord* account = findAccount(info_list, region, group, userName, &problems);
         bool remembered = false;
         if (account) {
             QString problem;

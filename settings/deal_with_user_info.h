@@ -43,9 +43,9 @@ public:
     // choice above, selects the first entry and runs the next step.
     void onRegionChosen(int region, QComboBox* DomainCombox, QComboBox* NameCombox, QLineEdit* passwordEdit,
                         QCheckBox* RememberPassW_CheckBox);
-    void onGroupChosen(int region, const QString& domain, QComboBox* NameCombox, QLineEdit* passwordEdit,
+    void onGroupChosen(int region, const QString& group, QComboBox* NameCombox, QLineEdit* passwordEdit,
                        QCheckBox* RememberPassW_CheckBox);
-    void onUserChosen(int region, const QString& domain, const QString& userName, QLineEdit* passwordEdit,
+    void onUserChosen(int region, const QString& group, const QString& userName, QLineEdit* passwordEdit,
                       QCheckBox* RememberPassW_CheckBox);
 
     // Saves the form as the newest account (after a login obtained its credentials).

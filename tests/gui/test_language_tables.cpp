@@ -186,7 +186,7 @@ private slots:
 
         QSignalSpy indexChanged(w.ui.serverLocationComb, qOverload<int>(&QComboBox::currentIndexChanged));
         QSignalSpy activated(w.ui.serverLocationComb, qOverload<int>(&QComboBox::activated));
-        QSignalSpy domainChanged(w.ui.DomainCombox, qOverload<int>(&QComboBox::currentIndexChanged));
+        QSignalSpy groupChanged(w.ui.DomainCombox, qOverload<int>(&QComboBox::currentIndexChanged));
         if (toEnglishFirst)
             w.ui.retranslateUi_english(&w.window);
         else
@@ -194,7 +194,7 @@ private slots:
 
         QCOMPARE(indexChanged.count(), 0);
         QCOMPARE(activated.count(), 0);
-        QCOMPARE(domainChanged.count(), 0);
+        QCOMPARE(groupChanged.count(), 0);
         QCOMPARE(w.ui.serverLocationComb->currentIndex(), 2);
         QCOMPARE(w.ui.serverLocationComb->currentText(),
                  toEnglishFirst ? QStringLiteral("SEA Server") : QStringLiteral("东南亚服务器"));

@@ -218,7 +218,7 @@ void TestLogin::successfulLogin() {
     const AccountsRead saved = readAccounts(w.platform, w.log);
     QVERIFY(saved.ok);
     QCOMPARE(saved.records.size(), size_t(1));
-    QCOMPARE(*saved.records.front().domain(), typedGroup);
+    QCOMPARE(*saved.records.front().group(), typedGroup);
     QCOMPARE(*saved.records.front().region(), 1);
     QCOMPARE(*saved.records.front().password(), kPassword);
     const QByteArray onDisk = service_test::readFile(accountsFilePath());

@@ -24,10 +24,10 @@ QByteArray fakeProtected(const QByteArray& plain) {
     return QByteArray::fromStdString(FakePlatform::protectedFor(plain.toStdString()));
 }
 
-QByteArray record(const char* time, int region, const QByteArray& domain, const QByteArray& user,
+QByteArray record(const char* time, int region, const QByteArray& group, const QByteArray& user,
                   const QByteArray& storedPassword, bool remember) {
     return QByteArray("{\"Login Time\": \"") + time +
-           "\", \"Sever Location\": " + QByteArray::number(region) + ", \"Domain\": \"" + domain +
+           "\", \"Sever Location\": " + QByteArray::number(region) + ", \"Domain\": \"" + group +
            "\", \"User Name\": \"" + user + "\", \"Password\": \"" + storedPassword +
            "\", \"Remember PassWord\": " + (remember ? "true" : "false") + "}";
 }
@@ -95,10 +95,9 @@ struct Program {
                                      ui.RememberPassW_CheckBox);
     }
     // Fills the form as a user would before logging in.
-    void fill(int region, const QString& domain, const QString& user, const QString& password,
-              bool remember) {
+    void fill(int region, const QString& group, const QString& user, const QString& password, bool remember) {
         ui.serverLocationComb->setCurrentIndex(region);
-        ui.DomainCombox->setEditText(domain);
+        ui.DomainCombox->setEditText(group);
         ui.NameCombox->setEditText(user);
         ui.passwordEdit->setText(password);
         ui.RememberPassW_CheckBox->setChecked(remember);
