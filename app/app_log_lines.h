@@ -6,7 +6,6 @@ namespace app_log_lines {
 
 inline constexpr const char* kRetranslateChineseFailed = "retranslateUi error";
 inline constexpr const char* kRetranslateEnglishFailed = "retranslateUi_english error";
-inline constexpr const char* kManagerToolFolderFound = "get_ornith_path success";
 inline constexpr const char* kCloseFailed = "Main quit --closeEvent(): %1";
 inline constexpr const char* kStartFailed = "main out : %1";
 inline constexpr const char* kElevationRefused = "is_admin elevation refused : %1";

@@ -122,8 +122,6 @@ void showStartupNotice(const QString& title, const QString& text) {
 
 bool loadStartupSettings(AppContext& ctx) {
     const bool pathsLoaded = get_ornith_path(ctx);
-    if (pathsLoaded)
-        ctx.log.debug(QString::fromUtf8(app_log_lines::kManagerToolFolderFound));
     ctx.ui->tabWidget->setCurrentWidget(ctx.ui->tab);
     ctx.savedAccounts->GetUserInfo(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
                                    ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);

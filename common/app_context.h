@@ -32,8 +32,8 @@ struct AppContext {
     platform::Platform& platform;
     AppLog& log;
     Timings timings;
-    DeploymentSettings deployment; // host_port is deployment.servicePort
-    QString installRoot;           // the executable's folder, also the working directory
+    DeploymentSettings deployment;
+    QString installRoot; // the executable's folder, also the working directory
 
     // The window, its layout object and the module objects with state of their own; owned by the
     // entry point (or the test).

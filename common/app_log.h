@@ -37,8 +37,6 @@ public:
 
     void warning(const QString& message);
     void error(const QString& message);
-    // Below the threshold: accepted and dropped, so that callers can say what the program does.
-    void debug(const QString&) {}
 
     // Ends a run of repeats now: writes its count, if it has one.
     void flush();

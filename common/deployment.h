@@ -17,6 +17,6 @@ struct RegionEndpoint {
 struct DeploymentSettings {
     static constexpr int kRegionCount = 3; // 0 China, 1 Europe, 2 South-East Asia
     std::array<RegionEndpoint, kRegionCount> regions;
-    quint16 servicePort = 8092; // host_port
+    quint16 servicePort = 8092;
     QString tunnelServerAddress = QStringLiteral("10.8.0.1");
 };

@@ -18,7 +18,7 @@ class Platform;
 namespace devices {
 
 // The manager tool's and the viewer's file names on this system ("RORuzadiz.exe" on Windows).
-QString managerToolName(); // g_ManagerName
+QString managerToolName();
 QString vncViewerName();
 
 // command_flag: 0 upload, 1 download, 2 pass-through.

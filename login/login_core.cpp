@@ -20,16 +20,6 @@ Credentials credentialsFromForm(const QString& group, const QString& user, const
     return Credentials{trimBlanks(group), trimBlanks(user), trimBlanks(password)};
 }
 
-std::optional<QString> firstEmptyFieldMessage(const Credentials& credentials) {
-    if (credentials.group.isEmpty())
-        return QString::fromLatin1(login_messages::kGroupEmpty);
-    if (credentials.user.isEmpty())
-        return QString::fromLatin1(login_messages::kUserNameEmpty);
-    if (credentials.password.isEmpty())
-        return QString::fromLatin1(login_messages::kPasswordEmpty);
-    return std::nullopt;
-}
-
 QString loginTimeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

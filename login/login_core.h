@@ -27,10 +27,6 @@ struct Credentials {
 };
 Credentials credentialsFromForm(const QString& group, const QString& user, const QString& password);
 
-// The message for the first empty field of the trimmed texts (group, user, password, in that
-// order), or nothing when all three are filled. English in both interface languages.
-std::optional<QString> firstEmptyFieldMessage(const Credentials& credentials);
-
 // The login time as the user label and the saved account show it: "2026-12-14 05:44:35".
 QString loginTimeText(const QDateTime& time);
 

@@ -68,10 +68,12 @@ void signOut(AppContext& ctx) {
     }
     credentials_record::forget(ctx.installRoot);
 
+    if (!isRegionIndex(account.region)) {
+        ctx.log.error(QString::fromLatin1(msg::kLogDisconnectError));
+        return;
+    }
     // From here on the local sign-out runs whatever the service answers.
     try {
-        if (!isRegionIndex(account.region))
-            throw std::out_of_range("region index outside the region table");
         FunctionMessageSink userLabel([&ctx](const MessagePair& message) { showOnUserTab(ctx, message); });
         send_sign_out(ctx, account.region, account.group, account.user, account.password, userLabel);
 

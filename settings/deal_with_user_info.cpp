@@ -225,18 +225,11 @@ bool SavedAccountsForm::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboB
 
 bool SavedAccountsForm::InfoAdjustment() {
     try {
-        if (!last_user) {
-            m_log.debug(QString::fromUtf8(settings_log_lines::kNoAccountToPutFirst));
+        if (!last_user)
             return false;
-        }
-        QStringList problems;
-        adjustAccounts(info_list, *last_user, &problems);
-        if (!problems.isEmpty())
-            m_log.debug(QString::fromUtf8(settings_log_lines::kAccountOrderFailed)
-                            .arg(problems.join(QStringLiteral("; "))));
+        adjustAccounts(info_list, *last_user, nullptr);
         return true;
-    } catch (const std::exception& e) {
-        m_log.debug(QString::fromUtf8(settings_log_lines::kAccountOrderFailed).arg(describe(e)));
+    } catch (const std::exception&) {
         return false;
     }
 }

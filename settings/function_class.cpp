@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-const char* const ToolFolders::g_OrnithName = "Brastel Ornith.exe";
+const char* const ToolFolders::kSuiteProgramName = "Brastel Ornith.exe";
 
 namespace {
 bool holds(const QString& folder, const QString& relativePath) {
@@ -53,7 +53,7 @@ QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform,
     // "C:\Program Files\Brastel\Brastel Ornith.exe" "%1": the folder ends one character (the
     // separator) before the program's name.
     const QString command = QString::fromStdString(value.value);
-    const int at = command.indexOf(QString::fromUtf8(g_OrnithName));
+    const int at = command.indexOf(QString::fromUtf8(kSuiteProgramName));
     QString candidate = at < 0 ? command : command.left(std::max(at - 1, 0));
     // A command line whose program path is quoted starts with the quotation mark, which is no part
     // of the folder.

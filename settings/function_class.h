@@ -11,10 +11,11 @@ class Platform;
 class ToolFolders final {
 public:
     // The executable names as this platform spells them ("RORuzadiz.exe" on Windows).
-    static QString managerName();          // g_ManagerName
-    static QString vncViewerName();        // "vncviewer.exe"
-    static QString openVpnRelative();      // "bin/openvpn.exe"
-    static const char* const g_OrnithName; // the suite's main program, as its document association names it
+    static QString managerName();
+    static QString vncViewerName();   // "vncviewer.exe"
+    static QString openVpnRelative(); // "bin/openvpn.exe"
+    static const char* const
+        kSuiteProgramName; // the suite's main program, as its document association names it
 
     // The folder holds the manager tool / the VNC viewer / "bin/" + the OpenVPN client.
     // An empty folder names no folder and holds nothing.

@@ -10,8 +10,6 @@ inline constexpr const char* kGroupChangeFailed = "DomainComboxItemChanged :%1";
 inline constexpr const char* kUserChangeFailed = "NameComboxItemChannged :%1";
 inline constexpr const char* kAccountsNotSaved = "write_log error";
 inline constexpr const char* kFormReadFailed = "GetUserInfoFromUI error:%1";
-inline constexpr const char* kNoAccountToPutFirst = "InfoAdjustment no account to put first";
-inline constexpr const char* kAccountOrderFailed = "InfoAdjustment %1";
 inline constexpr const char* kManagerToolRegistryFailed = "GetManagerPathFormWinReg: %1 ";
 inline constexpr const char* kFoldersNotSaved = "write_path error";
 

@@ -4,7 +4,7 @@
 
 struct AppContext;
 
-// The main module's handlers of the three login-form combos: each starts the saved-accounts cascade
+// The window's handlers of the three login-form combos: each starts the saved-accounts cascade
 // at its own step with what the form holds now.
 void onRegionChosen(AppContext& ctx);
 void onGroupChosen(AppContext& ctx);

@@ -52,7 +52,6 @@ void HeartbeatThread::pingUntilStopped(std::chrono::milliseconds pause) {
         ping_Isconnect(m_ctx, m_address);
         pauseUnlessStopped(pause);
     }
-    m_ctx.log.debug(QString::fromUtf8(tunnel_log_lines::kHeartbeatEnded));
 }
 
 void HeartbeatThread::pauseUnlessStopped(std::chrono::milliseconds duration) {

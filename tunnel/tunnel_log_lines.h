@@ -10,7 +10,6 @@ inline constexpr const char* kProcessQueryFailed = "inquire_process error ";
 inline constexpr const char* kDisconnectFailed = "disconnect_vpn error";
 inline constexpr const char* kOpenVpnLogUtf8Unreadable = "checkvpnlog_isconnect open openvpn.log utf-8 %1";
 inline constexpr const char* kOpenVpnLogAnsiUnreadable = "checkvpnlog_isconnect open openvpn.log ANSI %1";
-inline constexpr const char* kHeartbeatEnded = "pingVPN exit";
 inline constexpr const char* kPingFailed = "ping_Isconnect ";
 inline constexpr const char* kIndicatorFailed = "set_vpnconnect_ui %1";
 inline constexpr const char* kLogPanelFailed = "open_logframe %1";

@@ -58,9 +58,12 @@ QString errorText(const std::exception& e) {
 } // namespace
 
 void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
+    if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2) {
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed)
+                          .arg(QStringLiteral("the window is not built")));
+        return;
+    }
     try {
-        if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2)
-            throw std::runtime_error("the window is not built");
         QPushButton* button = ctx.ui->set_pushButton;
         button->setIconSize(laidOut(button, QSize(30, 30)));
         if (connected) {

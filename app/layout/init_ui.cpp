@@ -39,9 +39,14 @@ QString errorText(const std::exception& error) {
 } // namespace
 
 void InitUI(AppContext& ctx) {
+    const auto failed = [&ctx](const QString& why) {
+        ctx.log.error(QString::fromUtf8(layout_log_lines::kDecorationFailed).arg(why));
+    };
+    if (ctx.ui == nullptr || ctx.mainWindow == nullptr) {
+        failed(QStringLiteral("the window is not built"));
+        return;
+    }
     try {
-        if (ctx.ui == nullptr || ctx.mainWindow == nullptr)
-            throw std::runtime_error("the window is not built");
         MainWindowUi& ui = *ctx.ui;
 
         ctx.mainWindow->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
@@ -60,8 +65,10 @@ void InitUI(AppContext& ctx) {
         setButtonPicture(ui.select_vnc_pushButton, folder);
         setButtonPicture(ui.vnc_pushButton, picture("vnc.png"));
 
-        if (ui.tableWidget == nullptr)
-            throw std::runtime_error("the device table is missing");
+        if (ui.tableWidget == nullptr) {
+            failed(QStringLiteral("the device table is missing"));
+            return;
+        }
         // Seven narrow columns and a wide remark column; the last section stretches over the rest.
         // The table lies on the user tab, not shown yet, and lays itself out when first shown; told
         // of each width now, it would measure its header texts at start-up for nothing.
@@ -73,14 +80,17 @@ void InitUI(AppContext& ctx) {
 
         PassWordEditAction(ctx);
     } catch (const std::exception& error) {
-        ctx.log.error(QString::fromUtf8(layout_log_lines::kDecorationFailed).arg(errorText(error)));
+        failed(errorText(error));
     }
 }
 
 void PassWordEditAction(AppContext& ctx) {
+    if (ctx.ui == nullptr || ctx.ui->passwordEdit == nullptr) {
+        ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed)
+                          .arg(QStringLiteral("the password field is missing")));
+        return;
+    }
     try {
-        if (ctx.ui == nullptr || ctx.ui->passwordEdit == nullptr)
-            throw std::runtime_error("the password field is missing");
         QLineEdit* field = ctx.ui->passwordEdit;
 
         if (ctx.ui->PassWActionShow == nullptr) {

@@ -116,7 +116,6 @@ private slots:
                 log.error(message);
             else
                 log.warning(message);
-            log.debug(QStringLiteral("below the threshold"));
         }
         QCOMPARE(readAll(path), QByteArray("earlier line\r\n") + line);
     }

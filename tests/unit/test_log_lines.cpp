@@ -27,8 +27,6 @@ void TestLogLines::bytes_data() {
         << QByteArray(app_log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
     QTest::newRow("app_log_lines::kRetranslateEnglishFailed")
         << QByteArray(app_log_lines::kRetranslateEnglishFailed) << QByteArray("retranslateUi_english error");
-    QTest::newRow("app_log_lines::kManagerToolFolderFound")
-        << QByteArray(app_log_lines::kManagerToolFolderFound) << QByteArray("get_ornith_path success");
     QTest::newRow("app_log_lines::kCloseFailed")
         << QByteArray(app_log_lines::kCloseFailed) << QByteArray("Main quit --closeEvent(): %1");
     QTest::newRow("app_log_lines::kStartFailed")
@@ -103,11 +101,6 @@ void TestLogLines::bytes_data() {
         << QByteArray(settings_log_lines::kAccountsNotSaved) << QByteArray("write_log error");
     QTest::newRow("settings_log_lines::kFormReadFailed")
         << QByteArray(settings_log_lines::kFormReadFailed) << QByteArray("GetUserInfoFromUI error:%1");
-    QTest::newRow("settings_log_lines::kNoAccountToPutFirst")
-        << QByteArray(settings_log_lines::kNoAccountToPutFirst)
-        << QByteArray("InfoAdjustment no account to put first");
-    QTest::newRow("settings_log_lines::kAccountOrderFailed")
-        << QByteArray(settings_log_lines::kAccountOrderFailed) << QByteArray("InfoAdjustment %1");
     QTest::newRow("settings_log_lines::kManagerToolRegistryFailed")
         << QByteArray(settings_log_lines::kManagerToolRegistryFailed)
         << QByteArray("GetManagerPathFormWinReg: %1 ");
@@ -127,8 +120,6 @@ void TestLogLines::bytes_data() {
     QTest::newRow("tunnel_log_lines::kOpenVpnLogAnsiUnreadable")
         << QByteArray(tunnel_log_lines::kOpenVpnLogAnsiUnreadable)
         << QByteArray("checkvpnlog_isconnect open openvpn.log ANSI %1");
-    QTest::newRow("tunnel_log_lines::kHeartbeatEnded")
-        << QByteArray(tunnel_log_lines::kHeartbeatEnded) << QByteArray("pingVPN exit");
     QTest::newRow("tunnel_log_lines::kPingFailed")
         << QByteArray(tunnel_log_lines::kPingFailed) << QByteArray("ping_Isconnect ");
     QTest::newRow("tunnel_log_lines::kIndicatorFailed")
