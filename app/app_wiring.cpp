@@ -17,7 +17,7 @@ void connectAllHandlers(AppContext& ctx) {
     connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
     QObject::connect(ctx.ui->china_radioButton, &QRadioButton::clicked, ctx.mainWindow,
-                     [&ctx] { select_china(ctx); });
+                     [&ctx] { chooseChinese(ctx); });
     QObject::connect(ctx.ui->english_radioButton, &QRadioButton::clicked, ctx.mainWindow,
-                     [&ctx] { select_english(ctx); });
+                     [&ctx] { chooseEnglish(ctx); });
 }

@@ -13,12 +13,12 @@
 namespace {
 void switchLanguage(AppContext& ctx, bool chinese) {
     ctx.chinese = chinese;
-    write_path(ctx);
+    saveToolFolders(ctx);
     try {
         if (chinese)
-            ctx.ui->retranslateUi(ctx.mainWindow);
+            ctx.ui->applyChineseTexts(ctx.mainWindow);
         else
-            ctx.ui->retranslateUi_english(ctx.mainWindow);
+            ctx.ui->applyEnglishTexts(ctx.mainWindow);
     } catch (const std::exception&) {
         ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
                               : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));
@@ -26,11 +26,11 @@ void switchLanguage(AppContext& ctx, bool chinese) {
 }
 } // namespace
 
-void select_china(AppContext& ctx) {
+void chooseChinese(AppContext& ctx) {
     switchLanguage(ctx, true);
 }
 
-void select_english(AppContext& ctx) {
+void chooseEnglish(AppContext& ctx) {
     switchLanguage(ctx, false);
 }
 
@@ -40,7 +40,7 @@ void applyStartupLanguage(AppContext& ctx) {
             ctx.ui->china_radioButton->setChecked(true);
         } else {
             ctx.ui->english_radioButton->setChecked(true);
-            ctx.ui->retranslateUi_english(ctx.mainWindow);
+            ctx.ui->applyEnglishTexts(ctx.mainWindow);
         }
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("set UI language : %1").arg(QString::fromUtf8(e.what())));

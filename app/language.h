@@ -4,8 +4,8 @@ struct AppContext;
 
 // Handlers of the two language buttons: set the flag, save it with the path settings, apply the
 // matching text table.
-void select_china(AppContext& ctx);
-void select_english(AppContext& ctx);
+void chooseChinese(AppContext& ctx);
+void chooseEnglish(AppContext& ctx);
 
 // Start-up: checks the button of the loaded language and, for English, applies the English table.
 // Saves nothing.

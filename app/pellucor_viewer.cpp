@@ -68,7 +68,7 @@ bool isElevatedRelaunch(int argc, char** argv) {
 int endWithoutRights(int argc, char** argv, platform::Platform& platform, const StartupNotice& notice) {
     AppLog log;
     if (isElevatedRelaunch(argc, argv)) {
-        initlogging(log);
+        openProgramLog(log);
         log.error(QString::fromUtf8(app_log_lines::kStillNotElevated));
         notice(kNoticeTitle, inBothLanguages(kStillNotElevated));
         return 1;
@@ -76,7 +76,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
     const platform::Result<bool> relaunch = platform.relaunchElevated(kElevatedArgument);
     if (relaunch.ok)
         return 0;
-    initlogging(log);
+    openProgramLog(log);
     log.error(
         QString::fromUtf8(app_log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
     notice(kNoticeTitle, inBothLanguages(kElevationRefused));
@@ -97,11 +97,11 @@ void raiseFromAnyThread(MainWindow& window) {
 
 } // namespace
 
-bool is_admin(platform::Platform& platform) {
+bool isAdministrator(platform::Platform& platform) {
     return platform.isAdmin();
 }
 
-void initlogging(AppLog& log) {
+void openProgramLog(AppLog& log) {
     log.setFilePath(QDir::current().absoluteFilePath(QStringLiteral("PLR.log")));
 }
 
@@ -121,10 +121,10 @@ void showStartupNotice(const QString& title, const QString& text) {
 }
 
 bool loadStartupSettings(AppContext& ctx) {
-    const bool pathsLoaded = get_ornith_path(ctx);
+    const bool pathsLoaded = loadToolFolders(ctx);
     ctx.ui->tabWidget->setCurrentWidget(ctx.ui->tab);
-    ctx.savedAccounts->GetUserInfo(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
-                                   ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);
+    ctx.savedAccounts->loadIntoForm(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
+                                    ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);
     return pathsLoaded;
 }
 
@@ -143,9 +143,9 @@ void buildMainWindow(AppContext& ctx) {
 
     ctx.installRoot = QDir::currentPath();
     ctx.openVpnLogPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
-    load_deployment(ctx);
+    loadDeployment(ctx);
 
-    InitUI(ctx);
+    decorateWindow(ctx);
 
     ui.connect_frame->hide();
     ui.select_dir_frame->hide();
@@ -158,8 +158,8 @@ void buildMainWindow(AppContext& ctx) {
 
 void closeMainWindow(AppContext& ctx) {
     try {
-        setalive(ctx, false);
-        killping(ctx);
+        setPingAnswered(ctx, false);
+        requestHeartbeatStop(ctx);
         ctx.closing = true;
         if (OpenVPN::tunnelRunning(ctx))
             signOut(ctx);
@@ -171,11 +171,11 @@ void closeMainWindow(AppContext& ctx) {
 
 int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const StartupNotice& notice) {
     enterInstallRoot(platform);
-    if (!is_admin(platform))
+    if (!isAdministrator(platform))
         return endWithoutRights(argc, argv, platform, notice);
 
     AppLog log;
-    initlogging(log);
+    openProgramLog(log);
     try {
         AppContext ctx(platform, log);
         std::unique_ptr<platform::InstanceClaim> claim = platform.claimSingleInstance();
@@ -201,10 +201,10 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         buildMainWindow(ctx);
         claim->onAnotherStart([&window] { raiseFromAnyThread(window); });
         showInsideWorkArea(&window);
-        start_heartbeat(ctx);
+        startHeartbeat(ctx);
 
         const int exitCode = app.exec();
-        wait_heartbeat(ctx);
+        waitForHeartbeat(ctx);
         return exitCode;
     } catch (const std::exception& e) {
         log.error(QString::fromUtf8(app_log_lines::kStartFailed).arg(errorText(e)));

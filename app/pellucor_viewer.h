@@ -13,7 +13,7 @@ class Platform;
 // window with every control wired, the background watchers, the event loop and the close handler.
 
 // True when the process runs with administrator rights.
-bool is_admin(platform::Platform& platform);
+bool isAdministrator(platform::Platform& platform);
 
 // Makes the executable's folder the working directory, whatever folder the program was started
 // from, so that every file located from the working directory lies beside the executable. False
@@ -21,7 +21,7 @@ bool is_admin(platform::Platform& platform);
 bool enterInstallRoot(platform::Platform& platform);
 
 // Opens "PLR.log" in the current working directory.
-void initlogging(AppLog& log);
+void openProgramLog(AppLog& log);
 
 // The start-up loader: tool folders and language, the login tab, the remembered accounts. False when
 // the tool folders could not be loaded.

@@ -108,7 +108,7 @@ struct Views {
         ctx.mainWindow = &window;
         ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
-        InitUI(ctx);
+        decorateWindow(ctx);
         window.show();
         ui.tabWidget->setCurrentIndex(1);
         QCoreApplication::processEvents();
@@ -154,11 +154,11 @@ int main(int argc, char** argv) {
         const Timing list = median(
             runs,
             [&] {
-                openviewer(ctx);
+                showCardView(ctx);
                 paint();
             },
             [&] {
-                openlist(ctx);
+                showListView(ctx);
                 paint();
             });
         row(QStringLiteral("devices: list build") + devices, list, buildTarget);
@@ -166,11 +166,11 @@ int main(int argc, char** argv) {
         const Timing cards = median(
             runs,
             [&] {
-                openlist(ctx);
+                showListView(ctx);
                 paint();
             },
             [&] {
-                openviewer(ctx);
+                showCardView(ctx);
                 paint();
             });
         row(QStringLiteral("devices: card build") + devices, cards, buildTarget);
@@ -179,24 +179,24 @@ int main(int argc, char** argv) {
         const Timing search = median(
             runs,
             [&] {
-                openlist(ctx);
+                showListView(ctx);
                 paint();
                 ui.SearchlineEdit->setText(QStringLiteral("hall 3"));
             },
             [&] {
-                openlist(ctx);
+                showListView(ctx);
                 paint();
             });
         row(QStringLiteral("devices: search redraw") + devices, search, "< 50 ms");
         ui.SearchlineEdit->clear();
 
-        openlist(ctx);
+        showListView(ctx);
         paint();
         int column = 0;
         const Timing sort = median(
             runs, [&] { column = column == 0 ? 6 : 0; },
             [&] {
-                sort_item(ctx, column);
+                sortList(ctx, column);
                 paint();
             });
         row(QStringLiteral("devices: sort") + devices, sort, "< 50 ms");
@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
         Views fresh(*system, log);
         fresh.ctx.deviceRecords = makeFleet(kLargestFleet);
         const QString devices = QStringLiteral(", first drawing, %L1 devices").arg(kLargestFleet);
-        const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", openviewer},
-                                                                       {"list build", openlist}};
+        const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", showCardView},
+                                                                       {"list build", showListView}};
         for (const auto& [figure, draw] : views) {
             const auto drawAndPaint = [&fresh, draw = draw] {
                 draw(fresh.ctx);
@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
             drawScreenAt(screen, scale);
             Views scaled(*system, log);
             scaled.ctx.deviceRecords = makeFleet(kFleet);
-            const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", openviewer},
-                                                                           {"list build", openlist}};
+            const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", showCardView},
+                                                                           {"list build", showListView}};
             for (int v = 0; v < 2; ++v) {
                 const auto [figure, draw] = views[v];
                 const auto other = views[1 - v].second;

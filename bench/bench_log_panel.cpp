@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer clock;
         clock.start();
-        open_logframe(ctx);            // opens: fills the log view
+        toggleConnectionPanel(ctx);    // opens: fills the log view
         QApplication::processEvents(); // and lays it out and paints it
         open.push_back(clock.nsecsElapsed() / 1e6);
-        open_logframe(ctx); // closes
+        toggleConnectionPanel(ctx); // closes
         QApplication::processEvents();
     }
     if (ui.connect_listWidget->count() != lineCount) {

@@ -129,7 +129,7 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
 }
 
 LoginBenchLab::~LoginBenchLab() {
-    OpenVPN::DoDisconnect(*m_ctx);
+    OpenVPN::stopTunnel(*m_ctx);
     m_service.terminate();
     m_service.waitForFinished(5000);
 }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
     const auto platform = platform::createSystemPlatform();
     AppLog log;
-    initlogging(log);
+    openProgramLog(log);
     AppContext ctx(*platform, log);
     MainWindow window;
     MainWindowUi ui;

@@ -37,9 +37,9 @@ public:
     }
     void redraw() override {
         if (m_ctx.listViewShown)
-            openlist(m_ctx);
+            showListView(m_ctx);
         else
-            openviewer(m_ctx);
+            showCardView(m_ctx);
     }
 
 private:
@@ -54,7 +54,7 @@ bool queryDeviceStatus(AppContext& ctx, const QString& group, const QString& use
     return status_query::runStatusQuery(ctx, view, group, user, password, loginTime);
 }
 
-void update_data(AppContext& ctx) {
+void refreshDevices(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     const QStringList& account = ctx.loginAccount;
     const bool ok = account.size() >= 3 &&

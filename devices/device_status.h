@@ -14,4 +14,4 @@ bool queryDeviceStatus(AppContext& ctx, const QString& group, const QString& use
                        const std::optional<QString>& loginTime);
 
 // The refresh button: the query again with the credentials of the last successful login.
-void update_data(AppContext& ctx);
+void refreshDevices(AppContext& ctx);

@@ -41,7 +41,7 @@ void actionCellClicked(AppContext& ctx, const QModelIndex& index) {
         return;
     const QVariant statusCode = index.siblingAtColumn(0).data(kStatusCodeRole);
     if (statusCode.isValid() && devices::launchesTools(statusCode.toString()))
-        list_load(ctx);
+        launchFromList(ctx);
 }
 
 // A click on a card, or Space or Enter on it.
@@ -50,9 +50,9 @@ void cardClicked(AppContext& ctx, const QModelIndex& index) {
     if (!statusCode.isValid())
         return; // an empty cell
     if (devices::launchesTools(statusCode.toString()))
-        view_load(ctx);
+        launchFromCard(ctx);
     else
-        unsupport(ctx);
+        onOfflineCardClicked(ctx);
 }
 
 // The list's three button columns are painted; a click on one of them, or its keys, behave as a
@@ -103,7 +103,7 @@ QIcon seriesIcon(QLatin1String fileName) {
 
 } // namespace
 
-void openlist(AppContext& ctx) {
+void showListView(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
     ui.connect_frame->hide();
     ui.tableWidget->show();
@@ -140,7 +140,7 @@ void openlist(AppContext& ctx) {
     devices::listModel(ui).show(std::move(rows));
 }
 
-void sort_item(AppContext& ctx, int index) {
+void sortList(AppContext& ctx, int index) {
     QTableView* table = ctx.ui->tableWidget;
     QHeaderView* header = table->horizontalHeader();
     try {
@@ -158,7 +158,7 @@ void sort_item(AppContext& ctx, int index) {
     }
 }
 
-void tableWidget_itemSelectionChanged(AppContext& ctx) {
+void onListSelectionChanged(AppContext& ctx) {
     const QModelIndex current = ctx.ui->tableWidget->currentIndex();
     QString hint = QStringLiteral(" ");
     if (current.isValid() &&
@@ -167,7 +167,7 @@ void tableWidget_itemSelectionChanged(AppContext& ctx) {
     ctx.ui->errorlabel_2->setText(hint);
 }
 
-void openviewer(AppContext& ctx) {
+void showCardView(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
     QTableView* grid = ui.view_tableWidget;
     ui.connect_frame->hide();
@@ -205,6 +205,6 @@ void openviewer(AppContext& ctx) {
     }
 }
 
-void unsupport(AppContext& ctx) {
+void onOfflineCardClicked(AppContext& ctx) {
     ctx.ui->errorlabel_2->setText(pick(kNotOnline, ctx.chinese));
 }

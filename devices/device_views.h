@@ -6,13 +6,13 @@
 struct AppContext;
 
 // Switches to the list view and redraws it from deviceRecords and the search text.
-void openlist(AppContext& ctx);
+void showListView(AppContext& ctx);
 // Header click on the list: sorts the four text columns, alternating the direction of each sort.
-void sort_item(AppContext& ctx, int index);
+void sortList(AppContext& ctx, int index);
 // Selection change in the list: the not-online hint for the current row.
-void tableWidget_itemSelectionChanged(AppContext& ctx);
+void onListSelectionChanged(AppContext& ctx);
 
 // Switches to the card view and redraws it from deviceRecords.
-void openviewer(AppContext& ctx);
+void showCardView(AppContext& ctx);
 // Click on the card of a device that is not online.
-void unsupport(AppContext& ctx);
+void onOfflineCardClicked(AppContext& ctx);

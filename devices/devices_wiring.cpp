@@ -16,16 +16,18 @@
 void connectDevicesHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
     QObject::connect(ui.picturepushButton, &QPushButton::clicked, ctx.mainWindow,
-                     [&ctx] { openviewer(ctx); });
-    QObject::connect(ui.listpushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { openlist(ctx); });
-    QObject::connect(ui.vnc_pushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { vnc_connect(ctx); });
+                     [&ctx] { showCardView(ctx); });
+    QObject::connect(ui.listpushButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { showListView(ctx); });
+    QObject::connect(ui.vnc_pushButton, &QPushButton::clicked, ctx.mainWindow,
+                     [&ctx] { launchVncViewer(ctx); });
     QObject::connect(ui.refresh_pushButton, &QPushButton::clicked, ctx.mainWindow,
-                     [&ctx] { update_data(ctx); });
+                     [&ctx] { refreshDevices(ctx); });
     QObject::connect(ui.tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, ctx.mainWindow,
-                     [&ctx](int index) { sort_item(ctx, index); });
+                     [&ctx](int index) { sortList(ctx, index); });
     // The list's item selection is its selection model's: the layout sets the model once.
     QObject::connect(ui.tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, ctx.mainWindow,
-                     [&ctx] { tableWidget_itemSelectionChanged(ctx); });
-    QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.mainWindow, [&ctx] { openlist(ctx); });
-    QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { openlist(ctx); });
+                     [&ctx] { onListSelectionChanged(ctx); });
+    QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.mainWindow,
+                     [&ctx] { showListView(ctx); });
+    QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.mainWindow, [&ctx] { showListView(ctx); });
 }

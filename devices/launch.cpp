@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVariant>
 
-void list_load(AppContext& ctx) {
+void launchFromList(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     const QModelIndex current = ctx.ui->tableWidget->currentIndex();
     const QVariant ip = current.siblingAtColumn(0).data();
@@ -19,17 +19,17 @@ void list_load(AppContext& ctx) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
         return;
     }
-    const QStringList ip_list = ip.toString().split(QLatin1Char('.'));
-    if (ip_list.size() < 4) {
+    const QStringList ipParts = ip.toString().split(QLatin1Char('.'));
+    if (ipParts.size() < 4) {
         // English in both languages here, unlike the card view.
         ctx.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
         return;
     }
-    if (!launchManagerTool(ctx, ip_list, devices::commandFlagForColumn(current.column())))
+    if (!launchManagerTool(ctx, ipParts, devices::commandFlagForColumn(current.column())))
         ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
 }
 
-void view_load(AppContext& ctx) {
+void launchFromCard(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     const QModelIndex current = ctx.ui->view_tableWidget->currentIndex();
     const int record = current.row() * 3 + current.column();
@@ -38,26 +38,26 @@ void view_load(AppContext& ctx) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
         return;
     }
-    const QStringList ip_list = ctx.deviceRecords.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
-    if (ip_list.size() < 4) {
+    const QStringList ipParts = ctx.deviceRecords.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
+    if (ipParts.size() < 4) {
         ctx.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.chinese));
         return;
     }
-    if (!launchManagerTool(ctx, ip_list, devices::kDownload))
+    if (!launchManagerTool(ctx, ipParts, devices::kDownload))
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
 }
 
-bool launchManagerTool(AppContext& ctx, const QStringList& ip_list, int command_flag) {
+bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag) {
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::LaunchOutcome outcome = devices::startManagerTool(
-        ip_list, command_flag, ctx.managerToolFolder, ctx.installRoot, ctx.log, launcher);
+        ipParts, commandFlag, ctx.managerToolFolder, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
     ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.chinese));
     return true;
 }
 
-void vnc_connect(AppContext& ctx) {
+void launchVncViewer(AppContext& ctx) {
     ctx.ui->confirmframe->hide();
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::VncOutcome outcome =

@@ -8,11 +8,11 @@ struct AppContext;
 
 // An action button of an online device in the list: the table's current row and column give the
 // device and the mode.
-void list_load(AppContext& ctx);
+void launchFromList(AppContext& ctx);
 // The card of an online device: the grid's current cell gives the record; always download mode.
-void view_load(AppContext& ctx);
+void launchFromCard(AppContext& ctx);
 // Writes "Para.dat" and starts the manager tool, showing the outcome in errorlabel_2. False, with
 // nothing written, started or shown, when a part of the address is not a whole number.
-bool launchManagerTool(AppContext& ctx, const QStringList& ip_list, int command_flag);
+bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag);
 // The VNC button.
-void vnc_connect(AppContext& ctx);
+void launchVncViewer(AppContext& ctx);

@@ -59,8 +59,8 @@ QString vncViewerName() {
     return QString::fromStdString(platform::imageName("vncviewer"));
 }
 
-QString modeWord(int command_flag) {
-    switch (command_flag) {
+QString modeWord(int commandFlag) {
+    switch (commandFlag) {
     case kUpload:
         return QStringLiteral("UPLOAD");
     case kNetworkPort:
@@ -78,16 +78,16 @@ int commandFlagForColumn(int column) {
     return kDownload;
 }
 
-DeviceAddress formDeviceAddress(const QStringList& ip_list) {
+DeviceAddress formDeviceAddress(const QStringList& ipParts) {
     DeviceAddress address;
-    if (ip_list.size() < 4)
+    if (ipParts.size() < 4)
         return address;
     qint64 sum = 0;
     bool huge = false;
     for (int i = 0; i < 4; ++i) {
         qint64 part = 0;
         bool partHuge = false;
-        if (!readWholeNumber(ip_list.at(i), &part, &partHuge))
+        if (!readWholeNumber(ipParts.at(i), &part, &partHuge))
             return address;
         huge = huge || partHuge;
         sum += part * (qint64(1) << (8 * i));
@@ -157,9 +157,9 @@ QString launchMessage(LaunchOutcome outcome, bool chinese) {
     return managerToolName() + (chinese ? QStringLiteral("不存在") : QStringLiteral("Is not Exist"));
 }
 
-LaunchOutcome startManagerTool(const QStringList& ip_list, int command_flag, const QString& ornithPath,
+LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& ornithPath,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher) {
-    const DeviceAddress address = formDeviceAddress(ip_list);
+    const DeviceAddress address = formDeviceAddress(ipParts);
     if (!address.numeric)
         return LaunchOutcome::BadAddress;
 
@@ -176,7 +176,7 @@ LaunchOutcome startManagerTool(const QStringList& ip_list, int command_flag, con
         return LaunchOutcome::FolderNotSet;
     if (!launcher.exists(tool))
         return LaunchOutcome::ToolVanished;
-    if (!launcher.startDetached(tool, {modeWord(command_flag)}, workingDirectory))
+    if (!launcher.startDetached(tool, {modeWord(commandFlag)}, workingDirectory))
         return LaunchOutcome::ToolFailed;
     return LaunchOutcome::Started;
 }

@@ -21,9 +21,9 @@ namespace devices {
 QString managerToolName();
 QString vncViewerName();
 
-// command_flag: 0 upload, 1 download, 2 pass-through.
+// commandFlag: 0 upload, 1 download, 2 pass-through.
 enum CommandFlag : int { kUpload = 0, kDownload = 1, kNetworkPort = 2 };
-QString modeWord(int command_flag); // "UPLOAD", "DOWNLOAD", "NETWORKPORT"
+QString modeWord(int commandFlag); // "UPLOAD", "DOWNLOAD", "NETWORKPORT"
 // The mode of a list-view button by its column: 3 upload, 5 pass-through, any other download.
 int commandFlagForColumn(int column);
 
@@ -34,7 +34,7 @@ struct DeviceAddress {
     bool fits = false;    // the sum lies in the unsigned 32-bit range
     quint32 value = 0;    // valid when both hold
 };
-DeviceAddress formDeviceAddress(const QStringList& ip_list);
+DeviceAddress formDeviceAddress(const QStringList& ipParts);
 
 // The 16 bytes of "Para.dat", little-endian: 1, the address, 0x5555, 1, 115200.
 QByteArray paraDatBytes(quint32 address);
@@ -78,11 +78,11 @@ enum class LaunchOutcome {
 // The text that an outcome puts into the message label (empty for a start).
 QString launchMessage(LaunchOutcome outcome, bool chinese);
 
-// Writes "Para.dat" for the device and starts the manager tool in the mode of command_flag, in the
+// Writes "Para.dat" for the device and starts the manager tool in the mode of commandFlag, in the
 // working directory. A failed write is logged ("Open Para.dat error") and does not stop the start;
 // any parameter file left from an earlier launch is removed then, so that the tool cannot act on
 // another device than the one the user chose.
-LaunchOutcome startManagerTool(const QStringList& ip_list, int command_flag, const QString& ornithPath,
+LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& ornithPath,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
 
 enum class VncOutcome { Started, NotFound, StartFailed };

@@ -38,7 +38,7 @@ QString errorText(const std::exception& error) {
 
 } // namespace
 
-void InitUI(AppContext& ctx) {
+void decorateWindow(AppContext& ctx) {
     const auto failed = [&ctx](const QString& why) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kDecorationFailed).arg(why));
     };
@@ -78,13 +78,13 @@ void InitUI(AppContext& ctx) {
             ui.tableWidget->setColumnWidth(column, static_cast<int>(width / 10.0));
         ui.tableWidget->setColumnWidth(7, static_cast<int>(width * 3 / 10.0 - 40));
 
-        PassWordEditAction(ctx);
+        togglePasswordVisibility(ctx);
     } catch (const std::exception& error) {
         failed(errorText(error));
     }
 }
 
-void PassWordEditAction(AppContext& ctx) {
+void togglePasswordVisibility(AppContext& ctx) {
     if (ctx.ui == nullptr || ctx.ui->passwordEdit == nullptr) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed)
                           .arg(QStringLiteral("the password field is missing")));
@@ -96,7 +96,7 @@ void PassWordEditAction(AppContext& ctx) {
         if (ctx.ui->PassWActionShow == nullptr) {
             auto* action = new QAction(field);
             action->setObjectName(QStringLiteral("PassWActionShow"));
-            QObject::connect(action, &QAction::triggered, field, [&ctx] { PassWordEditAction(ctx); });
+            QObject::connect(action, &QAction::triggered, field, [&ctx] { togglePasswordVisibility(ctx); });
             field->addAction(action, QLineEdit::TrailingPosition);
             ctx.ui->PassWActionShow = action;
         }

@@ -4,7 +4,7 @@ struct AppContext;
 
 // The start-up decoration: window icon, button icons, the device table's column widths and the
 // password field's show/hide action (after which the password is hidden).
-void InitUI(AppContext& ctx);
+void decorateWindow(AppContext& ctx);
 
 // Flips the password field between masked and readable; the first run adds the action to the field.
-void PassWordEditAction(AppContext& ctx);
+void togglePasswordVisibility(AppContext& ctx);

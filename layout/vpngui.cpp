@@ -561,7 +561,7 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     confirmframe->raise();
     connect_frame->raise();
 
-    retranslateUi(mainWindow);
+    applyChineseTexts(mainWindow);
 
     tabWidget->setCurrentIndex(0);
 
@@ -698,10 +698,10 @@ void applyTextTable(MainWindowUi& ui, QMainWindow* mainWindow, bool chinese) {
 
 } // namespace
 
-void MainWindowUi::retranslateUi(QMainWindow* mainWindow) {
+void MainWindowUi::applyChineseTexts(QMainWindow* mainWindow) {
     applyTextTable(*this, mainWindow, true);
 }
 
-void MainWindowUi::retranslateUi_english(QMainWindow* mainWindow) {
+void MainWindowUi::applyEnglishTexts(QMainWindow* mainWindow) {
     applyTextTable(*this, mainWindow, false);
 }

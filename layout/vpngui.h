@@ -108,7 +108,7 @@ public:
     // Builds the whole tree into the window, applies the Chinese texts and makes the login tab current.
     void setupUi(QMainWindow* mainWindow);
     // The Chinese text table.
-    void retranslateUi(QMainWindow* mainWindow);
+    void applyChineseTexts(QMainWindow* mainWindow);
     // The English text table.
-    void retranslateUi_english(QMainWindow* mainWindow);
+    void applyEnglishTexts(QMainWindow* mainWindow);
 };

@@ -47,15 +47,15 @@ bool checkstring(AppContext& ctx, const QString& text, const QString& message) {
 
 QString saveLoginAccount(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
-    ctx.savedAccounts->SaveUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
+    ctx.savedAccounts->saveFromForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
                                     ui.RememberPassW_CheckBox);
     return login_core::loginTimeText(ctx.savedAccounts->clock());
 }
 
-bool FillUserinfo(AppContext& ctx) {
+bool fillFormFromSavedAccounts(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
-    return ctx.savedAccounts->GetUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
-                                          ui.passwordEdit, ui.RememberPassW_CheckBox);
+    return ctx.savedAccounts->loadIntoForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
+                                           ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void login(AppContext& ctx) {
@@ -113,8 +113,8 @@ void login(AppContext& ctx) {
 
         ui.connect_frame->show();
         // The tunnel starts whether or not the device list came.
-        connect_vpn(ctx);
-        FillUserinfo(ctx);
+        connectTunnel(ctx);
+        fillFormFromSavedAccounts(ctx);
         endLogin(ctx);
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
@@ -126,7 +126,7 @@ void login(AppContext& ctx) {
     }
 }
 
-void close_select_dir(AppContext& ctx) {
+void closePathPanel(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
     const QString pathError = pick(msg::kVpnRootPathError, ctx.chinese);
     try {

@@ -18,10 +18,10 @@ bool checkstring(AppContext& ctx, const QString& text, const QString& message);
 QString saveLoginAccount(AppContext& ctx);
 
 // Loads the saved accounts into the login form; false when there is none to show.
-bool FillUserinfo(AppContext& ctx);
+bool fillFormFromSavedAccounts(AppContext& ctx);
 
 // Handler of urlpushButton: opens the selected region's registration portal in the browser.
 void openurl(AppContext& ctx);
 
 // Handler of the path panel's Done button: with a usable OpenVPN root, hides the panel and logs in.
-void close_select_dir(AppContext& ctx);
+void closePathPanel(AppContext& ctx);

@@ -18,5 +18,5 @@ void connectLoginHandlers(AppContext& ctx) {
     QObject::connect(ui.cancelpushButton, &QPushButton::clicked, ctx.mainWindow,
                      [&ctx] { closeSignOutPanel(ctx); });
     QObject::connect(ui.select_dir_pushButton, &QPushButton::clicked, ctx.mainWindow,
-                     [&ctx] { close_select_dir(ctx); });
+                     [&ctx] { closePathPanel(ctx); });
 }

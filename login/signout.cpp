@@ -75,16 +75,16 @@ void signOut(AppContext& ctx) {
     // From here on the local sign-out runs whatever the service answers.
     try {
         FunctionMessageSink userLabel([&ctx](const MessagePair& message) { showOnUserTab(ctx, message); });
-        send_sign_out(ctx, account.region, account.group, account.user, account.password, userLabel);
+        sendQuitCommand(ctx, account.region, account.group, account.user, account.password, userLabel);
 
         ui.errorlabel_2->clear();
         ui.tabWidget->setCurrentWidget(ui.tab);
-        FillUserinfo(ctx);
+        fillFormFromSavedAccounts(ctx);
         if (OpenVPN::tunnelRunning(ctx))
-            OpenVPN::DoDisconnect(ctx);
+            OpenVPN::stopTunnel(ctx);
         ctx.tunnelUp = false;
-        set_vpnconnect_ui(ctx, false, true);
-        setalive(ctx, false);
+        showTunnelState(ctx, false, true);
+        setPingAnswered(ctx, false);
     } catch (const std::exception&) {
         ctx.log.error(QString::fromLatin1(msg::kLogDisconnectError));
     }

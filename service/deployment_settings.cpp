@@ -157,7 +157,7 @@ QString deploymentFilePath(const AppContext& ctx) {
     return QDir(root).filePath(QStringLiteral("Parameter/deployment.json"));
 }
 
-void load_deployment(AppContext& ctx) {
+void loadDeployment(AppContext& ctx) {
     ctx.deployment = builtInDeploymentSettings();
     const QString path = deploymentFilePath(ctx);
     if (!QFileInfo::exists(path))

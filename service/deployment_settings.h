@@ -32,7 +32,7 @@ QString deploymentFilePath(const AppContext& ctx);
 
 // Fills ctx.deployment: the built-in values, overridden by the deployment file when there is one.
 // A file that cannot be used is logged as an error and ignored as a whole.
-void load_deployment(AppContext& ctx);
+void loadDeployment(AppContext& ctx);
 
 // Dotted-quad IPv4 text, four decimal parts of at most three digits each, each at most 255.
 bool isDottedIpv4(const QString& text);

@@ -10,8 +10,8 @@ bool isRegionIndex(int index) {
     return index >= 0 && index < DeploymentSettings::kRegionCount;
 }
 
-bool send_sign_out(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
-                   const QString& password, MessageSink& sink) {
+bool sendQuitCommand(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
+                     const QString& password, MessageSink& sink) {
     namespace msg = service_messages;
     if (!selectRegionService(ctx, regionIndex))
         return false;

@@ -10,7 +10,7 @@ class MessageSink;
 // confirmed; the outcome's message goes to `sink` (the user tab's `errorlabel_2`). A region index
 // outside the region table sends nothing and returns false without a message: the caller, which
 // logs that case itself, checks the index first with isRegionIndex().
-bool send_sign_out(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
-                   const QString& password, MessageSink& sink);
+bool sendQuitCommand(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
+                     const QString& password, MessageSink& sink);
 
 bool isRegionIndex(int index);

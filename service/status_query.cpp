@@ -75,8 +75,8 @@ QString userLabelText(const QString& group, const QString& user, const QString& 
     return group + QLatin1Char('\\') + user + QStringLiteral("  Login Time:") + loginTime;
 }
 
-bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
-                  const std::optional<QString>& loginTime) {
+bool sendStatusRequest(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
+                       const QByteArray& request, const std::optional<QString>& loginTime) {
     return sendAndRead(ctx, view, channel, request, loginTime) == SendOutcome::Done;
 }
 

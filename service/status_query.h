@@ -67,8 +67,8 @@ public:
 
 // Sends the status command on an open channel, reads and parses the reply into ctx.deviceRecords and
 // redraws the current view. loginTime is set at a login and absent at a refresh.
-bool send_request(AppContext& ctx, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
-                  const std::optional<QString>& loginTime);
+bool sendStatusRequest(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
+                       const QByteArray& request, const std::optional<QString>& loginTime);
 
 // One whole status query on a connection of its own.
 bool runStatusQuery(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,

@@ -43,9 +43,9 @@ QString describe(const std::exception& e) {
 SavedAccountsForm::SavedAccountsForm(platform::Platform& platform, AppLog& log)
     : m_platform(platform), m_log(log) {}
 
-bool SavedAccountsForm::GetUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                    QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                    QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::loadIntoForm(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                     QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                     QCheckBox* RememberPassW_CheckBox) {
     const QString warning = QStringLiteral("open userinfo.json error： %1");
     try {
         AccountsRead read = readAccounts(m_platform, m_log);
@@ -53,45 +53,45 @@ bool SavedAccountsForm::GetUserInfo(QComboBox* serverLocationComb, QComboBox* Do
             m_log.warning(warning.arg(read.error));
             return false;
         }
-        info_list = std::move(read.records);
-        if (info_list.empty()) {
+        savedRecords = std::move(read.records);
+        if (savedRecords.empty()) {
             m_log.warning(warning.arg(QStringLiteral("no saved account in the file")));
             return false;
         }
-        last_user = info_list.front();
+        lastAccount = savedRecords.front();
     } catch (const std::exception& e) {
         m_log.warning(warning.arg(describe(e)));
         return false;
     }
-    UpdateUserInfoToUI(serverLocationComb, DomainCombox, NameCombox, passwordEdit, RememberPassW_CheckBox);
+    showLastAccount(serverLocationComb, DomainCombox, NameCombox, passwordEdit, RememberPassW_CheckBox);
     return true;
 }
 
-void SavedAccountsForm::UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                           QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                           QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::showLastAccount(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                        QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                        QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kFormFillFailed);
     try {
         if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
             m_log.error(error.arg(kMissingWidget));
             return;
         }
-        if (!last_user) {
+        if (!lastAccount) {
             m_log.error(error.arg(QStringLiteral("no saved account was read")));
             return;
         }
         // A damaged member is reported and the rest of the account still fills the form.
         QString problem;
-        const auto remember = last_user->remember(&problem);
+        const auto remember = lastAccount->remember(&problem);
         if (!remember)
             m_log.error(error.arg(problem));
         if (remember.value_or(false)) {
             RememberPassW_CheckBox->setChecked(true);
-            passwordEdit->setText(last_user->password().value_or(QString()));
+            passwordEdit->setText(lastAccount->password().value_or(QString()));
         } else {
             RememberPassW_CheckBox->setChecked(false);
         }
-        const auto region = last_user->region(&problem);
+        const auto region = lastAccount->region(&problem);
         if (!region)
             m_log.error(error.arg(problem));
         else if (*region < 0 || *region >= serverLocationComb->count())
@@ -119,7 +119,7 @@ void SavedAccountsForm::onRegionChosen(int region, QComboBox* DomainCombox, QCom
         emptyCombo(NameCombox);
         passwordEdit->clear();
         QStringList problems;
-        addUnlessPresent(DomainCombox, groupsOfRegion(info_list, region, &problems));
+        addUnlessPresent(DomainCombox, groupsOfRegion(savedRecords, region, &problems));
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
         if (DomainCombox->count() > 0)
@@ -141,7 +141,7 @@ void SavedAccountsForm::onGroupChosen(int region, const QString& group, QComboBo
         emptyCombo(NameCombox);
         passwordEdit->clear();
         QStringList problems;
-        addUnlessPresent(NameCombox, usersOfGroup(info_list, region, group, &problems));
+        addUnlessPresent(NameCombox, usersOfGroup(savedRecords, region, group, &problems));
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
         if (NameCombox->count() > 0)
@@ -162,7 +162,7 @@ void SavedAccountsForm::onUserChosen(int region, const QString& group, const QSt
         }
         passwordEdit->clear();
         QStringList problems;
-        const AccountRecord* account = findAccount(info_list, region, group, userName, &problems);
+        const AccountRecord* account = findAccount(savedRecords, region, group, userName, &problems);
         bool remembered = false;
         if (account) {
             QString problem;
@@ -184,17 +184,16 @@ void SavedAccountsForm::onUserChosen(int region, const QString& group, const QSt
     }
 }
 
-bool SavedAccountsForm::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+bool SavedAccountsForm::saveFromForm(QComboBox* serverLocationComb, QComboBox* DomainCombox,
                                      QComboBox* NameCombox, QLineEdit* passwordEdit,
                                      QCheckBox* RememberPassW_CheckBox) {
     // Without a record built from this form there is nothing to save; saving the previous one
     // would put the wrong account first.
-    if (!GetUserInfoFromUI(serverLocationComb, DomainCombox, NameCombox, passwordEdit,
-                           RememberPassW_CheckBox))
+    if (!readForm(serverLocationComb, DomainCombox, NameCombox, passwordEdit, RememberPassW_CheckBox))
         return false;
-    InfoAdjustment();
+    putLastAccountFirst();
     try {
-        if (writeAccounts(m_platform, info_list))
+        if (writeAccounts(m_platform, savedRecords))
             return true;
     } catch (const std::exception&) {
     }
@@ -203,9 +202,9 @@ bool SavedAccountsForm::SaveUserInfo(QComboBox* serverLocationComb, QComboBox* D
     return false;
 }
 
-bool SavedAccountsForm::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                          QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                          QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::readForm(QComboBox* serverLocationComb, QComboBox* DomainCombox,
+                                 QComboBox* NameCombox, QLineEdit* passwordEdit,
+                                 QCheckBox* RememberPassW_CheckBox) {
     const QString error = QString::fromUtf8(settings_log_lines::kFormReadFailed);
     try {
         if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
@@ -213,9 +212,9 @@ bool SavedAccountsForm::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboB
             return false;
         }
         // The texts are kept exactly as typed: blanks around a name make it another account.
-        last_user = makeAccountRecord(clock(), serverLocationComb->currentIndex(),
-                                      DomainCombox->currentText(), NameCombox->currentText(),
-                                      passwordEdit->text(), RememberPassW_CheckBox->isChecked());
+        lastAccount = makeAccountRecord(clock(), serverLocationComb->currentIndex(),
+                                        DomainCombox->currentText(), NameCombox->currentText(),
+                                        passwordEdit->text(), RememberPassW_CheckBox->isChecked());
         return true;
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
@@ -223,11 +222,11 @@ bool SavedAccountsForm::GetUserInfoFromUI(QComboBox* serverLocationComb, QComboB
     }
 }
 
-bool SavedAccountsForm::InfoAdjustment() {
+bool SavedAccountsForm::putLastAccountFirst() {
     try {
-        if (!last_user)
+        if (!lastAccount)
             return false;
-        adjustAccounts(info_list, *last_user, nullptr);
+        adjustAccounts(savedRecords, *lastAccount, nullptr);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -24,20 +24,20 @@ public:
 
     // The accounts as last read from "UseInfo.json" and adjusted by the saves since, newest first,
     // with plain passwords.
-    std::vector<AccountRecord> info_list;
+    std::vector<AccountRecord> savedRecords;
     // The first account of the last successful read, or the account built by the last save.
-    std::optional<AccountRecord> last_user;
+    std::optional<AccountRecord> lastAccount;
     // The time a save stamps on its record.
     std::function<QDateTime()> clock = [] {
         return QDateTime::currentDateTime();
     };
 
     // Reads the file and fills the form; false (form untouched) when there is no account to show.
-    bool GetUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                     QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
-    // Puts last_user into the form and runs the cascade from the region.
-    void UpdateUserInfoToUI(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                            QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    bool loadIntoForm(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    // Puts lastAccount into the form and runs the cascade from the region.
+    void showLastAccount(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                         QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
 
     // The cascade. Each step empties what lies below it, lists what the saved accounts hold for the
     // choice above, selects the first entry and runs the next step.
@@ -49,13 +49,13 @@ public:
                       QCheckBox* RememberPassW_CheckBox);
 
     // Saves the form as the newest account (after a login obtained its credentials).
-    bool SaveUserInfo(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+    bool saveFromForm(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
                       QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
-    // Builds last_user from the form, texts untrimmed.
-    bool GetUserInfoFromUI(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                           QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
-    // Puts last_user at the head of info_list (at most seven accounts, no two alike).
-    bool InfoAdjustment();
+    // Builds lastAccount from the form, texts untrimmed.
+    bool readForm(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
+                  QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    // Puts lastAccount at the head of savedRecords (at most seven accounts, no two alike).
+    bool putLastAccountFirst();
 
 private:
     platform::Platform& m_platform;

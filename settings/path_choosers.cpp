@@ -25,7 +25,7 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
     return QFileDialog::getExistingDirectory(parent, title, startFolder);
 }
 
-bool get_ornith_path(AppContext& ctx) {
+bool loadToolFolders(AppContext& ctx) {
     if (loadPathSettings(ctx) != PathLoadResult::Ready)
         return false;
     if (ctx.ui) {
@@ -36,7 +36,7 @@ bool get_ornith_path(AppContext& ctx) {
     return true;
 }
 
-void selectdir(AppContext& ctx, const FolderDialog& dialog) {
+void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Ornith, ctx.ui ? ctx.ui->ornith_lineEdit : nullptr, dialog);
 }
 
@@ -44,7 +44,7 @@ void selectdir_2(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Ornith2, ctx.ui ? ctx.ui->ornith_lineEdit_2 : nullptr, dialog);
 }
 
-void select_vpn_dir(AppContext& ctx, const FolderDialog& dialog) {
+void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Vpn, ctx.ui ? ctx.ui->openvpn_lineEdit : nullptr, dialog);
 }
 
@@ -52,6 +52,6 @@ void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Vpn2, ctx.ui ? ctx.ui->openvpn_lineEdit_2 : nullptr, dialog);
 }
 
-void select_vnc_dir(AppContext& ctx, const FolderDialog& dialog) {
+void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Vnc, ctx.ui ? ctx.ui->vnc_lineEdit : nullptr, dialog);
 }

@@ -16,11 +16,11 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
 
 // The start-up load of the tool folders and the language: true when the OpenVPN root is usable and
 // the connection panel's three path fields were filled.
-bool get_ornith_path(AppContext& ctx);
+bool loadToolFolders(AppContext& ctx);
 
 // Handlers of the five folder buttons.
-void selectdir(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
 void selectdir_2(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void select_vpn_dir(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
 void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void select_vnc_dir(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);

@@ -72,7 +72,7 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
             ctx.vncViewerFolder = workingDirectoryJoined("vnc");
             ctx.openVpnFolder = workingDirectoryJoined("vpn");
         }
-        write_path(ctx);
+        saveToolFolders(ctx);
         return ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder) ? PathLoadResult::Ready
                                                                 : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
@@ -81,7 +81,7 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
     }
 }
 
-bool write_path(AppContext& ctx) {
+bool saveToolFolders(AppContext& ctx) {
     try {
         Json settings = Json::object();
         settings["Ornith Path"] = ctx.managerToolFolder.toStdString();
@@ -157,7 +157,7 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
             return choice;
         }
         *target = QDir::fromNativeSeparators(chosenFolder);
-        write_path(ctx);
+        saveToolFolders(ctx);
         choice.stored = true;
         choice.lineEditText = *target;
     } catch (const std::exception&) {

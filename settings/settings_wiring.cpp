@@ -43,11 +43,11 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
         QObject::connect(button, &QPushButton::clicked, owner,
                          [&ctx, dialog, handler] { handler(ctx, dialog); });
     };
-    chooser(ui->selectdirpushButton, &selectdir);
+    chooser(ui->selectdirpushButton, &chooseManagerToolFolder);
     chooser(ui->selectdirpushButton_2, &selectdir_2);
-    chooser(ui->select_vpn_pushButton, &select_vpn_dir);
+    chooser(ui->select_vpn_pushButton, &chooseOpenVpnFolder);
     chooser(ui->select_vpn_pushButton_2, &select_vpn_dir_2);
-    chooser(ui->select_vnc_pushButton, &select_vnc_dir);
+    chooser(ui->select_vnc_pushButton, &chooseVncViewerFolder);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     QObject::connect(ui->serverLocationComb, indexChanged, owner, [&ctx] { onRegionChosen(ctx); });

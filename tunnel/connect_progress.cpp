@@ -30,11 +30,11 @@ constexpr int kBarAtStart = 50;
 
 } // namespace
 
-bool checkvpnlog_isconnect(AppContext& ctx) {
-    return checkvpnlog_isconnect(ctx, ctx.logSizeAtStart);
+bool tunnelLogSaysConnected(AppContext& ctx) {
+    return tunnelLogSaysConnected(ctx, ctx.logSizeAtStart);
 }
 
-void connect_vpn(AppContext& ctx, ConnectionView& view) {
+void connectTunnel(AppContext& ctx, ConnectionView& view) {
     ctx.connectProgressTicks = 0;
     view.showMessage(QString());
     view.setBarVisible(true);
@@ -65,7 +65,7 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
     view.setBarValue(kBarAtStart);
     bool started = false;
     try {
-        started = OpenVPN::DoConnect(ctx, root, &ctx.logSizeAtStart);
+        started = OpenVPN::startTunnel(ctx, root, &ctx.logSizeAtStart);
     } catch (const std::exception& e) {
         ctx.log.error(
             QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
@@ -78,7 +78,7 @@ void connect_vpn(AppContext& ctx, ConnectionView& view) {
         ctx.connectProgressTimer->start(ctx.timings.progressTick);
 }
 
-void inquire_process(AppContext& ctx, ConnectionView& view) {
+void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
     try {
         ++ctx.connectProgressTicks;
         if (ctx.connectProgressTicks + kBarAtStart < 100)
@@ -98,7 +98,7 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
         step_wait::pause(ctx.timings.verificationWait);
         bool up = false;
         for (int check = 1; check <= ctx.timings.verificationChecks; ++check) {
-            if (checkvpnlog_isconnect(ctx)) {
+            if (tunnelLogSaysConnected(ctx)) {
                 up = true;
                 break;
             }
@@ -109,7 +109,7 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
             ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kConnectTimedOut));
         ctx.tunnelUp = up;
         view.showIndicator(up);
-        setalive(ctx, up);
+        setPingAnswered(ctx, up);
         view.refreshLog();
         view.setBarVisible(false);
         if (ctx.connectProgressTimer)
@@ -120,18 +120,18 @@ void inquire_process(AppContext& ctx, ConnectionView& view) {
     }
 }
 
-void disconnect_vpn(AppContext& ctx, ConnectionView& view) {
+void disconnectTunnel(AppContext& ctx, ConnectionView& view) {
     try {
         using clock = std::chrono::steady_clock;
         const auto begun = clock::now();
-        OpenVPN::DoDisconnect(ctx);
+        OpenVPN::stopTunnel(ctx);
         for (;;) {
             view.showMessage(pick(kDisconnecting, ctx.chinese));
             if (!OpenVPN::tunnelRunning(ctx)) {
                 view.showMessage(pick(kDisconnected, ctx.chinese));
                 ctx.tunnelUp = false;
                 view.showIndicator(false);
-                setalive(ctx, false);
+                setPingAnswered(ctx, false);
                 return;
             }
             if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {

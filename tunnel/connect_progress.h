@@ -20,16 +20,16 @@ public:
     virtual void refreshLog() = 0;
 };
 
-// A start: path tests, DoConnect, then the progress tick (`ctx.connectProgressTimer`, which must exist and
-// run inquire_process on each timeout).
-void connect_vpn(AppContext& ctx, ConnectionView& view);
+// A start: path tests, startTunnel, then the progress tick (`ctx.connectProgressTimer`, which must exist and
+// run checkConnectProgress on each timeout).
+void connectTunnel(AppContext& ctx, ConnectionView& view);
 
 // One progress tick: gives up at the tick after the limit; once "openvpn" runs, verifies the log
 // and sets the tunnel flag, the indicator and the heartbeat flag from it.
-void inquire_process(AppContext& ctx, ConnectionView& view);
+void checkConnectProgress(AppContext& ctx, ConnectionView& view);
 
-// A stop: DoDisconnect, then a short wait for the tunnel process to go.
-void disconnect_vpn(AppContext& ctx, ConnectionView& view);
+// A stop: stopTunnel, then a short wait for the tunnel process to go.
+void disconnectTunnel(AppContext& ctx, ConnectionView& view);
 
 // The log check of the start being followed: only what OpenVPN appended since that start counts.
-bool checkvpnlog_isconnect(AppContext& ctx);
+bool tunnelLogSaysConnected(AppContext& ctx);

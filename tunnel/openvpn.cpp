@@ -56,7 +56,7 @@ StartCommand startCommand(const QString& installRoot, const QString& root) {
     return cmd;
 }
 
-bool DoConnect(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
     const StartCommand cmd = startCommand(ctx.installRoot, root);
     try {
         killStep(ctx);
@@ -90,7 +90,7 @@ bool DoConnect(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
     return true;
 }
 
-void DoDisconnect(AppContext& ctx) {
+void stopTunnel(AppContext& ctx) {
     try {
         killStep(ctx);
     } catch (const std::exception&) {

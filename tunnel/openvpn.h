@@ -39,9 +39,9 @@ StartCommand startCommand(const QString& installRoot, const QString& root);
 // with this program's (administrator) rights, kept in `ctx.tunnel`. False only when that executable
 // is missing. `logSizeAtStart`, when given, receives the size of the log just before OpenVPN was
 // started, so that only what this run appends is judged.
-bool DoConnect(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr);
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr);
 
 // Stops the tunnel: the kill step alone.
-void DoDisconnect(AppContext& ctx);
+void stopTunnel(AppContext& ctx);
 
 } // namespace OpenVPN

@@ -90,7 +90,7 @@ bool logReportsConnected(const QStringList& linesOfThisRun) {
     return std::any_of(linesOfThisRun.cbegin(), linesOfThisRun.cend(), isCompletionLine);
 }
 
-bool checkvpnlog_isconnect(AppContext& ctx, qint64 fromOffset) {
+bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset) {
     const LogRead read = readLogLines(ctx.platform, ctx.openVpnLogPath, fromOffset);
     if (read.utf8Failed)
         ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));

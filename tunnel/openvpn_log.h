@@ -46,4 +46,4 @@ bool logReportsConnected(const QStringList& linesOfThisRun);
 
 // The log check of the connect progress: reads `ctx.openVpnLogPath` from `fromOffset` on, writes the log
 // lines of a failed read, and judges the lines.
-bool checkvpnlog_isconnect(AppContext& ctx, qint64 fromOffset);
+bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset);

@@ -49,7 +49,7 @@ void HeartbeatThread::pingUntilStopped(std::chrono::milliseconds pause) {
     // The flag is also looked at before a ping, so that a stop set just after a pause does not
     // start one more ping (which can take many seconds when nothing answers).
     while (!m_ctx.heartbeat.stopRequested) {
-        ping_Isconnect(m_ctx, m_address);
+        pingOnce(m_ctx, m_address);
         pauseUnlessStopped(pause);
     }
 }
@@ -71,21 +71,21 @@ HeartbeatThread* newHeartbeatThread(AppContext& ctx, int threadID, const QString
     return new HeartbeatThread(ctx, threadID, name, sleeptime);
 }
 
-void setalive(AppContext& ctx, bool alive) {
+void setPingAnswered(AppContext& ctx, bool alive) {
     ctx.heartbeat.lastPingAnswered = alive;
 }
 
-bool getalive(AppContext& ctx) {
+bool pingAnswered(AppContext& ctx) {
     return ctx.heartbeat.lastPingAnswered;
 }
 
-void killping(AppContext& ctx) {
+void requestHeartbeatStop(AppContext& ctx) {
     ctx.heartbeat.stopRequested = true;
     if (auto* heartbeat = qobject_cast<HeartbeatThread*>(ctx.heartbeatThread))
         heartbeat->wake();
 }
 
-void ping_Isconnect(AppContext& ctx, const QString& address) {
+void pingOnce(AppContext& ctx, const QString& address) {
     QString error;
     bool alive = false;
     try {
@@ -104,12 +104,12 @@ void ping_Isconnect(AppContext& ctx, const QString& address) {
     }
     if (!error.isEmpty())
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kPingFailed) + error);
-    setalive(ctx, alive);
+    setPingAnswered(ctx, alive);
 }
 
 void pollTunnelStatus(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update) {
     if (!ctx.loginRunning) {
-        const bool alive = getalive(ctx);
+        const bool alive = pingAnswered(ctx);
         if (ctx.tunnelUp != alive) {
             ctx.tunnelUp = alive;
             if (guiReceiver && update)
@@ -159,7 +159,7 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
 
 void waitHeartbeatAndPoll(AppContext& ctx) {
     ctx.closing = true;
-    killping(ctx);
+    requestHeartbeatStop(ctx);
     if (ctx.statusPollTimer) {
         // The poll reads ctx.statusPollTimer on its own thread: forget it only once that thread has ended.
         ThreadHolder pollThread(ctx.statusPollTimer->thread());

@@ -47,14 +47,14 @@ private:
 HeartbeatThread* newHeartbeatThread(AppContext& ctx, int threadID, const QString& name,
                                     std::chrono::milliseconds sleeptime);
 
-void setalive(AppContext& ctx, bool alive);
-bool getalive(AppContext& ctx);
+void setPingAnswered(AppContext& ctx, bool alive);
+bool pingAnswered(AppContext& ctx);
 // Sets the stop flag and wakes the heartbeat thread from its pause.
-void killping(AppContext& ctx);
+void requestHeartbeatStop(AppContext& ctx);
 
 // One ping of `address`: sets the heartbeat flag from its outcome; a failure or an output without a
 // loss figure is logged and counts as down.
-void ping_Isconnect(AppContext& ctx, const QString& address);
+void pingOnce(AppContext& ctx, const QString& address);
 
 // Applies a tunnel state to the status indicator; runs on the GUI thread.
 using IndicatorUpdate = std::function<void(bool connected)>;

@@ -10,11 +10,11 @@
 
 void connectTunnelHandlers(AppContext& ctx) {
     QObject::connect(ctx.ui->set_pushButton, &QPushButton::clicked, ctx.mainWindow,
-                     [&ctx] { open_logframe(ctx); });
+                     [&ctx] { toggleConnectionPanel(ctx); });
     QObject::connect(ctx.ui->connect_pushButton, &QPushButton::clicked, ctx.mainWindow,
-                     [&ctx] { connect_vpn(ctx); });
+                     [&ctx] { connectTunnel(ctx); });
     QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.mainWindow,
-                     [&ctx] { disconnect_vpn(ctx); });
+                     [&ctx] { disconnectTunnel(ctx); });
     if (ctx.connectProgressTimer)
         connectProgressTick(ctx, ctx.connectProgressTimer, ctx.mainWindow);
     else

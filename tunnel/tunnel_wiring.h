@@ -3,5 +3,5 @@
 struct AppContext;
 
 // The tunnel's rows of the start-up connections: the settings button opens the connection panel,
-// Connect and Disconnect start and stop the tunnel, and the progress tick runs inquire_process.
+// Connect and Disconnect start and stop the tunnel, and the progress tick runs checkConnectProgress.
 void connectTunnelHandlers(AppContext& ctx);

@@ -44,8 +44,8 @@ public:
     void showMessage(const QString& text) override { m_ctx.ui->errorlabel_2->setText(text); }
     void setBarVisible(bool visible) override { m_ctx.ui->connect_progressBar->setVisible(visible); }
     void setBarValue(int value) override { m_ctx.ui->connect_progressBar->setValue(value); }
-    void showIndicator(bool connected) override { set_vpnconnect_ui(m_ctx, connected, true); }
-    void refreshLog() override { log_show(m_ctx); }
+    void showIndicator(bool connected) override { showTunnelState(m_ctx, connected, true); }
+    void refreshLog() override { showOpenVpnLog(m_ctx); }
 
 private:
     AppContext& m_ctx;
@@ -57,7 +57,7 @@ QString errorText(const std::exception& e) {
 
 } // namespace
 
-void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
+void showTunnelState(AppContext& ctx, bool connected, bool show_text) {
     if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed)
                           .arg(QStringLiteral("the window is not built")));
@@ -79,7 +79,7 @@ void set_vpnconnect_ui(AppContext& ctx, bool connected, bool show_text) {
     }
 }
 
-void log_show(AppContext& ctx) {
+void showOpenVpnLog(AppContext& ctx) {
     QListWidget* list = ctx.ui->connect_listWidget;
     list->clear();
     const LogRead read = readLogLines(ctx.platform, ctx.openVpnLogPath);
@@ -99,7 +99,7 @@ void log_show(AppContext& ctx) {
         ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(log.errorString()));
 }
 
-void open_logframe(AppContext& ctx) {
+void toggleConnectionPanel(AppContext& ctx) {
     MainWindowUi& ui = *ctx.ui;
     ui.confirmframe->hide();
     const bool listViewShown = !ui.tableWidget->isHidden();
@@ -114,8 +114,8 @@ void open_logframe(AppContext& ctx) {
             ui.SearchButton->hide();
         }
         try {
-            log_show(ctx);
-            set_vpnconnect_ui(ctx, ctx.tunnelUp, true);
+            showOpenVpnLog(ctx);
+            showTunnelState(ctx, ctx.tunnelUp, true);
         } catch (const std::exception& e) {
             ctx.log.error(QString::fromUtf8(tunnel_log_lines::kLogPanelFailed).arg(errorText(e)));
         }
@@ -128,25 +128,25 @@ void open_logframe(AppContext& ctx) {
     }
 }
 
-void connect_vpn(AppContext& ctx) {
+void connectTunnel(AppContext& ctx) {
     ensureProgressTimer(ctx);
     WindowConnectionView view(ctx);
-    connect_vpn(ctx, view);
+    connectTunnel(ctx, view);
 }
 
-void inquire_process(AppContext& ctx) {
+void checkConnectProgress(AppContext& ctx) {
     try {
         WindowConnectionView view(ctx);
-        inquire_process(ctx, view);
+        checkConnectProgress(ctx, view);
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) + errorText(e));
     }
 }
 
-void disconnect_vpn(AppContext& ctx) {
+void disconnectTunnel(AppContext& ctx) {
     try {
         WindowConnectionView view(ctx);
-        disconnect_vpn(ctx, view);
+        disconnectTunnel(ctx, view);
     } catch (const std::exception&) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kDisconnectFailed));
     }
@@ -157,7 +157,7 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
         // A timeout during a step's wait (the tick's own verification included) is passed over: the
         // next one, at most an interval later, runs the tick once the step has ended.
         if (!step_wait::waiting())
-            inquire_process(ctx);
+            checkConnectProgress(ctx);
     });
 }
 
@@ -169,14 +169,14 @@ QTimer* ensureProgressTimer(AppContext& ctx) {
     return ctx.connectProgressTimer;
 }
 
-void start_heartbeat(AppContext& ctx) {
+void startHeartbeat(AppContext& ctx) {
     QObject* window = ctx.mainWindow;
     // Never in the middle of a step: held until it has ended, in order, so the last write wins.
     startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
-        step_wait::afterSteps([&ctx, connected] { set_vpnconnect_ui(ctx, connected, true); });
+        step_wait::afterSteps([&ctx, connected] { showTunnelState(ctx, connected, true); });
     });
 }
 
-void wait_heartbeat(AppContext& ctx) {
+void waitForHeartbeat(AppContext& ctx) {
     waitHeartbeatAndPoll(ctx);
 }

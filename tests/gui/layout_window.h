@@ -42,7 +42,7 @@ struct LayoutWindow {
         ui.tableWidget->verticalHeader()->setVisible(true);
         ui.DomainCombox->setCompleter(nullptr);
         ui.NameCombox->setCompleter(nullptr);
-        InitUI(ctx);
+        decorateWindow(ctx);
         ui.connect_frame->hide();
         ui.select_dir_frame->hide();
         ui.SearchButton->hide();
@@ -52,7 +52,7 @@ struct LayoutWindow {
             ui.china_radioButton->setChecked(true);
         } else {
             ui.english_radioButton->setChecked(true);
-            ui.retranslateUi_english(&window);
+            ui.applyEnglishTexts(&window);
         }
     }
 };

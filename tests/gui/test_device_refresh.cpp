@@ -259,7 +259,7 @@ private slots:
         ctx.loginAccount = QStringList{kGroup, user, kPassword};
         ctx.deviceRecords = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"),
                                          QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")}};
-        openlist(ctx);
+        showListView(ctx);
         QCOMPARE(rowCount(m_w->ui.tableWidget), 1);
 
         m_w->ui.refresh_pushButton->click();

@@ -105,7 +105,7 @@ public:
         ctx.vncViewerFolder = vnc;
         ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
-        InitUI(ctx);
+        decorateWindow(ctx);
         window.show();
         ui.tabWidget->setCurrentIndex(1);
     }
@@ -286,7 +286,7 @@ private slots:
         QStringList record = rec("n", "10.8.0.2", "", "r", "X");
         record[2] = code;
         ctx().deviceRecords = {record};
-        openlist(ctx());
+        showListView(ctx());
         const QTableView* table = ui().tableWidget;
         QCOMPARE(cellText(table, 0, 2), word);
         QCOMPARE(cellData(table, 0, 2, Qt::ForegroundRole).value<QBrush>().color(), color);
@@ -318,7 +318,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, ips);
         ctx().deviceRecords = fleet();
-        openlist(ctx());
+        showListView(ctx());
         ui().SearchlineEdit->setText(text);
         QTest::keyClick(ui().SearchlineEdit, Qt::Key_Return);
         QCOMPARE(column(ui().tableWidget, 0), ips);
@@ -332,7 +332,7 @@ private slots:
         ctx().deviceRecords = fleet();
         ctx().deviceRecords.insert(
             2, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9"), QStringLiteral("1")});
-        openlist(ctx());
+        showListView(ctx());
         QCOMPARE(column(ui().tableWidget, 0), (L({"10.8.0.2", "10.8.0.10"})));
         QVERIFY2(m_w->logText().contains(
                      QStringLiteral(" - ERROR - openlist record 2 has 3 fields, 5 expected \r\n")),
@@ -341,11 +341,11 @@ private slots:
 
     void emptyListAfterSelection() {
         ctx().deviceRecords = fleet();
-        openlist(ctx());
+        showListView(ctx());
         clickCell(ui().tableWidget, 1, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
         ctx().deviceRecords.clear();
-        openlist(ctx());
+        showListView(ctx());
         QCOMPARE(rowCount(ui().tableWidget), 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
     }
@@ -354,7 +354,7 @@ private slots:
     // indicator.
     void sortSequence() {
         ctx().deviceRecords = fleet();
-        openlist(ctx());
+        showListView(ctx());
         QTableView* table = ui().tableWidget;
         QHeaderView* header = table->horizontalHeader();
 
@@ -389,7 +389,7 @@ private slots:
         QVERIFY(!ctx().sortAscending);
 
         // A redraw shows reply order again and leaves the indicator alone.
-        openlist(ctx());
+        showListView(ctx());
         QCOMPARE(column(table, 0), (L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"})));
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 2);
@@ -401,7 +401,7 @@ private slots:
         ctx().deviceRecords = {rec("alpha", "10.8.0.2", "1", "r", "X"),
                                rec("Zeta", "10.8.0.3", "1", "r", "X"),
                                rec("beta", "10.8.0.4", "1", "r", "X")};
-        openlist(ctx());
+        showListView(ctx());
         clickHeader(ui().tableWidget, 6);
         QCOMPARE(column(ui().tableWidget, 6), L({"beta", "alpha", "Zeta"}));
         clickHeader(ui().tableWidget, 6);
@@ -425,7 +425,7 @@ private slots:
         ctx().deviceRecords = {rec("n1", "10.8.0.5", "1", "r", "XA"), rec("n2", "10.8.0.6", "0", "r", "XB"),
                                rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
                                rec("n5", "10.8.0.9", "1", "r", "XA")};
-        openlist(ctx());
+        showListView(ctx());
         QTableView* table = ui().tableWidget;
         clickCell(table, rowOf(table, QStringLiteral("10.8.0.8")), 6);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
@@ -444,7 +444,7 @@ private slots:
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
         ctx().deviceRecords = fleet();
-        openlist(ctx());
+        showListView(ctx());
         clickHeader(ui().tableWidget, 6); // descending by name: bravo (10.8.0.2) is row 2
         const int row = rowOf(ui().tableWidget, QStringLiteral("10.8.0.2"));
         QCOMPARE(row, 2);
@@ -499,7 +499,7 @@ private slots:
         ctx().chinese = chinese;
         ctx().deviceRecords = fleet();
         ui().confirmframe->show();
-        openlist(ctx());
+        showListView(ctx());
         QTableView* table = ui().tableWidget;
         const int row = rowOf(table, ip);
         pressCell(table, row, column, how);
@@ -525,18 +525,18 @@ private slots:
 
     void hintAfterLanguageSwitch() {
         ctx().deviceRecords = fleet();
-        openlist(ctx()); // drawn in Chinese
+        showListView(ctx()); // drawn in Chinese
         clickCell(ui().tableWidget, 0, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
 
         ctx().chinese = false;
-        ui().retranslateUi_english(&m_w->window);
+        ui().applyEnglishTexts(&m_w->window);
         QCOMPARE(cellText(ui().tableWidget, 0, 2), QStringLiteral("在线")); // not redrawn
         clickCell(ui().tableWidget, 2, 0);
         clickCell(ui().tableWidget, 0, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("The device is not online."));
 
-        openlist(ctx());
+        showListView(ctx());
         clickCell(ui().tableWidget, 0, 6);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
     }
@@ -555,7 +555,7 @@ private slots:
         QFETCH(bool, logged);
         ctx().deviceRecords = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
                                            QStringLiteral("X")}};
-        openlist(ctx());
+        showListView(ctx());
         clickCell(ui().tableWidget, 0, 4);
         QCOMPARE(ui().errorlabel_2->text(), label);
         QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - list_load error\r\n")), logged);
@@ -564,7 +564,7 @@ private slots:
 
     void buttonsArePainted() {
         ctx().deviceRecords = fleet();
-        openlist(ctx());
+        showListView(ctx());
         QTableView* table = ui().tableWidget;
         const QImage shot = table->viewport()->grab().toImage();
         const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
@@ -618,9 +618,9 @@ private slots:
         for (int row = 0; row < rows; ++row)
             QCOMPARE(grid->rowHeight(row), row * 3 < records ? 138 : plainHeight);
         ctx().deviceRecords << ctx().deviceRecords;
-        openviewer(ctx());
+        showCardView(ctx());
         ctx().deviceRecords = ctx().deviceRecords.mid(0, records);
-        openviewer(ctx());
+        showCardView(ctx());
         QCOMPARE(rowCount(grid), rows);
         for (int row = 0; row < rows; ++row)
             QCOMPARE(grid->rowHeight(row), row * 3 < records ? 138 : plainHeight);
@@ -679,7 +679,7 @@ private slots:
         ctx().chinese = chinese;
         ctx().deviceRecords = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
                                            QStringLiteral("remark"), model}};
-        openviewer(ctx());
+        showCardView(ctx());
         const QTableView* grid = ui().view_tableWidget;
         QVERIFY(hasCell(grid, 0, 0));
         QCOMPARE(cellText(grid, 0, 0), text);
@@ -690,7 +690,7 @@ private slots:
 
     void cardsArePainted() {
         ctx().deviceRecords = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
-        openviewer(ctx());
+        showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         const QImage shot = grid->viewport()->grab().toImage();
         for (int k = 0; k < 2; ++k) {
@@ -720,7 +720,7 @@ private slots:
         // The XC picture is a dark blue that does not stand out from the selection either.
         ctx().deviceRecords = {rec("n", "10.8.0.7", "", "r", "XC1")};
         ctx().deviceRecords[0][2] = code;
-        openviewer(ctx());
+        showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         const QModelIndex card = grid->model()->index(0, 0);
         grid->selectionModel()->select(card, QItemSelectionModel::ClearAndSelect);
@@ -744,7 +744,7 @@ private slots:
     void shortRecordEndsTheCards() {
         ctx().deviceRecords = fleet();
         ctx().deviceRecords.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
-        openviewer(ctx());
+        showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         QCOMPARE(rowCount(grid), 3);
         QVERIFY(hasCell(grid, 0, 0));
@@ -782,7 +782,7 @@ private slots:
         ctx().deviceRecords = fleet();
         ctx().deviceRecords.prepend(
             rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
-        openviewer(ctx());
+        showCardView(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         ui().confirmframe->show();
         QTableView* grid = ui().view_tableWidget;
@@ -806,7 +806,7 @@ private slots:
 
     void emptyCellDoesNothing() {
         ctx().deviceRecords = fleet();
-        openviewer(ctx());
+        showCardView(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         clickCell(ui().view_tableWidget, 2, 1);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("before"));
@@ -831,7 +831,7 @@ private slots:
         ctx().chinese = chinese;
         ctx().deviceRecords = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
                                            QStringLiteral("X")}};
-        openviewer(ctx());
+        showCardView(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         clickCell(ui().view_tableWidget, 0, 0);
         QCOMPARE(ui().errorlabel_2->text(), label);
@@ -841,7 +841,7 @@ private slots:
     // A card drawn before a refresh changed deviceRecords finds no record behind it.
     void cardBeyondTheRecords() {
         ctx().deviceRecords = fleet();
-        openviewer(ctx());
+        showCardView(ctx());
         ctx().deviceRecords.clear();
         clickCell(ui().view_tableWidget, 0, 0);
         QVERIFY(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")));
@@ -852,9 +852,9 @@ private slots:
     void cardsKeepTheMessage() {
         ctx().deviceRecords = fleet();
         ui().errorlabel_2->setText(QStringLiteral("Please set Ornith path"));
-        openviewer(ctx());
+        showCardView(ctx());
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("Please set Ornith path"));
-        openlist(ctx());
+        showListView(ctx());
         QCOMPARE(ui().errorlabel_2->text(), QString());
     }
 
@@ -876,9 +876,9 @@ private slots:
         QFETCH(QString, mode);
         ctx().deviceRecords = fleet();
         if (list)
-            openlist(ctx());
+            showListView(ctx());
         else
-            openviewer(ctx());
+            showCardView(ctx());
         QTableView* view = list ? ui().tableWidget : ui().view_tableWidget;
         QApplication::setActiveWindow(&m_w->window);
         QVERIFY(QTest::qWaitForWindowActive(&m_w->window));
@@ -913,7 +913,7 @@ private slots:
     // Space clicks when it comes up, once however long it is held; other keys keep their work.
     void heldSpaceClicksOnce() {
         ctx().deviceRecords = fleet();
-        openviewer(ctx());
+        showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyPress(grid, Qt::Key_Space);
@@ -937,7 +937,7 @@ private slots:
 
     void vncButton() {
         ctx().deviceRecords = fleet();
-        openlist(ctx());
+        showListView(ctx());
         clickCell(ui().tableWidget, 1, 0);
         ui().confirmframe->show();
         ui().vnc_pushButton->click();

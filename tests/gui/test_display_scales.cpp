@@ -308,12 +308,12 @@ private slots:
         w.ctx.deviceRecords = fleet();
         w.ui.userinfolabel->setText(chinese ? QStringLiteral("群名: PellucorDemo  用户名: demo@example.com")
                                             : QStringLiteral("Group: PellucorDemo  User: demo@example.com"));
-        openviewer(w.ctx);
+        showCardView(w.ctx);
         check(QStringLiteral("cards"));
         w.ui.view_tableWidget->selectionModel()->select(w.ui.view_tableWidget->model()->index(0, 0),
                                                         QItemSelectionModel::ClearAndSelect);
         check(QStringLiteral("selected card"));
-        openlist(w.ctx);
+        showListView(w.ctx);
         for (const MessagePair& message : kUserTabMessages) {
             w.ui.errorlabel_2->setText(pick(message, chinese));
             check(QStringLiteral("list"));
@@ -327,9 +327,9 @@ private slots:
         w.ui.ornith_lineEdit->setText(QStringLiteral("C:/Program Files/Ornith"));
         w.ui.connect_listWidget->addItem(
             QStringLiteral("Mon Dec 14 20:00:00 2026 Initialization Sequence Completed"));
-        set_vpnconnect_ui(w.ctx, true, true);
+        showTunnelState(w.ctx, true, true);
         check(QStringLiteral("connection panel"));
-        set_vpnconnect_ui(w.ctx, false, true);
+        showTunnelState(w.ctx, false, true);
         check(QStringLiteral("connection panel, down"));
 
         if (!faults.isEmpty())

@@ -158,11 +158,11 @@ private slots:
         const Entry& entry = kEntries[row];
         LayoutWindow w;
         QCOMPARE(shown(w, entry), expected(entry, true));
-        w.ui.retranslateUi_english(&w.window);
+        w.ui.applyEnglishTexts(&w.window);
         QCOMPARE(shown(w, entry), expected(entry, false));
-        w.ui.retranslateUi_english(&w.window);
+        w.ui.applyEnglishTexts(&w.window);
         QCOMPARE(shown(w, entry), expected(entry, false));
-        w.ui.retranslateUi(&w.window);
+        w.ui.applyChineseTexts(&w.window);
         QCOMPARE(shown(w, entry), expected(entry, true));
     }
 
@@ -188,9 +188,9 @@ private slots:
         QSignalSpy activated(w.ui.serverLocationComb, qOverload<int>(&QComboBox::activated));
         QSignalSpy groupChanged(w.ui.DomainCombox, qOverload<int>(&QComboBox::currentIndexChanged));
         if (toEnglishFirst)
-            w.ui.retranslateUi_english(&w.window);
+            w.ui.applyEnglishTexts(&w.window);
         else
-            w.ui.retranslateUi(&w.window);
+            w.ui.applyChineseTexts(&w.window);
 
         QCOMPARE(indexChanged.count(), 0);
         QCOMPARE(activated.count(), 0);
@@ -209,10 +209,10 @@ private slots:
         LayoutWindow w;
         QVERIFY(!w.ui.tableWidget->isSortingEnabled());
         w.ui.tableWidget->setSortingEnabled(true);
-        w.ui.retranslateUi_english(&w.window);
+        w.ui.applyEnglishTexts(&w.window);
         QVERIFY(!w.ui.tableWidget->isSortingEnabled());
         w.ui.tableWidget->setSortingEnabled(true);
-        w.ui.retranslateUi(&w.window);
+        w.ui.applyChineseTexts(&w.window);
         QVERIFY(!w.ui.tableWidget->isSortingEnabled());
     }
 
@@ -223,7 +223,7 @@ private slots:
         w.ui.errorlabel->setText(QStringLiteral("登录失败"));
         w.ui.errorlabel_2->setText(QStringLiteral("在线状态"));
         w.ui.userinfolabel->setText(QStringLiteral("status line"));
-        w.ui.retranslateUi_english(&w.window);
+        w.ui.applyEnglishTexts(&w.window);
         QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("登录失败"));
         QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
         QCOMPARE(w.ui.userinfolabel->text(), QStringLiteral("status line"));

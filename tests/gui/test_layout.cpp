@@ -775,8 +775,8 @@ private slots:
         FakePlatform platform;
         AppLog log(QDir::current().filePath(QStringLiteral("PLR.log")));
         AppContext ctx(platform, log);
-        InitUI(ctx);
-        PassWordEditAction(ctx);
+        decorateWindow(ctx);
+        togglePasswordVisibility(ctx);
         const QStringList lines = readLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - InitUI ")), qPrintable(lines[0]));

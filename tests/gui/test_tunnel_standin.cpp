@@ -132,7 +132,7 @@ void TestTunnelStandin::connectThenDisconnect() {
     if (!earlierLog.isEmpty())
         writeFile(w.ctx.openVpnLogPath, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
     w.ctx.tunnelUp = !up;
-    setalive(w.ctx, !up);
+    setPingAnswered(w.ctx, !up);
     // Another program's "openvpn", which nothing here may end.
     const QString foreignPath = w.dir.filePath(QStringLiteral("other/openvpn"));
     QDir().mkpath(QFileInfo(foreignPath).absolutePath());
@@ -149,18 +149,18 @@ void TestTunnelStandin::connectThenDisconnect() {
     QCOMPARE(w.barValues.last(), 99);
     QVERIFY(w.ui.connect_progressBar->isHidden());
     QCOMPARE(bool(w.ctx.tunnelUp), up);
-    QCOMPARE(getalive(w.ctx), up);
+    QCOMPARE(pingAnswered(w.ctx), up);
     QCOMPARE(w.ui.errorlabel_2->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), up ? kUpColour : kDownColour);
     QCOMPARE(fileBytes(w.log.filePath()).contains("checkvpnlog_isconnect timeout"), !up);
     QVERIFY(w.openvpnRuns()); // a failed verification leaves OpenVPN running, as a real one retries
 
     w.ctx.tunnelUp = true;
-    setalive(w.ctx, true);
+    setPingAnswered(w.ctx, true);
     QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
     QVERIFY(!w.openvpnRuns());
     QVERIFY(!w.ctx.tunnelUp);
-    QVERIFY(!getalive(w.ctx));
+    QVERIFY(!pingAnswered(w.ctx));
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), kDownColour);
     QCOMPARE(foreign.state(), QProcess::Running);

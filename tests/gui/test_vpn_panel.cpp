@@ -117,7 +117,7 @@ void TestVpnPanel::indicator() {
     w.ui.errorlabel_2->setText(QStringLiteral("earlier text"));
     w.ui.set_pushButton->setIconSize(QSize(16, 16));
 
-    set_vpnconnect_ui(w.f.ctx, connected, showText);
+    showTunnelState(w.f.ctx, connected, showText);
 
     QCOMPARE(w.ui.errorlabel_2->text(), label);
     QCOMPARE(w.indicatorColour(), colour);
@@ -131,14 +131,14 @@ void TestVpnPanel::indicatorFollowsAShrunkLayout() {
     const QFont applicationFont = QApplication::font();
     shrinkLayout(&w.window, 0.85);
     w.ui.set_pushButton->setIconSize(QSize(16, 16));
-    set_vpnconnect_ui(w.f.ctx, true, true);
+    showTunnelState(w.f.ctx, true, true);
     QCOMPARE(w.ui.set_pushButton->iconSize(), QSize(26, 26));
     QApplication::setFont(applicationFont);
 }
 
 void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
     PanelWindow w(false);
-    set_vpnconnect_ui(w.f.ctx, false, true);
+    showTunnelState(w.f.ctx, false, true);
     QCOMPARE(w.indicatorColour(), QRgb(0));
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.f.appLogRecords(), QStringList{});
@@ -146,7 +146,7 @@ void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
 
 void TestVpnPanel::indicatorWithoutWindowIsLogged() {
     TunnelFixture f;
-    set_vpnconnect_ui(f.ctx, true, true);
+    showTunnelState(f.ctx, true, true);
     QCOMPARE(f.appLogRecords(),
              QStringList{QStringLiteral("ERROR - set_vpnconnect_ui the window is not built")});
 }
@@ -163,7 +163,7 @@ void TestVpnPanel::logViewShowsEveryLineWithItsLineFeed() {
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
-    log_show(w.f.ctx);
+    showOpenVpnLog(w.f.ctx);
 
     const QStringList items = w.items();
     QCOMPARE(items.size(), 301);
@@ -177,14 +177,14 @@ void TestVpnPanel::logViewShowsEveryLineWithItsLineFeed() {
 
     // A refill replaces the items.
     w.f.write(QStringLiteral("openvpn.log"), "one\ntwo\n");
-    log_show(w.f.ctx);
+    showOpenVpnLog(w.f.ctx);
     QCOMPARE(w.items(), (QStringList{QStringLiteral("one\n"), QStringLiteral("two\n")}));
 }
 
 void TestVpnPanel::logViewWithoutLog() {
     PanelWindow w;
     w.ui.connect_listWidget->addItem(QStringLiteral("from before"));
-    log_show(w.f.ctx);
+    showOpenVpnLog(w.f.ctx);
     QCOMPARE(w.ui.connect_listWidget->count(), 0);
     const QStringList records = w.f.appLogRecords();
     QCOMPARE(records.size(), 2);
@@ -198,7 +198,7 @@ void TestVpnPanel::logViewReadsTheLegacyCodePage() {
     PanelWindow w;
     w.f.write(QStringLiteral("openvpn.log"),
               "Reading C:/Users/Jos\xe9/config\r\nInitialization Sequence Completed\r\n");
-    log_show(w.f.ctx);
+    showOpenVpnLog(w.f.ctx);
     QCOMPARE(w.items(), (QStringList{QStringLiteral("Reading C:/Users/Jos\u00e9/config\n"),
                                      QStringLiteral("Initialization Sequence Completed\n")}));
     const QStringList records = w.f.appLogRecords();
@@ -224,12 +224,12 @@ void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
     log += QByteArray(size - log.size(), 'x');
     w.f.write(QStringLiteral("openvpn.log"), log);
 
-    log_show(w.f.ctx);
+    showOpenVpnLog(w.f.ctx);
     QCOMPARE(w.ui.connect_listWidget->count(), log.count('\n') + 1); // shown in full
     QCOMPARE(QFileInfo::exists(w.f.ctx.openVpnLogPath), !deleted);
     QCOMPARE(w.f.appLogRecords(), QStringList{});
 
-    log_show(w.f.ctx); // the next refill shows what is left
+    showOpenVpnLog(w.f.ctx); // the next refill shows what is left
     QCOMPARE(w.ui.connect_listWidget->count(), deleted ? 0 : log.count('\n') + 1);
 }
 
@@ -253,7 +253,7 @@ void TestVpnPanel::panelToggles() {
     w.f.ctx.tunnelUp = true;
     w.f.write(QStringLiteral("openvpn.log"), "a\nb\n");
 
-    open_logframe(w.f.ctx);
+    toggleConnectionPanel(w.f.ctx);
     QVERIFY(!w.ui.connect_frame->isHidden());
     QVERIFY(w.ui.confirmframe->isHidden());
     QVERIFY(w.ui.connect_progressBar->isHidden());
@@ -265,7 +265,7 @@ void TestVpnPanel::panelToggles() {
     QCOMPARE(w.indicatorColour(), kUpColour);
     QVERIFY(w.ui.SearchlineEdit->isHidden() && w.ui.SearchButton->isHidden());
 
-    open_logframe(w.f.ctx);
+    toggleConnectionPanel(w.f.ctx);
     QVERIFY(w.ui.connect_frame->isHidden());
     QCOMPARE(w.ui.SearchlineEdit->isHidden(), !listView);
     QCOMPARE(w.ui.SearchButton->isHidden(), !listView);
@@ -275,7 +275,7 @@ void TestVpnPanel::panelReplacesTheConnectingText() {
     PanelWindow w;
     w.ui.connect_progressBar->show();
     w.ui.errorlabel_2->setText(QStringLiteral("连接中......."));
-    open_logframe(w.f.ctx);
+    toggleConnectionPanel(w.f.ctx);
     QVERIFY(w.ui.connect_progressBar->isHidden());
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
 }
@@ -290,7 +290,7 @@ void TestVpnPanel::panelOpensScrolledToTheNewestLine() {
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
-    open_logframe(w.f.ctx); // the panel gets its size only after this returns
+    toggleConnectionPanel(w.f.ctx); // the panel gets its size only after this returns
     QScrollBar* bar = w.ui.connect_listWidget->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QTest::qWait(50);
@@ -337,11 +337,11 @@ void TestVpnPanel::heartbeatReachesTheIndicator() {
                                                    ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
                                                    : QStringLiteral("ping/linux-loopback-alive.txt"))
                                     .toStdString()};
-    start_heartbeat(w.f.ctx);
+    startHeartbeat(w.f.ctx);
     QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
     QCOMPARE(w.indicatorColour(), kUpColour);
     QVERIFY(w.f.ctx.tunnelUp);
-    wait_heartbeat(w.f.ctx);
+    waitForHeartbeat(w.f.ctx);
     QVERIFY(!w.f.ctx.heartbeatThread && !w.f.ctx.statusPollTimer);
 }
 
@@ -353,13 +353,13 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
                                                    : QStringLiteral("ping/linux-loopback-alive.txt"))
                                     .toStdString()};
     w.f.platform.startedProgramsRun = false;
-    set_vpnconnect_ui(w.f.ctx, false, true);
+    showTunnelState(w.f.ctx, false, true);
     // Whatever the outcome, the tick and the heartbeat end before the window goes.
     struct StopAll {
         AppContext& ctx;
         ~StopAll() {
             ctx.connectProgressTimer->stop();
-            wait_heartbeat(ctx);
+            waitForHeartbeat(ctx);
         }
     } stopAll{w.f.ctx};
 
@@ -370,7 +370,7 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
     bool stepEnded = false;
     QTimer::singleShot(0, [&] {
         w.f.ctx.connectProgressTimer->start(1);
-        start_heartbeat(w.f.ctx);
+        startHeartbeat(w.f.ctx);
         step_wait::pause(std::chrono::milliseconds(150));
         ticksDuringStep = w.f.ctx.connectProgressTicks;
         indicatorDuringStep = w.indicatorColour();

@@ -87,11 +87,11 @@ struct Program {
     }
 
     bool load() {
-        return accounts.GetUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
-                                    ui.RememberPassW_CheckBox);
+        return accounts.loadIntoForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
+                                     ui.RememberPassW_CheckBox);
     }
     bool save() {
-        return accounts.SaveUserInfo(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
+        return accounts.saveFromForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
                                      ui.RememberPassW_CheckBox);
     }
     // Fills the form as a user would before logging in.
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(next.ui.passwordEdit->text(), QString());
         QVERIFY(!next.ui.RememberPassW_CheckBox->isChecked());
         // Sign-out reads the stored password all the same.
-        QCOMPARE(next.accounts.info_list.front().password(),
+        QCOMPARE(next.accounts.savedRecords.front().password(),
                  std::optional<QString>(QStringLiteral("new-pw")));
     }
 
@@ -469,8 +469,8 @@ private slots:
         QCOMPARE(QDir(m_root->path(QStringLiteral("Parameter"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("UseInfo.json")});
         QVERIFY(logText().endsWith(" - ERROR - write_log error\r\n"));
-        QCOMPARE(p.accounts.info_list.size(), size_t(7));
-        QCOMPARE(p.accounts.info_list.front().userName(),
+        QCOMPARE(p.accounts.savedRecords.size(), size_t(7));
+        QCOMPARE(p.accounts.savedRecords.front().userName(),
                  std::optional<QString>(QStringLiteral("someone@example.com")));
     }
 

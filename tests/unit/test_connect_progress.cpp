@@ -118,7 +118,7 @@ struct ProgressFixture {
     int tickUntilStopped(int limit = 200) {
         int ticks = 0;
         while (timer.isActive() && ticks < limit) {
-            inquire_process(ctx, view);
+            checkConnectProgress(ctx, view);
             ++ticks;
         }
         return ticks;
@@ -194,7 +194,7 @@ void TestConnectProgress::startFailures() {
 
     ProgressFixture p;
     p.ctx.tunnelUp = true;
-    setalive(p.ctx, true);
+    setPingAnswered(p.ctx, true);
     p.f.makeOpenVpnRoot(scenario != QLatin1String("no executable"),
                         scenario != QLatin1String("no configuration"));
     const QString executable = p.f.path(QStringLiteral("vpn/bin/") + image("openvpn"));
@@ -208,7 +208,7 @@ void TestConnectProgress::startFailures() {
                       tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-tls-failure.log")));
         };
 
-    connect_vpn(p.ctx, p.view);
+    connectTunnel(p.ctx, p.view);
     p.tickUntilStopped();
 
     QCOMPARE(p.view.events.mid(0, 3), (QStringList{QStringLiteral("message "), QStringLiteral("bar shown"),
@@ -217,7 +217,7 @@ void TestConnectProgress::startFailures() {
     QCOMPARE(p.view.barValues(), bar);
     QCOMPARE(p.view.events.lastIndexOf(QStringLiteral("bar hidden")) < 0, barShownAtEnd);
     QCOMPARE(bool(p.ctx.tunnelUp), tunnelFlagAfter);
-    QCOMPARE(getalive(p.ctx), heartbeatAfter);
+    QCOMPARE(pingAnswered(p.ctx), heartbeatAfter);
     QCOMPARE(p.view.events.contains(QStringLiteral("log view refilled")), logViewRefilled);
     QVERIFY(!p.timer.isActive());
 
@@ -239,13 +239,13 @@ void TestConnectProgress::startThatVerifiesUp() {
         p.f.write(QStringLiteral("openvpn.log"), successLogWhileUp(), true);
     };
 
-    connect_vpn(p.ctx, p.view);
+    connectTunnel(p.ctx, p.view);
     QVERIFY(p.timer.isActive());
     QCOMPARE(p.timer.interval(), 1);
     QCOMPARE(p.tickUntilStopped(), 1); // OpenVPN runs at the first tick
 
     QVERIFY(p.ctx.tunnelUp);
-    QVERIFY(getalive(p.ctx));
+    QVERIFY(pingAnswered(p.ctx));
     QCOMPARE(p.view.events.mid(p.view.events.indexOf(QStringLiteral("bar 99"))),
              (QStringList{QStringLiteral("bar 99"), QStringLiteral("indicator up"),
                           QStringLiteral("log view refilled"), QStringLiteral("bar hidden")}));
@@ -267,7 +267,7 @@ void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {
             decodes < 7 ? "starting\nstill starting\n"
                         : "x\n2026-12-14 05:56:53 Initialization Sequence Completed\n");
     };
-    connect_vpn(p.ctx, p.view);
+    connectTunnel(p.ctx, p.view);
     p.tickUntilStopped();
     QCOMPARE(decodes, 7);
     QVERIFY(p.ctx.tunnelUp);
@@ -285,7 +285,7 @@ void TestConnectProgress::earlierRunsSuccessDoesNotCount() {
                   "2026-12-14 06:00:00 OpenVPN 2.6.14\n2026-12-14 06:00:00 TLS Error: TLS handshake failed\n",
                   true);
     };
-    connect_vpn(p.ctx, p.view);
+    connectTunnel(p.ctx, p.view);
     p.tickUntilStopped();
     QVERIFY(!p.ctx.tunnelUp);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("离线状态"));
@@ -295,14 +295,14 @@ void TestConnectProgress::timerDrivesTheTicks() {
     ProgressFixture p;
     p.f.makeOpenVpnRoot(true, true);
     p.f.platform.startedProgramsRun = false;
-    QObject::connect(&p.timer, &QTimer::timeout, [&p] { inquire_process(p.ctx, p.view); });
-    connect_vpn(p.ctx, p.view);
+    QObject::connect(&p.timer, &QTimer::timeout, [&p] { checkConnectProgress(p.ctx, p.view); });
+    connectTunnel(p.ctx, p.view);
     QTRY_VERIFY(!p.timer.isActive());
     QCOMPARE(p.ctx.connectProgressTicks, 51);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));
 
     // A new start counts from zero again.
-    connect_vpn(p.ctx, p.view);
+    connectTunnel(p.ctx, p.view);
     QCOMPARE(p.ctx.connectProgressTicks, 0);
     QVERIFY(p.timer.isActive());
     p.timer.stop();
@@ -331,18 +331,18 @@ void TestConnectProgress::stop() {
     ProgressFixture p;
     p.ctx.chinese = !english;
     p.ctx.tunnelUp = true;
-    setalive(p.ctx, true);
+    setPingAnswered(p.ctx, true);
     const std::string openvpn = platform::imageName("openvpn");
     p.f.platform.setRunning(std::vector<std::string>(size_t(foreign), openvpn));
     p.ctx.tunnel =
         p.f.platform.startOwned(openvpn, "", p.f.dir.path().toStdString(), platform::WindowMode::Hidden);
     p.f.platform.endRemovesProcesses = processGoes;
 
-    disconnect_vpn(p.ctx, p.view);
+    disconnectTunnel(p.ctx, p.view);
 
     QCOMPARE(p.view.lastMessage(), message);
     QCOMPARE(bool(p.ctx.tunnelUp), flagsAfter);
-    QCOMPARE(getalive(p.ctx), flagsAfter);
+    QCOMPARE(pingAnswered(p.ctx), flagsAfter);
     const QString waiting = english ? QStringLiteral("message Disconnecting, please wait......")
                                     : QStringLiteral("message 断开连接中......");
     QCOMPARE(p.view.events.first(), waiting);
@@ -365,8 +365,8 @@ void TestConnectProgress::stopLeavesARunningTickAlone() {
     ProgressFixture p;
     p.f.makeOpenVpnRoot(true, true);
     p.f.platform.startedProgramsRun = false;
-    connect_vpn(p.ctx, p.view);
-    disconnect_vpn(p.ctx, p.view);
+    connectTunnel(p.ctx, p.view);
+    disconnectTunnel(p.ctx, p.view);
     QVERIFY(p.timer.isActive());
     QCOMPARE(p.tickUntilStopped(), 51);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));

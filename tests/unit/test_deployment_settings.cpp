@@ -65,7 +65,7 @@ void TestDeploymentSettings::builtInValues() {
 
 void TestDeploymentSettings::noFileKeepsBuiltIns() {
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
-    load_deployment(f.ctx);
+    loadDeployment(f.ctx);
     QCOMPARE(f.ctx.deployment.regions[1].serviceAddress,
              builtInDeploymentSettings().regions[1].serviceAddress);
     QCOMPARE(f.ctx.deployment.regions[2].portalHost, builtInDeploymentSettings().regions[2].portalHost);
@@ -105,7 +105,7 @@ void TestDeploymentSettings::overrides() {
     QFETCH(QString, tunnel);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
-    load_deployment(f.ctx);
+    loadDeployment(f.ctx);
     QCOMPARE(f.ctx.deployment.regions[0].serviceAddress, address0);
     QCOMPARE(f.ctx.deployment.regions[0].trustAnchorFile, anchor0);
     QCOMPARE(f.ctx.deployment.regions[2].serviceAddress, address2);
@@ -139,7 +139,7 @@ void TestDeploymentSettings::unusableFile() {
     QFETCH(QByteArray, json);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
-    load_deployment(f.ctx);
+    loadDeployment(f.ctx);
     const DeploymentSettings builtIn = builtInDeploymentSettings();
     for (int i = 0; i < DeploymentSettings::kRegionCount; ++i) {
         QCOMPARE(f.ctx.deployment.regions[size_t(i)].serviceAddress,

@@ -102,7 +102,7 @@ void TestOpenVpnControl::doConnect() {
     f.platform.setRunning(imagesOf(foreign));
     const QString root = f.makeOpenVpnRoot(true, true);
     if (ownRuns) {
-        QVERIFY(OpenVPN::DoConnect(f.ctx, root));
+        QVERIFY(OpenVPN::startTunnel(f.ctx, root));
         f.platform.clearCalls();
     }
     if (!executableThere)
@@ -111,7 +111,7 @@ void TestOpenVpnControl::doConnect() {
     if (logSize >= 0)
         f.write(QStringLiteral("openvpn.log"), QByteArray(logSize, 'x'));
 
-    QCOMPARE(OpenVPN::DoConnect(f.ctx, root), result);
+    QCOMPARE(OpenVPN::startTunnel(f.ctx, root), result);
 
     QCOMPARE(endedImages(f.platform), ownEnded ? QStringList{image("openvpn")} : QStringList{});
     QCOMPARE(f.platform.callsOf("startOwned").size(), startRequested ? size_t(1) : size_t(0));
@@ -132,7 +132,7 @@ void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
 
     // The start does not depend on the folder the program was started from.
     QDir::setCurrent(QDir::tempPath());
-    QVERIFY(OpenVPN::DoConnect(f.ctx, root));
+    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
 
     const auto starts = f.platform.callsOf("startOwned");
     QCOMPARE(starts.size(), size_t(1));
@@ -166,7 +166,7 @@ void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart() {
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(OpenVPN::DoConnect(f.ctx, root));
+    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
     const qint64 elapsed = clock.elapsed();
     if (accepted)
         QVERIFY2(elapsed >= 300, qPrintable(QString::number(elapsed)));
@@ -190,17 +190,17 @@ void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart() {
     if (logSize >= 0)
         f.write(QStringLiteral("openvpn.log"), QByteArray(logSize, 'x'));
     qint64 size = -1;
-    QVERIFY(OpenVPN::DoConnect(f.ctx, root, &size));
+    QVERIFY(OpenVPN::startTunnel(f.ctx, root, &size));
     QCOMPARE(size, sizeAtStart);
 }
 
 void TestOpenVpnControl::doDisconnectIsTheKillStepAlone() {
     TunnelFixture f;
     f.platform.setRunning(imagesOf(names({"openvpn", "openvpn-gui", "ping"})));
-    QVERIFY(OpenVPN::DoConnect(f.ctx, f.makeOpenVpnRoot(true, true)));
+    QVERIFY(OpenVPN::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)));
     f.platform.clearCalls();
 
-    OpenVPN::DoDisconnect(f.ctx);
+    OpenVPN::stopTunnel(f.ctx);
     QCOMPARE(endedImages(f.platform), QStringList{image("openvpn")});
     QVERIFY(f.platform.callsOf("startOwned").empty());
     QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
@@ -209,7 +209,7 @@ void TestOpenVpnControl::doDisconnectIsTheKillStepAlone() {
     QCOMPARE(countRunning(f.platform, "ping"), 1);
 
     f.platform.clearCalls();
-    OpenVPN::DoDisconnect(f.ctx);
+    OpenVPN::stopTunnel(f.ctx);
     QVERIFY(endedImages(f.platform).isEmpty()); // nothing of ours left to end
 }
 
@@ -218,7 +218,7 @@ void TestOpenVpnControl::tunnelRunsWhileTheStartedProcessRuns() {
     QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
     f.platform.setRunning(imagesOf(names({"openvpn"}))); // another program's
     QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
-    QVERIFY(OpenVPN::DoConnect(f.ctx, f.makeOpenVpnRoot(true, true)));
+    QVERIFY(OpenVPN::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)));
     QVERIFY(OpenVPN::tunnelRunning(f.ctx));
     f.platform.setRunning({}); // ours (and the other one) ended by themselves
     QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
@@ -232,7 +232,7 @@ void TestOpenVpnControl::droppingTheContextEndsTheTunnel() {
         AppContext ctx(forwarding, f.log);
         ctx.installRoot = f.dir.path();
         ctx.timings = TunnelFixture::shrunkTimings();
-        QVERIFY(OpenVPN::DoConnect(ctx, f.makeOpenVpnRoot(true, true)));
+        QVERIFY(OpenVPN::startTunnel(ctx, f.makeOpenVpnRoot(true, true)));
         QCOMPARE(fake.runningProcesses, imagesOf(names({"openvpn"})));
     }
     QVERIFY(fake.runningProcesses.empty());

@@ -122,7 +122,7 @@ private slots:
         p.ctx.openVpnFolder = QStringLiteral("D:/Program Files/OpenVPN");
         p.ctx.vncViewerFolder = QString();
         p.ctx.chinese = false;
-        QVERIFY(write_path(p.ctx));
+        QVERIFY(saveToolFolders(p.ctx));
         QCOMPARE(pathFile(), QByteArray("[{\"Ornith Path\": \"C:\\\\Suite\\\\中文 \\\"x\\\"\", "
                                         "\"VPN Path\": \"D:/Program Files/OpenVPN\", \"VNC Path\": \"\", "
                                         "\"language\": false}]"));
@@ -132,7 +132,7 @@ private slots:
     // any difference replaces it.
     void unchangedFileIsNotRewritten() {
         Program p;
-        QVERIFY(write_path(p.ctx));
+        QVERIFY(saveToolFolders(p.ctx));
         const QString file = m_root->path(QStringLiteral("Parameter/path.json"));
         const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
         {
@@ -140,11 +140,11 @@ private slots:
             QVERIFY(stamped.open(QIODevice::ReadWrite));
             QVERIFY(stamped.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }
-        QVERIFY(write_path(p.ctx));
+        QVERIFY(saveToolFolders(p.ctx));
         QCOMPARE(QFileInfo(file).lastModified().toUTC(), longAgo);
 
         p.ctx.vncViewerFolder = QStringLiteral("E:/vnc");
-        QVERIFY(write_path(p.ctx));
+        QVERIFY(saveToolFolders(p.ctx));
         QVERIFY(QFileInfo(file).lastModified().toUTC() != longAgo);
         QVERIFY(pathFile().contains("\"VNC Path\": \"E:/vnc\""));
     }
@@ -152,14 +152,14 @@ private slots:
     // A write that fails part-way keeps the previous file and leaves the values in force.
     void failedWriteKeepsPreviousFile() {
         Program p;
-        QVERIFY(write_path(p.ctx));
+        QVERIFY(saveToolFolders(p.ctx));
         const QByteArray before = pathFile();
         p.ctx.managerToolFolder = QString(300, QLatin1Char('o'));
         bool written = true;
         {
             FileSizeLimit limit(200);
             QVERIFY(limit.active());
-            written = write_path(p.ctx);
+            written = saveToolFolders(p.ctx);
         }
         QVERIFY(!written);
         QCOMPARE(pathFile(), before);
@@ -190,7 +190,7 @@ private slots:
             m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
         p.ctx.chinese = true;
 
-        QCOMPARE(get_ornith_path(p.ctx), vpnInstalled);
+        QCOMPARE(loadToolFolders(p.ctx), vpnInstalled);
         const QString ornith = registryFindsSuite ? suite : QString();
         QCOMPARE(pathFile(), pathJson(ornith, nativeJoin(QStringLiteral("vpn")),
                                       nativeJoin(QStringLiteral("vnc")), true));
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"),
                                 pathJson(storedSuite, storedVpn, storedViewer, false)));
 
-        QCOMPARE(get_ornith_path(p.ctx), vpnValid);
+        QCOMPARE(loadToolFolders(p.ctx), vpnValid);
         QCOMPARE(p.ctx.chinese, false);
         QCOMPARE(p.ctx.managerToolFolder, suiteValid ? storedSuite : registrySuite);
         QCOMPARE(p.ctx.vncViewerFolder, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
@@ -242,7 +242,7 @@ private slots:
         p.ctx.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"),
                                 "[{\"Ornith Path\": \"\", \"VPN Path\": \"\", \"VNC Path\": \"\"}]"));
-        get_ornith_path(p.ctx);
+        loadToolFolders(p.ctx);
         QVERIFY(p.ctx.chinese);
         QVERIFY(pathFile().endsWith(", \"language\": true}]"));
     }
@@ -276,7 +276,7 @@ private slots:
         p.ctx.managerToolFolder = QStringLiteral("untouched");
         p.ctx.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"), content));
-        QVERIFY(!get_ornith_path(p.ctx));
+        QVERIFY(!loadToolFolders(p.ctx));
         QCOMPARE(pathFile(), content);
         QTEST(p.ctx.managerToolFolder, "ornithAfter");
         QCOMPARE(p.ctx.chinese, false);
@@ -289,7 +289,7 @@ private slots:
     void pathJsonFolderInsteadOfFile() {
         Program p;
         QVERIFY(QDir().mkpath(QStringLiteral("Parameter/path.json")));
-        QVERIFY(!get_ornith_path(p.ctx));
+        QVERIFY(!loadToolFolders(p.ctx));
         QVERIFY(logText().endsWith(" - ERROR - get path.json error\r\n"));
     }
 

@@ -139,11 +139,11 @@ void TestPingOutput::pingSetsTheHeartbeatFlag() {
     QFETCH(bool, logged);
     TunnelFixture f;
     f.platform.pingOutputs = {tunnelTestData(QStringLiteral("ping/") + file).toStdString()};
-    setalive(f.ctx, !alive);
+    setPingAnswered(f.ctx, !alive);
 
-    ping_Isconnect(f.ctx, QStringLiteral("10.8.0.1"));
+    pingOnce(f.ctx, QStringLiteral("10.8.0.1"));
 
-    QCOMPARE(getalive(f.ctx), alive);
+    QCOMPARE(pingAnswered(f.ctx), alive);
     QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"10.8.0.1"});
     const QStringList records = f.appLogRecords();
     QCOMPARE(records,
@@ -154,9 +154,9 @@ void TestPingOutput::pingSetsTheHeartbeatFlag() {
 void TestPingOutput::failedPingCountsAsDownAndIsLogged() {
     TunnelFixture f;
     f.platform.pingFails = true;
-    setalive(f.ctx, true);
-    ping_Isconnect(f.ctx, QStringLiteral("10.8.0.1"));
-    QVERIFY(!getalive(f.ctx));
+    setPingAnswered(f.ctx, true);
+    pingOnce(f.ctx, QStringLiteral("10.8.0.1"));
+    QVERIFY(!pingAnswered(f.ctx));
     QCOMPARE(f.appLogRecords(),
              QStringList{QStringLiteral("ERROR - ping_Isconnect ping could not be started")});
 }
@@ -177,9 +177,9 @@ void TestPingOutput::realPingInPrivateNamespace() {
     TunnelFixture f;
     const auto system = platform::createSystemPlatform();
     AppContext ctx(*system, f.log);
-    setalive(ctx, !alive);
-    ping_Isconnect(ctx, address);
-    QCOMPARE(getalive(ctx), alive);
+    setPingAnswered(ctx, !alive);
+    pingOnce(ctx, address);
+    QCOMPARE(pingAnswered(ctx), alive);
     QCOMPARE(f.appLogRecords(), QStringList{}); // an answer and no route are both plain results
 }
 

@@ -104,13 +104,13 @@ void TestPingThread::heartbeatKeepsTheFlagFromEachPing() {
     std::unique_ptr<HeartbeatThread> thread(
         newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
     thread->start();
-    QTRY_VERIFY(getalive(f.ctx));
+    QTRY_VERIFY(pingAnswered(f.ctx));
     QTRY_VERIFY(f.platform.callsOf("runPing").size() >= 3); // it goes on pinging
 
     // The flag follows the pings, also when another writer set it meanwhile.
-    setalive(f.ctx, false);
-    QTRY_VERIFY(getalive(f.ctx));
-    killping(f.ctx);
+    setPingAnswered(f.ctx, false);
+    QTRY_VERIFY(pingAnswered(f.ctx));
+    requestHeartbeatStop(f.ctx);
     QVERIFY(thread->wait(2000));
     QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"127.0.0.9"});
 }
@@ -123,11 +123,11 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
     f.ctx.heartbeatThread = thread;
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
-    QTRY_VERIFY(getalive(f.ctx)); // the first ping is done: the thread is in its pause
+    QTRY_VERIFY(pingAnswered(f.ctx)); // the first ping is done: the thread is in its pause
 
     QElapsedTimer clock;
     clock.start();
-    killping(f.ctx);
+    requestHeartbeatStop(f.ctx);
     QVERIFY(thread->wait(1000));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // no ping after the stop
@@ -142,7 +142,7 @@ void TestPingThread::pauseWakesOnlyWhenWoken() {
     auto* thread = newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
-    QTRY_VERIFY(getalive(f.ctx));
+    QTRY_VERIFY(pingAnswered(f.ctx));
 
     f.ctx.heartbeat.stopRequested = true; // set without waking the thread
     QVERIFY(!thread->wait(400));
@@ -178,7 +178,7 @@ void TestPingThread::pollCopiesAChangedFlag() {
     IndicatorRecorder indicator;
     f.ctx.loginRunning = loggingIn;
     f.ctx.tunnelUp = tunnel;
-    setalive(f.ctx, heartbeat);
+    setPingAnswered(f.ctx, heartbeat);
 
     pollTunnelStatus(f.ctx, &indicator.receiver, indicator.update());
     QCOMPARE(bool(f.ctx.tunnelUp), tunnelAfter);
@@ -204,7 +204,7 @@ void TestPingThread::startedActivitiesCarryThePingToTheIndicator() {
     // A login in progress holds the change back until it has ended.
     f.ctx.loginRunning = true;
     f.platform.pingFails = true;
-    QTRY_VERIFY(!getalive(f.ctx));
+    QTRY_VERIFY(!pingAnswered(f.ctx));
     QTest::qWait(50); // several runs of the poll
     QVERIFY(f.ctx.tunnelUp);
     f.ctx.loginRunning = false;
@@ -219,7 +219,7 @@ void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
     f.platform.pingOutputs = {alivePing()};
     IndicatorRecorder indicator;
     QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
-    QTRY_VERIFY(getalive(f.ctx));
+    QTRY_VERIFY(pingAnswered(f.ctx));
 
     QElapsedTimer clock;
     clock.start();

@@ -331,7 +331,7 @@ void TestServiceExchange::quit() {
     const int requestsBefore = m_good.entries(QStringLiteral("request")).size();
 
     RecordingSink sink;
-    QCOMPARE(send_sign_out(f.ctx, region, kGroup, user, password, sink), confirmed);
+    QCOMPARE(sendQuitCommand(f.ctx, region, kGroup, user, password, sink), confirmed);
     QCOMPARE(sink.chinese, chinese);
     QCOMPARE(sink.english, english);
     QCOMPARE(isRegionIndex(region), region != 3);
