@@ -12,7 +12,7 @@
 namespace devices {
 
 namespace {
-constexpr MessagePair kSetOrnithPath{"请设置Ornith路径", "Please set Ornith path"};
+constexpr MessagePair kSetManagerToolFolder{"请设置Ornith路径", "Please set Ornith path"};
 constexpr MessagePair kSetVncPath{"请设置VNC Viewer路径", "Please set the VNC Viewer path"};
 constexpr MessagePair kVncNotFound{"未找到 Vncviewer.exe", "Vncviewer.exe is not found"};
 
@@ -148,7 +148,7 @@ QString launchMessage(LaunchOutcome outcome, bool chinese) {
     case LaunchOutcome::BadAddress:
         return QString();
     case LaunchOutcome::FolderNotSet:
-        return pick(kSetOrnithPath, chinese);
+        return pick(kSetManagerToolFolder, chinese);
     case LaunchOutcome::ToolVanished:
         return managerToolName() + (chinese ? QStringLiteral(" 不存在") : QStringLiteral(" Is not Exist"));
     case LaunchOutcome::ToolFailed:
@@ -157,22 +157,22 @@ QString launchMessage(LaunchOutcome outcome, bool chinese) {
     return managerToolName() + (chinese ? QStringLiteral("不存在") : QStringLiteral("Is not Exist"));
 }
 
-LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& ornithPath,
+LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& managerToolFolder,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher) {
     const DeviceAddress address = formDeviceAddress(ipParts);
     if (!address.numeric)
         return LaunchOutcome::BadAddress;
 
     QString why;
-    if (!address.fits || !writeParaDat(ornithPath, paraDatBytes(address.value), &why)) {
+    if (!address.fits || !writeParaDat(managerToolFolder, paraDatBytes(address.value), &why)) {
         log.error(QStringLiteral("Open Para.dat error"));
         // A parameter file of an earlier launch would send the tool to that other device.
-        if (!ornithPath.isEmpty())
-            QFile::remove(inFolder(ornithPath, QStringLiteral("Para.dat")));
+        if (!managerToolFolder.isEmpty())
+            QFile::remove(inFolder(managerToolFolder, QStringLiteral("Para.dat")));
     }
 
-    const QString tool = inFolder(ornithPath, managerToolName());
-    if (ornithPath.isEmpty() || !launcher.isFolder(ornithPath) || !launcher.exists(tool))
+    const QString tool = inFolder(managerToolFolder, managerToolName());
+    if (managerToolFolder.isEmpty() || !launcher.isFolder(managerToolFolder) || !launcher.exists(tool))
         return LaunchOutcome::FolderNotSet;
     if (!launcher.exists(tool))
         return LaunchOutcome::ToolVanished;

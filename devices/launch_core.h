@@ -82,7 +82,7 @@ QString launchMessage(LaunchOutcome outcome, bool chinese);
 // working directory. A failed write is logged ("Open Para.dat error") and does not stop the start;
 // any parameter file left from an earlier launch is removed then, so that the tool cannot act on
 // another device than the one the user chose.
-LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& ornithPath,
+LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& managerToolFolder,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
 
 enum class VncOutcome { Started, NotFound, StartFailed };

@@ -50,7 +50,7 @@ QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform,
         return QString();
     }
     // The value is the command line that opens the suite's documents, e.g.
-    // "C:\Program Files\Brastel\Brastel Ornith.exe" "%1": the folder ends one character (the
+    // "C:\Program Files\Brastel\Brastel ManagerTool.exe" "%1": the folder ends one character (the
     // separator) before the program's name.
     const QString command = QString::fromStdString(value.value);
     const int at = command.indexOf(QString::fromUtf8(kSuiteProgramName));

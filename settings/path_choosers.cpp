@@ -37,11 +37,11 @@ bool loadToolFolders(AppContext& ctx) {
 }
 
 void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Ornith, ctx.ui ? ctx.ui->ornith_lineEdit : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::ManagerTool, ctx.ui ? ctx.ui->ornith_lineEdit : nullptr, dialog);
 }
 
 void selectdir_2(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Ornith2, ctx.ui ? ctx.ui->ornith_lineEdit_2 : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::ManagerTool2, ctx.ui ? ctx.ui->ornith_lineEdit_2 : nullptr, dialog);
 }
 
 void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog) {

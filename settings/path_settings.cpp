@@ -98,13 +98,13 @@ bool saveToolFolders(AppContext& ctx) {
 
 const FolderChooserTexts& folderChooserTexts(FolderChooser which) {
     static const MessagePair title{"选择文件夹", "Choose Folder"};
-    static const MessagePair ornithBad{"Ornith 路径错误", "Ornith Root Path Error"};
+    static const MessagePair managerToolBad{"Ornith 路径错误", "Ornith Root Path Error"};
     static const MessagePair vpnBad{"VPN 路径错误", "VPN Root Path Error"};
     static const MessagePair vpnMissing{"请选择 VPN 路径", "Please Select VPN Root Path"};
-    static const FolderChooserTexts ornith{
-        title, ornithBad, {"请设置 Ornith 路径", "Please Select Ornith Root Path"}};
-    static const FolderChooserTexts ornith2{
-        title, ornithBad, {"请选择 Ornith 路径", "Please Select Ornith Root Path"}};
+    static const FolderChooserTexts managerTool{
+        title, managerToolBad, {"请设置 Ornith 路径", "Please Select Ornith Root Path"}};
+    static const FolderChooserTexts managerTool2{
+        title, managerToolBad, {"请选择 Ornith 路径", "Please Select Ornith Root Path"}};
     // The connection panel's OpenVPN chooser has always carried a trailing blank in its English title.
     static const FolderChooserTexts vpn{{"选择文件夹", "Choose Folder "}, vpnBad, vpnMissing};
     static const FolderChooserTexts vpn2{title, vpnBad, vpnMissing};
@@ -112,10 +112,10 @@ const FolderChooserTexts& folderChooserTexts(FolderChooser which) {
                                         {"VNC 路径错误", "VNC Root Path Error"},
                                         {"选择 VNC 路径", "Please Select VNC Root Path"}};
     switch (which) {
-    case FolderChooser::Ornith:
-        return ornith;
-    case FolderChooser::Ornith2:
-        return ornith2;
+    case FolderChooser::ManagerTool:
+        return managerTool;
+    case FolderChooser::ManagerTool2:
+        return managerTool2;
     case FolderChooser::Vpn:
         return vpn;
     case FolderChooser::Vpn2:
@@ -137,8 +137,8 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         bool (*check)(const QString&) = nullptr;
         QString* target = nullptr;
         switch (which) {
-        case FolderChooser::Ornith:
-        case FolderChooser::Ornith2:
+        case FolderChooser::ManagerTool:
+        case FolderChooser::ManagerTool2:
             check = &ToolFolders::CheckManagerPath;
             target = &ctx.managerToolFolder;
             break;

@@ -19,12 +19,12 @@ enum class PathLoadResult {
 // their tool, and saves the result.
 PathLoadResult loadPathSettings(AppContext& ctx);
 
-// Saves the three folders and the language flag to "path.json". Logs "saveToolFolders error" on failure;
+// Saves the three folders and the language flag to "path.json". Logs "write_path error" on failure;
 // the values stay in force either way.
 bool saveToolFolders(AppContext& ctx);
 
 // The five folder choosers of the connection panel and the path panel.
-enum class FolderChooser { Ornith, Ornith2, Vpn, Vpn2, Vnc };
+enum class FolderChooser { ManagerTool, ManagerTool2, Vpn, Vpn2, Vnc };
 
 struct FolderChooserTexts {
     MessagePair title;
