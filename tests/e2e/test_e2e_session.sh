@@ -140,7 +140,8 @@ vs_click 94 100 # header " Virtual IP": the first sort runs descending
 vs_shot_until 10 "the sorted list" sorted list_status sorted 1 7bb000
 list_status sorted 2 ff0000 || vs_fail "sorted row 2 (10.8.0.20, offline) is not red"
 vs_click 669 "$(list_row 1)" # Pass Through of 10.8.0.21
-vs_wait_for 10 "the pass-through start" test "$(vs_tool_calls)" = 2
+vs_wait_for 10 "the pass-through start" vs_at_least 2 vs_tool_calls
+[ "$(vs_tool_calls)" = 2 ] || vs_fail "the pass-through click started the manager tool more than once"
 last_call | grep -qF 'argv=[NETWORKPORT]' || vs_fail "pass-through call: $(last_call)"
 last_call | grep -qF 'para=010000000a0800155555010000c20100' || vs_fail "pass-through Para.dat: $(last_call)"
 
@@ -151,7 +152,8 @@ vs_key Return
 vs_shot_until 10 "the search result" searched list_status searched 0 7bb000
 [ "$(vs_count_colour searched 268 145 112 28 ff0000 30)" = 0 ] || vs_fail "more than one row after the search"
 vs_click 439 "$(list_row 0)" # Upload of Oven, 10.8.0.15
-vs_wait_for 10 "the upload start" test "$(vs_tool_calls)" = 3
+vs_wait_for 10 "the upload start" vs_at_least 3 vs_tool_calls
+[ "$(vs_tool_calls)" = 3 ] || vs_fail "the upload click started the manager tool more than once"
 last_call | grep -qF 'argv=[UPLOAD]' || vs_fail "upload call: $(last_call)"
 last_call | grep -qF 'para=010000000a08000f5555010000c20100' || vs_fail "upload Para.dat: $(last_call)"
 
