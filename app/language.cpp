@@ -12,13 +12,13 @@
 
 namespace {
 void switchLanguage(AppContext& ctx, bool chinese) {
-    ctx.chinese = chinese;
+    ctx.window.chinese = chinese;
     saveToolFolders(ctx);
     try {
         if (chinese)
-            ctx.ui->applyChineseTexts(ctx.mainWindow);
+            ctx.window.ui->applyChineseTexts(ctx.window.main);
         else
-            ctx.ui->applyEnglishTexts(ctx.mainWindow);
+            ctx.window.ui->applyEnglishTexts(ctx.window.main);
     } catch (const std::exception&) {
         ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
                               : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));
@@ -36,11 +36,11 @@ void chooseEnglish(AppContext& ctx) {
 
 void applyStartupLanguage(AppContext& ctx) {
     try {
-        if (ctx.chinese) {
-            ctx.ui->china_radioButton->setChecked(true);
+        if (ctx.window.chinese) {
+            ctx.window.ui->china_radioButton->setChecked(true);
         } else {
-            ctx.ui->english_radioButton->setChecked(true);
-            ctx.ui->applyEnglishTexts(ctx.mainWindow);
+            ctx.window.ui->english_radioButton->setChecked(true);
+            ctx.window.ui->applyEnglishTexts(ctx.window.main);
         }
     } catch (const std::exception& e) {
         ctx.log.error(QStringLiteral("set UI language : %1").arg(QString::fromUtf8(e.what())));

@@ -3,20 +3,20 @@
 #include "app_context.h"
 #include "app_log_lines.h"
 #include "app_wiring.h"
-#include "deal_with_user_info.h"
 #include "deployment_settings.h"
 #include "display_scale.h"
+#include "heartbeat.h"
 #include "init_ui.h"
 #include "language.h"
 #include "messages.h"
 #include "my_widgets.h"
 #include "openvpn.h"
 #include "path_choosers.h"
-#include "ping_thread.h"
 #include "platform.h"
 #include "readable_style.h"
+#include "saved_accounts_form.h"
 #include "signout.h"
-#include "vpn_panel.h"
+#include "status_indicator.h"
 #include "vpngui.h"
 
 #include <QApplication>
@@ -122,28 +122,29 @@ void showStartupNotice(const QString& title, const QString& text) {
 
 bool loadStartupSettings(AppContext& ctx) {
     const bool pathsLoaded = loadToolFolders(ctx);
-    ctx.ui->tabWidget->setCurrentWidget(ctx.ui->tab);
-    ctx.savedAccounts->loadIntoForm(ctx.ui->serverLocationComb, ctx.ui->DomainCombox, ctx.ui->NameCombox,
-                                    ctx.ui->passwordEdit, ctx.ui->RememberPassW_CheckBox);
+    ctx.window.ui->tabWidget->setCurrentWidget(ctx.window.ui->tab);
+    ctx.window.savedAccounts->loadIntoForm(ctx.window.ui->serverLocationComb, ctx.window.ui->DomainCombox,
+                                           ctx.window.ui->NameCombox, ctx.window.ui->passwordEdit,
+                                           ctx.window.ui->RememberPassW_CheckBox);
     return pathsLoaded;
 }
 
 void buildMainWindow(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
-    ui.setupUi(ctx.mainWindow);
+    MainWindowUi& ui = *ctx.window.ui;
+    ui.setupUi(ctx.window.main);
     ui.loginprogressBar->hide();
     ui.confirmframe->hide();
     ui.tableWidget->verticalHeader()->setVisible(true);
 
     connectAllHandlers(ctx);
-    ctx.mainWindow->setCloseHandler([&ctx] { closeMainWindow(ctx); });
+    ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
 
     ui.DomainCombox->setCompleter(nullptr);
     ui.NameCombox->setCompleter(nullptr);
 
     ctx.installRoot = QDir::currentPath();
-    ctx.openVpnLogPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
-    loadDeployment(ctx);
+    ctx.tunnel.logPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
+    ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
 
     decorateWindow(ctx);
 
@@ -160,7 +161,7 @@ void closeMainWindow(AppContext& ctx) {
     try {
         setPingAnswered(ctx, false);
         requestHeartbeatStop(ctx);
-        ctx.closing = true;
+        ctx.tunnel.shared.closing = true;
         if (OpenVPN::tunnelRunning(ctx))
             signOut(ctx);
         ctx.platform.cancelPing();
@@ -192,9 +193,9 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         window.setObjectName(QStringLiteral("MainWindow"));
         MainWindowUi ui;
         SavedAccountsForm savedAccounts(platform, log);
-        ctx.mainWindow = &window;
-        ctx.ui = &ui;
-        ctx.savedAccounts = &savedAccounts;
+        ctx.window.main = &window;
+        ctx.window.ui = &ui;
+        ctx.window.savedAccounts = &savedAccounts;
 
         // The claim's thread reaches the window: the claim goes first.
         const auto releaseClaim = qScopeGuard([&claim] { claim.reset(); });

@@ -27,7 +27,7 @@ void openProgramLog(AppLog& log);
 // the tool folders could not be loaded.
 bool loadStartupSettings(AppContext& ctx);
 
-// Builds the window into ctx.mainWindow / ctx.ui and prepares it up to the moment it is shown:
+// Builds the window into ctx.window.main / ctx.window.ui and prepares it up to the moment it is shown:
 // panels hidden, every control connected, the install root and "openvpn.log" located, decorated,
 // settings and accounts loaded, language applied.
 void buildMainWindow(AppContext& ctx);

@@ -104,8 +104,8 @@ void row(const QString& figure, const Timing& timing, const char* target) {
 struct Views {
     Views(platform::Platform& system, AppLog& log) : ctx(system, log) {
         ui.setupUi(&window);
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
         ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
         decorateWindow(ctx);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         const QString devices = QStringLiteral(", %L1 devices").arg(n);
         const bool largest = n == kLargestFleet;
         const char* const buildTarget = largest ? "< 50 ms" : "< 100 ms at 10,000";
-        ctx.deviceRecords = makeFleet(n);
+        ctx.devices.records = makeFleet(n);
         ui.SearchlineEdit->clear();
 
         const Timing list = median(
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             });
         row(QStringLiteral("devices: card build") + devices, cards, buildTarget);
 
-        // "hall 3" matches one device in five; each search redraws the list from deviceRecords.
+        // "hall 3" matches one device in five; each search redraws the list from the device records.
         const Timing search = median(
             runs,
             [&] {
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         // The first drawing of each view after a login fills a view with no rows yet: measured once
         // each, in a window of its own, at the largest fleet (after the memory figures).
         Views fresh(*system, log);
-        fresh.ctx.deviceRecords = makeFleet(kLargestFleet);
+        fresh.ctx.devices.records = makeFleet(kLargestFleet);
         const QString devices = QStringLiteral(", first drawing, %L1 devices").arg(kLargestFleet);
         const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", showCardView},
                                                                        {"list build", showListView}};
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         for (const double scale : {1.0, 2.0}) {
             drawScreenAt(screen, scale);
             Views scaled(*system, log);
-            scaled.ctx.deviceRecords = makeFleet(kFleet);
+            scaled.ctx.devices.records = makeFleet(kFleet);
             const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", showCardView},
                                                                            {"list build", showListView}};
             for (int v = 0; v < 2; ++v) {

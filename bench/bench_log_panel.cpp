@@ -4,9 +4,9 @@
 
 #include "app_context.h"
 #include "app_log.h"
+#include "connection_panel.h"
 #include "my_widgets.h"
 #include "platform.h"
-#include "vpn_panel.h"
 #include "vpngui.h"
 
 #include <QApplication>
@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
     AppContext ctx(*system, log);
     MainWindowUi ui;
     MainWindow window;
-    ctx.ui = &ui;
-    ctx.mainWindow = &window;
+    ctx.window.ui = &ui;
+    ctx.window.main = &window;
     ctx.installRoot = dir.path();
-    ctx.openVpnLogPath = dir.filePath(QStringLiteral("openvpn.log"));
+    ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
     ui.setupUi(&window);
     ui.connect_frame->hide();
     window.resize(1000, 700);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
     const QByteArray bytes = realisticLog(1000000);
     {
-        QFile file(ctx.openVpnLogPath);
+        QFile file(ctx.tunnel.logPath);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }

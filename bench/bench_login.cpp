@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         const double used = threadCpuMs() - cpu0;
 
-        if (ctx.connectProgressTimer)
-            ctx.connectProgressTimer->stop(); // the verification's waits are not part of the login
-        if (ui.tabWidget->currentWidget() != ui.tab_2 || ctx.deviceRecords.size() != 12 ||
+        if (ctx.tunnel.connectProgressTimer)
+            ctx.tunnel.connectProgressTimer->stop(); // the verification's waits are not part of the login
+        if (ui.tabWidget->currentWidget() != ui.tab_2 || ctx.devices.records.size() != 12 ||
             ui.view_tableWidget->isHidden())
             lab.fail(
                 QStringLiteral("run %1 did not reach the card view: %2").arg(run).arg(ui.errorlabel->text()));

@@ -166,24 +166,24 @@ int main(int argc, char** argv) {
         return true;
     };
     const auto tickStopped = [&ctx] {
-        return ctx.connectProgressTimer && !ctx.connectProgressTimer->isActive();
+        return ctx.tunnel.connectProgressTimer && !ctx.tunnel.connectProgressTimer->isActive();
     };
 
     std::vector<StepFigures> login, connect, disconnect, refresh, signout;
     for (int run = 0; run < kRuns; ++run) {
         lab.fillLoginForm();
         login.push_back(measure([&] { ui.loginButton->click(); }, returned));
-        if (ctx.deviceRecords.size() != 12)
+        if (ctx.devices.records.size() != 12)
             lab.fail(QStringLiteral("the login did not list the devices: ") + ui.errorlabel->text());
         if (!runLoopUntil(tickStopped, kStepLimitMs))
             lab.fail(QStringLiteral("the login's tunnel verification did not end"));
 
         connect.push_back(measure([&] { ui.connect_pushButton->click(); }, tickStopped));
-        if (!connect.back().ended || !ctx.tunnelUp)
+        if (!connect.back().ended || !ctx.tunnel.shared.tunnelUp)
             lab.fail(QStringLiteral("the Connect did not verify the tunnel"));
 
         disconnect.push_back(measure([&] { ui.disconnect_pushButton->click(); }, returned));
-        if (ctx.tunnelUp)
+        if (ctx.tunnel.shared.tunnelUp)
             lab.fail(QStringLiteral("the Disconnect left the tunnel up"));
 
         refresh.push_back(measure([&] { ui.refresh_pushButton->click(); }, returned));

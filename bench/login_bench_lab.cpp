@@ -101,17 +101,17 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
     m_ctx = std::make_unique<AppContext>(*m_platform, *m_log);
     AppContext& ctx = *m_ctx;
     ctx.installRoot = root;
-    ctx.openVpnLogPath = QDir(root).filePath(QStringLiteral("openvpn.log"));
+    ctx.tunnel.logPath = QDir(root).filePath(QStringLiteral("openvpn.log"));
     QString error;
     if (!readDeploymentFile(QDir(data).filePath(QStringLiteral("deployment.json")), ctx.deployment, &error))
         fail(QStringLiteral("deployment file: ") + error);
-    ctx.openVpnFolder = root + QStringLiteral("/vpn");
+    ctx.tools.openVpnFolder = root + QStringLiteral("/vpn");
 
     m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
     m_window = std::make_unique<MainWindow>();
-    ctx.ui = &m_ui;
-    ctx.mainWindow = m_window.get();
-    ctx.savedAccounts = m_userInfo.get();
+    ctx.window.ui = &m_ui;
+    ctx.window.main = m_window.get();
+    ctx.window.savedAccounts = m_userInfo.get();
     m_ui.setupUi(m_window.get());
     m_ui.loginprogressBar->hide();
     m_ui.confirmframe->hide();

@@ -7,9 +7,9 @@
 
 #include "app_context.h"
 #include "app_log.h"
-#include "deal_with_user_info.h"
 #include "my_widgets.h"
 #include "platform.h"
+#include "saved_accounts_form.h"
 #include "vpngui.h"
 
 #include <QJsonObject>

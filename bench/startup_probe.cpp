@@ -3,11 +3,11 @@
 // on standard output once the window's first frame has been painted, then leaves. With --scale S the
 // screen is drawn at S (2 for a 200 % display), else at 1, whatever the screen reports.
 #include "app_context.h"
-#include "deal_with_user_info.h"
 #include "display_scale.h"
 #include "my_widgets.h"
 #include "pellucor_viewer.h"
 #include "platform.h"
+#include "saved_accounts_form.h"
 #include "vpngui.h"
 
 #include <QApplication>
@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
     MainWindow window;
     MainWindowUi ui;
     SavedAccountsForm savedAccounts(*platform, log);
-    ctx.mainWindow = &window;
-    ctx.ui = &ui;
-    ctx.savedAccounts = &savedAccounts;
+    ctx.window.main = &window;
+    ctx.window.ui = &ui;
+    ctx.window.savedAccounts = &savedAccounts;
     buildMainWindow(ctx);
     return showAndLeave(app, window);
 }

@@ -2,6 +2,7 @@
 
 #include "app_log.h"
 #include "deployment.h"
+#include "login_session.h"
 #include "platform.h"
 #include "timings.h"
 
@@ -16,14 +17,56 @@ class QTimer;
 class QThread;
 class SavedAccountsForm;
 
-// The heartbeat's two flags, shared between the GUI thread and the heartbeat thread.
-struct HeartbeatFlags {
-    std::atomic<bool> lastPingAnswered{false}; // the last ping got an answer
-    std::atomic<bool> stopRequested{false};    // the heartbeat thread ends after its current pause
+// The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
+struct WindowParts {
+    MainWindow* main = nullptr;
+    MainWindowUi* ui = nullptr;                 // the layout object: every control by name
+    SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
+    bool chinese = true;                        // the captions are Chinese (false: English)
+    bool passwordShown = true;                  // the password field shows its text
 };
 
-// The program-wide state of one run, with the window and the services every handler reaches.
-// The entry point owns it (tests build a fresh one per case); nothing here is a hidden global.
+// Where the three outside tools are installed, as the user set them or the start-up found them.
+struct ToolSettings {
+    QString managerToolFolder;
+    QString openVpnFolder; // holds "bin/" with the OpenVPN client, and "config/"
+    QString vncViewerFolder;
+};
+
+// What the device views draw and how.
+struct DeviceViewState {
+    QList<QStringList> records; // device records of the last status reply
+    bool listViewShown = false; // the list view (true) or the cards (false) is current
+    bool sortAscending = false; // sort direction of the device list
+};
+
+// The only state that threads other than the GUI thread touch: the heartbeat thread and the status
+// poll read and write these, so each is atomic.
+struct CrossThreadFlags {
+    std::atomic<bool> tunnelUp{false};               // the tunnel counts as up
+    std::atomic<bool> loginRunning{false};           // a login is running
+    std::atomic<bool> closing{false};                // the window is closing
+    std::atomic<bool> pingAnswered{false};           // the heartbeat's last ping got an answer
+    std::atomic<bool> heartbeatStopRequested{false}; // the heartbeat ends after its current pause
+};
+
+// The tunnel: the OpenVPN this program started, the watch over its log, and the threads and timers
+// that follow it. Everything but `shared` belongs to the GUI thread; the two timers and the heartbeat
+// thread are set before those threads start and cleared after they end.
+struct TunnelState {
+    CrossThreadFlags shared;
+    std::unique_ptr<platform::OwnedProcess> openVpn; // the OpenVPN this program started last
+    QString logPath;                                 // "openvpn.log" in the install root
+    qint64 logSizeAtStart = 0;              // size of "openvpn.log" just before the last tunnel start
+    int connectProgressTicks = 0;           // ticks of the connect progress
+    QTimer* connectProgressTimer = nullptr; // the 1-second connect-progress tick
+    QTimer* statusPollTimer = nullptr;      // the pending status poll (lives on the poll thread)
+    QThread* heartbeatThread = nullptr;
+};
+
+// The state of one run, grouped by the part of the program that writes it, with the services every
+// handler reaches. The entry point owns it (tests build a fresh one per case); nothing here is a
+// hidden global.
 struct AppContext {
     AppContext(platform::Platform& platformRef, AppLog& logRef) : platform(platformRef), log(logRef) {}
     AppContext(const AppContext&) = delete;
@@ -35,34 +78,9 @@ struct AppContext {
     DeploymentSettings deployment;
     QString installRoot; // the executable's folder, also the working directory
 
-    // The window, its layout object and the module objects with state of their own; owned by the
-    // entry point (or the test).
-    MainWindow* mainWindow = nullptr;
-    MainWindowUi* ui = nullptr;
-    SavedAccountsForm* savedAccounts = nullptr;
-
-    QString serviceAddress;
-    QList<QStringList> deviceRecords; // device records of the last status reply
-    QStringList loginAccount;         // group, user name, password of the current login
-    bool listViewShown = false;       // the list view (true) or the cards (false) is current
-    QString managerToolFolder, openVpnFolder, vncViewerFolder;
-    int connectProgressTicks = 0; // ticks of the connect progress
-    bool sortAscending = false;   // sort direction of the device list
-    bool chinese = true;          // true: Chinese
-    QString openVpnLogPath;       // "openvpn.log" in the install root
-    qint64 logSizeAtStart = 0;    // size of "openvpn.log" just before the last tunnel start
-    bool passwordShown = true;    // the password field shows its text
-    QStringList provisionedFiles{QString(), QString(), QString(), QString(),
-                                 QString()}; // paths of the provisioned files
-
-    std::atomic<bool> tunnelUp{false};     // the tunnel counts as up
-    std::atomic<bool> loginRunning{false}; // a login is running
-    std::atomic<bool> closing{false};      // the window is closing
-    HeartbeatFlags heartbeat;
-
-    std::unique_ptr<platform::OwnedProcess> tunnel; // the OpenVPN this program started last
-
-    QTimer* connectProgressTimer = nullptr; // the 1-second connect-progress tick
-    QTimer* statusPollTimer = nullptr;      // the pending status poll
-    QThread* heartbeatThread = nullptr;     // the heartbeat thread
+    WindowParts window;
+    ToolSettings tools;
+    LoginSession session;
+    DeviceViewState devices;
+    TunnelState tunnel;
 };

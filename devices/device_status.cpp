@@ -20,15 +20,14 @@ class WindowStatusView final : public status_query::StatusQueryView {
 public:
     explicit WindowStatusView(AppContext& ctx) : m_ctx(ctx) {}
 
-    int currentRegionIndex() override { return m_ctx.ui->serverLocationComb->currentIndex(); }
-    void setUserLabel(const QString& text) override { m_ctx.ui->userinfolabel->setText(text); }
+    void setUserLabel(const QString& text) override { m_ctx.window.ui->userinfolabel->setText(text); }
     void showMessage(const MessagePair& message) override {
-        m_ctx.ui->errorlabel_2->setText(pick(message, m_ctx.chinese));
+        m_ctx.window.ui->errorlabel_2->setText(pick(message, m_ctx.window.chinese));
     }
     void prepareForReply() override {
-        if (!m_ctx.listViewShown)
+        if (!m_ctx.devices.listViewShown)
             return;
-        MainWindowUi& ui = *m_ctx.ui;
+        MainWindowUi& ui = *m_ctx.window.ui;
         ui.view_tableWidget->hide();
         ui.tableWidget->show();
         ui.SearchButton->show();
@@ -36,7 +35,7 @@ public:
         devices::listModel(ui).clearContents();
     }
     void redraw() override {
-        if (m_ctx.listViewShown)
+        if (m_ctx.devices.listViewShown)
             showListView(m_ctx);
         else
             showCardView(m_ctx);
@@ -48,19 +47,20 @@ private:
 
 } // namespace
 
-bool queryDeviceStatus(AppContext& ctx, const QString& group, const QString& user, const QString& password,
+bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account,
                        const std::optional<QString>& loginTime) {
+    ctx.session.chooseRegion(ctx.deployment, ctx.window.ui->serverLocationComb->currentIndex());
     WindowStatusView view(ctx);
-    return status_query::runStatusQuery(ctx, view, group, user, password, loginTime);
+    return status_query::runStatusQuery(
+        ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log, view, account,
+        loginTime, ctx.devices.records);
 }
 
 void refreshDevices(AppContext& ctx) {
-    ctx.ui->confirmframe->hide();
-    const QStringList& account = ctx.loginAccount;
-    const bool ok = account.size() >= 3 &&
-                    queryDeviceStatus(ctx, account.at(0), account.at(1), account.at(2), std::nullopt);
+    ctx.window.ui->confirmframe->hide();
+    const bool ok = ctx.session.account && queryDeviceStatus(ctx, *ctx.session.account, std::nullopt);
     if (!ok) {
-        ctx.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.chinese));
+        ctx.window.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.window.chinese));
         ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
     }
 }

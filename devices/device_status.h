@@ -8,10 +8,10 @@
 #include <optional>
 
 struct AppContext;
+struct LoginAccount;
 
 // One status query against the region selected in serverLocationComb; true on success.
-bool queryDeviceStatus(AppContext& ctx, const QString& group, const QString& user, const QString& password,
-                       const std::optional<QString>& loginTime);
+bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account, const std::optional<QString>& loginTime);
 
 // The refresh button: the query again with the credentials of the last successful login.
 void refreshDevices(AppContext& ctx);

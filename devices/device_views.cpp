@@ -58,7 +58,7 @@ void cardClicked(AppContext& ctx, const QModelIndex& index) {
 // The list's three button columns are painted; a click on one of them, or its keys, behave as a
 // click on the button of that row. Installed once per table, on first use.
 void ensureListButtons(AppContext& ctx) {
-    QTableView* table = ctx.ui->tableWidget;
+    QTableView* table = ctx.window.ui->tableWidget;
     if (qobject_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(kFirstButtonColumn)))
         return;
     const auto clicked = [&ctx](const QModelIndex& index) {
@@ -73,7 +73,7 @@ void ensureListButtons(AppContext& ctx) {
 }
 
 FlatButtonDelegate* ensureCards(AppContext& ctx) {
-    QTableView* grid = ctx.ui->view_tableWidget;
+    QTableView* grid = ctx.window.ui->view_tableWidget;
     if (auto* existing = qobject_cast<FlatButtonDelegate*>(grid->itemDelegate()))
         return existing;
     auto* delegate = new FlatButtonDelegate(grid, FlatButtonDelegate::Kind::Card);
@@ -104,19 +104,19 @@ QIcon seriesIcon(QLatin1String fileName) {
 } // namespace
 
 void showListView(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.window.ui;
     ui.connect_frame->hide();
     ui.tableWidget->show();
     ui.SearchButton->show();
     ui.SearchlineEdit->show();
     ui.view_tableWidget->hide();
     ui.confirmframe->hide();
-    ctx.listViewShown = true;
+    ctx.devices.listViewShown = true;
     ui.errorlabel_2->setText(QString());
 
     const QString searchText = ui.SearchlineEdit->text();
     QTableView* table = ui.tableWidget;
-    devices::ListRows rows(ctx.deviceRecords, ctx.chinese);
+    devices::ListRows rows(ctx.devices.records, ctx.window.chinese);
     try {
         ensureListButtons(ctx);
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
@@ -125,7 +125,7 @@ void showListView(AppContext& ctx) {
             delegate->setIcon(parameterIcon(QLatin1String(pictures[column - kFirstButtonColumn])));
         }
 
-        const devices::ListPlan plan = devices::planList(ctx.deviceRecords, searchText);
+        const devices::ListPlan plan = devices::planList(ctx.devices.records, searchText);
         rows.reserve(plan.records.size());
         for (const int k : plan.records)
             rows.append(k);
@@ -141,14 +141,14 @@ void showListView(AppContext& ctx) {
 }
 
 void sortList(AppContext& ctx, int index) {
-    QTableView* table = ctx.ui->tableWidget;
+    QTableView* table = ctx.window.ui->tableWidget;
     QHeaderView* header = table->horizontalHeader();
     try {
         if (index == 0 || index == 1 || index == 2 || index == 6) {
             header->setSortIndicatorShown(true);
-            const Qt::SortOrder order = ctx.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+            const Qt::SortOrder order = ctx.devices.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
             header->setSortIndicator(index, order);
-            ctx.sortAscending = !ctx.sortAscending;
+            ctx.devices.sortAscending = !ctx.devices.sortAscending;
             table->model()->sort(index, order);
         } else {
             header->setSortIndicatorShown(false);
@@ -159,19 +159,19 @@ void sortList(AppContext& ctx, int index) {
 }
 
 void onListSelectionChanged(AppContext& ctx) {
-    const QModelIndex current = ctx.ui->tableWidget->currentIndex();
+    const QModelIndex current = ctx.window.ui->tableWidget->currentIndex();
     QString hint = QStringLiteral(" ");
     if (current.isValid() &&
-        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.chinese))
-        hint = pick(kNotOnline, ctx.chinese);
-    ctx.ui->errorlabel_2->setText(hint);
+        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.window.chinese))
+        hint = pick(kNotOnline, ctx.window.chinese);
+    ctx.window.ui->errorlabel_2->setText(hint);
 }
 
 void showCardView(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.window.ui;
     QTableView* grid = ui.view_tableWidget;
     ui.connect_frame->hide();
-    ctx.listViewShown = false;
+    ctx.devices.listViewShown = false;
     ui.confirmframe->hide();
     ui.tableWidget->hide();
     ui.SearchButton->hide();
@@ -191,10 +191,10 @@ void showCardView(AppContext& ctx) {
         const int plainHeight = plainRowHeight(grid);
         grid->verticalHeader()->setDefaultSectionSize(devices::cardRowHeight(h));
 
-        const devices::CardPlan plan = devices::planCards(ctx.deviceRecords);
+        const devices::CardPlan plan = devices::planCards(ctx.devices.records);
         const int cards = plan.cards;
-        const int gridRows = devices::cardGridRows(ctx.deviceRecords.size());
-        devices::cardModel(ui).show(ctx.deviceRecords, cards, gridRows, ctx.chinese, seriesIcon);
+        const int gridRows = devices::cardGridRows(ctx.devices.records.size());
+        devices::cardModel(ui).show(ctx.devices.records, cards, gridRows, ctx.window.chinese, seriesIcon);
         for (int row = (cards + 2) / 3; row < gridRows; ++row)
             grid->setRowHeight(row, plainHeight);
         if (plan.shortRecord >= 0)
@@ -206,5 +206,5 @@ void showCardView(AppContext& ctx) {
 }
 
 void onOfflineCardClicked(AppContext& ctx) {
-    ctx.ui->errorlabel_2->setText(pick(kNotOnline, ctx.chinese));
+    ctx.window.ui->errorlabel_2->setText(pick(kNotOnline, ctx.window.chinese));
 }

@@ -5,14 +5,14 @@
 
 struct AppContext;
 
-// Switches to the list view and redraws it from deviceRecords and the search text.
+// Switches to the list view and redraws it from the device records and the search text.
 void showListView(AppContext& ctx);
 // Header click on the list: sorts the four text columns, alternating the direction of each sort.
 void sortList(AppContext& ctx, int index);
 // Selection change in the list: the not-online hint for the current row.
 void onListSelectionChanged(AppContext& ctx);
 
-// Switches to the card view and redraws it from deviceRecords.
+// Switches to the card view and redraws it from the device records.
 void showCardView(AppContext& ctx);
 // Click on the card of a device that is not online.
 void onOfflineCardClicked(AppContext& ctx);

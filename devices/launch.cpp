@@ -12,8 +12,8 @@
 #include <QVariant>
 
 void launchFromList(AppContext& ctx) {
-    ctx.ui->confirmframe->hide();
-    const QModelIndex current = ctx.ui->tableWidget->currentIndex();
+    ctx.window.ui->confirmframe->hide();
+    const QModelIndex current = ctx.window.ui->tableWidget->currentIndex();
     const QVariant ip = current.siblingAtColumn(0).data();
     if (!ip.isValid()) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
@@ -22,7 +22,7 @@ void launchFromList(AppContext& ctx) {
     const QStringList ipParts = ip.toString().split(QLatin1Char('.'));
     if (ipParts.size() < 4) {
         // English in both languages here, unlike the card view.
-        ctx.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
+        ctx.window.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::commandFlagForColumn(current.column())))
@@ -30,17 +30,18 @@ void launchFromList(AppContext& ctx) {
 }
 
 void launchFromCard(AppContext& ctx) {
-    ctx.ui->confirmframe->hide();
-    const QModelIndex current = ctx.ui->view_tableWidget->currentIndex();
+    ctx.window.ui->confirmframe->hide();
+    const QModelIndex current = ctx.window.ui->view_tableWidget->currentIndex();
     const int record = current.row() * 3 + current.column();
-    if (!current.isValid() || record >= ctx.deviceRecords.size() ||
-        ctx.deviceRecords.at(record).size() <= devices::kVirtualIp) {
+    if (!current.isValid() || record >= ctx.devices.records.size() ||
+        ctx.devices.records.at(record).size() <= devices::kVirtualIp) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
         return;
     }
-    const QStringList ipParts = ctx.deviceRecords.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
+    const QStringList ipParts =
+        ctx.devices.records.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
     if (ipParts.size() < 4) {
-        ctx.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.chinese));
+        ctx.window.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.window.chinese));
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::kDownload))
@@ -50,17 +51,17 @@ void launchFromCard(AppContext& ctx) {
 bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag) {
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::LaunchOutcome outcome = devices::startManagerTool(
-        ipParts, commandFlag, ctx.managerToolFolder, ctx.installRoot, ctx.log, launcher);
+        ipParts, commandFlag, ctx.tools.managerToolFolder, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
-    ctx.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.chinese));
+    ctx.window.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.window.chinese));
     return true;
 }
 
 void launchVncViewer(AppContext& ctx) {
-    ctx.ui->confirmframe->hide();
+    ctx.window.ui->confirmframe->hide();
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::VncOutcome outcome =
-        devices::startVncViewer(ctx.vncViewerFolder, ctx.installRoot, launcher);
-    ctx.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.chinese));
+        devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, launcher);
+    ctx.window.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.window.chinese));
 }

@@ -42,14 +42,14 @@ void decorateWindow(AppContext& ctx) {
     const auto failed = [&ctx](const QString& why) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kDecorationFailed).arg(why));
     };
-    if (ctx.ui == nullptr || ctx.mainWindow == nullptr) {
+    if (ctx.window.ui == nullptr || ctx.window.main == nullptr) {
         failed(QStringLiteral("the window is not built"));
         return;
     }
     try {
-        MainWindowUi& ui = *ctx.ui;
+        MainWindowUi& ui = *ctx.window.ui;
 
-        ctx.mainWindow->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
+        ctx.window.main->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
 
         setButtonPicture(ui.picturepushButton, picture("picture.png"));
         setButtonPicture(ui.listpushButton, picture("list.png"));
@@ -85,28 +85,28 @@ void decorateWindow(AppContext& ctx) {
 }
 
 void togglePasswordVisibility(AppContext& ctx) {
-    if (ctx.ui == nullptr || ctx.ui->passwordEdit == nullptr) {
+    if (ctx.window.ui == nullptr || ctx.window.ui->passwordEdit == nullptr) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed)
                           .arg(QStringLiteral("the password field is missing")));
         return;
     }
     try {
-        QLineEdit* field = ctx.ui->passwordEdit;
+        QLineEdit* field = ctx.window.ui->passwordEdit;
 
-        if (ctx.ui->PassWActionShow == nullptr) {
+        if (ctx.window.ui->PassWActionShow == nullptr) {
             auto* action = new QAction(field);
             action->setObjectName(QStringLiteral("PassWActionShow"));
             QObject::connect(action, &QAction::triggered, field, [&ctx] { togglePasswordVisibility(ctx); });
             field->addAction(action, QLineEdit::TrailingPosition);
-            ctx.ui->PassWActionShow = action;
+            ctx.window.ui->PassWActionShow = action;
         }
 
-        ctx.passwordShown = !ctx.passwordShown;
-        if (ctx.passwordShown) {
-            ctx.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_show.png")));
+        ctx.window.passwordShown = !ctx.window.passwordShown;
+        if (ctx.window.passwordShown) {
+            ctx.window.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_show.png")));
             field->setEchoMode(QLineEdit::Normal);
         } else {
-            ctx.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_hide.png")));
+            ctx.window.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
     } catch (const std::exception& error) {

@@ -23,7 +23,7 @@ class QVBoxLayout;
 class QWidget;
 
 // The main window's widget tree. Every widget (and every layout) is a public member named by its
-// object name, so that each handler reaches the controls it needs through `ctx.ui`. The object owns
+// object name, so that each handler reaches the controls it needs through `ctx.window.ui`. The object owns
 // nothing: the widgets belong to the window they were built into.
 class MainWindowUi {
 public:

@@ -1,17 +1,17 @@
 #include "login.h"
 
 #include "app_context.h"
+#include "connection_panel.h"
 #include "credentials_record.h"
-#include "deal_with_user_info.h"
 #include "device_status.h"
-#include "function_class.h"
 #include "login_core.h"
 #include "login_messages.h"
 #include "message_sink.h"
 #include "platform.h"
 #include "provisioning.h"
+#include "saved_accounts_form.h"
 #include "service_connection.h"
-#include "vpn_panel.h"
+#include "tool_folders.h"
 #include "vpngui.h"
 
 #include <QCheckBox>
@@ -32,8 +32,8 @@ namespace msg = login_messages;
 
 // Clears the busy state however the login ends.
 void endLogin(AppContext& ctx) {
-    ctx.loginRunning = false;
-    ctx.ui->loginprogressBar->hide();
+    ctx.tunnel.shared.loginRunning = false;
+    ctx.window.ui->loginprogressBar->hide();
 }
 
 } // namespace
@@ -41,33 +41,33 @@ void endLogin(AppContext& ctx) {
 bool checkstring(AppContext& ctx, const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
-    ctx.ui->errorlabel->setText(message);
+    ctx.window.ui->errorlabel->setText(message);
     return false;
 }
 
 QString saveLoginAccount(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
-    ctx.savedAccounts->saveFromForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
-                                    ui.RememberPassW_CheckBox);
-    return login_core::loginTimeText(ctx.savedAccounts->clock());
+    MainWindowUi& ui = *ctx.window.ui;
+    ctx.window.savedAccounts->saveFromForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
+                                           ui.passwordEdit, ui.RememberPassW_CheckBox);
+    return login_core::loginTimeText(ctx.window.savedAccounts->clock());
 }
 
 bool fillFormFromSavedAccounts(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
-    return ctx.savedAccounts->loadIntoForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
-                                           ui.passwordEdit, ui.RememberPassW_CheckBox);
+    MainWindowUi& ui = *ctx.window.ui;
+    return ctx.window.savedAccounts->loadIntoForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
+                                                  ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void login(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.window.ui;
     // What this login wrote into the config folder, for its removal when the login does not complete.
     QStringList written;
     try {
-        ctx.listViewShown = false;
-        selectRegionService(ctx, ui.serverLocationComb->currentIndex());
-        const QString targetFolder = configFolderFor(ctx.openVpnFolder);
+        ctx.devices.listViewShown = false;
+        ctx.session.chooseRegion(ctx.deployment, ui.serverLocationComb->currentIndex());
+        const QString targetFolder = configFolderFor(ctx.tools.openVpnFolder);
 
-        const login_core::Credentials credentials = login_core::credentialsFromForm(
+        const LoginAccount credentials = login_core::credentialsFromForm(
             ui.DomainCombox->lineEdit()->text(), ui.NameCombox->lineEdit()->text(), ui.passwordEdit->text());
         if (!checkstring(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
             !checkstring(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
@@ -75,26 +75,28 @@ void login(AppContext& ctx) {
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
-        if (!ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder)) {
+        if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder)) {
             ui.select_dir_frame->show();
-            ctx.openVpnFolder.clear();
+            ctx.tools.openVpnFolder.clear();
             return;
         }
 
         ui.loginprogressBar->show();
-        ctx.loginRunning = true;
+        ctx.tunnel.shared.loginRunning = true;
 
-        FunctionMessageSink loginLabel(
-            [&ctx](const MessagePair& message) { ctx.ui->errorlabel->setText(pick(message, ctx.chinese)); });
-        if (!getcert(ctx, credentials.group, credentials.user, credentials.password, targetFolder, loginLabel,
-                     &written)) {
+        FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
+            ctx.window.ui->errorlabel->setText(pick(message, ctx.window.chinese));
+        });
+        if (!provisionCredentials(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
+                                  ctx.log, credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel,
+                                  ctx.session.provisionedFiles, &written)) {
             endLogin(ctx);
             return;
         }
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
-        credentials_record::record(ctx.installRoot, ctx.provisionedFiles);
-        ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.chinese));
+        credentials_record::record(ctx.installRoot, ctx.session.provisionedFiles.inFetchOrder());
+        ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.window.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
 
@@ -108,8 +110,8 @@ void login(AppContext& ctx) {
         ui.confirmframe->hide();
         ui.errorlabel_2->clear();
 
-        if (queryDeviceStatus(ctx, credentials.group, credentials.user, credentials.password, loginTime))
-            ctx.loginAccount = QStringList{credentials.group, credentials.user, credentials.password};
+        if (queryDeviceStatus(ctx, credentials, loginTime))
+            ctx.session.account = credentials;
 
         ui.connect_frame->show();
         // The tunnel starts whether or not the device list came.
@@ -122,23 +124,23 @@ void login(AppContext& ctx) {
         deleteProvisionedFiles(written);
         endLogin(ctx);
         ui.tabWidget->setCurrentWidget(ui.tab);
-        ui.errorlabel->setText(pick(msg::kLoginError, ctx.chinese));
+        ui.errorlabel->setText(pick(msg::kLoginError, ctx.window.chinese));
     }
 }
 
 void closePathPanel(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
-    const QString pathError = pick(msg::kVpnRootPathError, ctx.chinese);
+    MainWindowUi& ui = *ctx.window.ui;
+    const QString pathError = pick(msg::kVpnRootPathError, ctx.window.chinese);
     try {
-        if (!ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder)) {
+        if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder)) {
             ui.openvpn_lineEdit_2->setText(pathError);
             return;
         }
         ui.select_dir_frame->hide();
         login(ctx);
-        ui.ornith_lineEdit->setText(ctx.managerToolFolder);
-        ui.openvpn_lineEdit->setText(ctx.openVpnFolder);
-        ui.vnc_lineEdit->setText(ctx.vncViewerFolder);
+        ui.ornith_lineEdit->setText(ctx.tools.managerToolFolder);
+        ui.openvpn_lineEdit->setText(ctx.tools.openVpnFolder);
+        ui.vnc_lineEdit->setText(ctx.tools.vncViewerFolder);
     } catch (const std::exception&) {
         ui.openvpn_lineEdit_2->setText(pathError);
     }
@@ -147,7 +149,7 @@ void closePathPanel(AppContext& ctx) {
 void openurl(AppContext& ctx) {
     // Every region's portal is in the deployment settings, South-East Asia's included.
     const QString address =
-        login_core::portalAddress(ctx.deployment, ctx.ui->serverLocationComb->currentIndex());
+        login_core::portalAddress(ctx.deployment, ctx.window.ui->serverLocationComb->currentIndex());
     if (!address.isEmpty())
         ctx.platform.openUrl(address.toStdString());
 }

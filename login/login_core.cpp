@@ -16,8 +16,8 @@ QString trimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-Credentials credentialsFromForm(const QString& group, const QString& user, const QString& password) {
-    return Credentials{trimBlanks(group), trimBlanks(user), trimBlanks(password)};
+LoginAccount credentialsFromForm(const QString& group, const QString& user, const QString& password) {
+    return LoginAccount{trimBlanks(group), trimBlanks(user), trimBlanks(password)};
 }
 
 QString loginTimeText(const QDateTime& time) {

@@ -3,6 +3,8 @@
 // The parts of the login and the sign-out that need no window: reading the form's texts, the
 // portal address and the account the sign-out speaks for.
 
+#include "login_session.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -20,12 +22,7 @@ namespace login_core {
 QString trimBlanks(const QString& text);
 
 // The login form's three texts as the login sends them: blanks trimmed.
-struct Credentials {
-    QString group;
-    QString user;
-    QString password;
-};
-Credentials credentialsFromForm(const QString& group, const QString& user, const QString& password);
+LoginAccount credentialsFromForm(const QString& group, const QString& user, const QString& password);
 
 // The login time as the user label and the saved account show it: "2026-12-14 05:44:35".
 QString loginTimeText(const QDateTime& time);

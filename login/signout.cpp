@@ -3,15 +3,15 @@
 #include "account_store.h"
 #include "app_context.h"
 #include "credentials_record.h"
+#include "heartbeat.h"
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
 #include "message_sink.h"
 #include "openvpn.h"
-#include "ping_thread.h"
 #include "provisioning.h"
 #include "quit_command.h"
-#include "vpn_panel.h"
+#include "status_indicator.h"
 #include "vpngui.h"
 
 #include <QFrame>
@@ -26,24 +26,24 @@ namespace {
 namespace msg = login_messages;
 
 void showOnUserTab(AppContext& ctx, const MessagePair& message) {
-    ctx.ui->errorlabel_2->setText(pick(message, ctx.chinese));
+    ctx.window.ui->errorlabel_2->setText(pick(message, ctx.window.chinese));
 }
 
 } // namespace
 
 void toggleSignOutPanel(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.window.ui;
     ui.errorlabel_2->clear();
     ui.connect_frame->hide();
     ui.confirmframe->setVisible(ui.confirmframe->isHidden());
 }
 
 void closeSignOutPanel(AppContext& ctx) {
-    ctx.ui->confirmframe->hide();
+    ctx.window.ui->confirmframe->hide();
 }
 
 void signOut(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.window.ui;
     showOnUserTab(ctx, msg::kSigningOut);
 
     // The quit speaks for the account of the last login that obtained credentials, not for the form.
@@ -62,7 +62,7 @@ void signOut(AppContext& ctx) {
     }
     const login_core::SignOutAccount& account = read.account;
 
-    if (!deleteProvisionedFiles(ctx.provisionedFiles)) {
+    if (!deleteProvisionedFiles(ctx.session.provisionedFiles.inFetchOrder())) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }
@@ -75,14 +75,16 @@ void signOut(AppContext& ctx) {
     // From here on the local sign-out runs whatever the service answers.
     try {
         FunctionMessageSink userLabel([&ctx](const MessagePair& message) { showOnUserTab(ctx, message); });
-        sendQuitCommand(ctx, account.region, account.group, account.user, account.password, userLabel);
+        ctx.session.chooseRegion(ctx.deployment, account.region);
+        sendQuitCommand(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
+                        LoginAccount{account.group, account.user, account.password}, userLabel);
 
         ui.errorlabel_2->clear();
         ui.tabWidget->setCurrentWidget(ui.tab);
         fillFormFromSavedAccounts(ctx);
         if (OpenVPN::tunnelRunning(ctx))
             OpenVPN::stopTunnel(ctx);
-        ctx.tunnelUp = false;
+        ctx.tunnel.shared.tunnelUp = false;
         showTunnelState(ctx, false, true);
         setPingAnswered(ctx, false);
     } catch (const std::exception&) {

@@ -1,6 +1,6 @@
 #include "deployment_settings.h"
 
-#include "app_context.h"
+#include "app_log.h"
 #include "service_log_lines.h"
 
 #include <QDir>
@@ -152,17 +152,18 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
     return true;
 }
 
-QString deploymentFilePath(const AppContext& ctx) {
-    const QString root = ctx.installRoot.isEmpty() ? QDir::currentPath() : ctx.installRoot;
+QString deploymentFilePath(const QString& installRoot) {
+    const QString root = installRoot.isEmpty() ? QDir::currentPath() : installRoot;
     return QDir(root).filePath(QStringLiteral("Parameter/deployment.json"));
 }
 
-void loadDeployment(AppContext& ctx) {
-    ctx.deployment = builtInDeploymentSettings();
-    const QString path = deploymentFilePath(ctx);
+DeploymentSettings loadDeployment(const QString& installRoot, AppLog& log) {
+    DeploymentSettings deployment = builtInDeploymentSettings();
+    const QString path = deploymentFilePath(installRoot);
     if (!QFileInfo::exists(path))
-        return;
+        return deployment;
     QString error;
-    if (!readDeploymentFile(path, ctx.deployment, &error))
-        ctx.log.error(QString::fromUtf8(service_log_lines::kDeploymentUnreadable) + error);
+    if (!readDeploymentFile(path, deployment, &error))
+        log.error(QString::fromUtf8(service_log_lines::kDeploymentUnreadable) + error);
+    return deployment;
 }

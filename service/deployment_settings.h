@@ -4,7 +4,7 @@
 
 #include <QString>
 
-struct AppContext;
+class AppLog;
 
 // The deployment's values: the region table (service address, portal host, trust anchor, expected
 // server name) and the tunnel's server address. Built-in placeholders point every region at this
@@ -28,11 +28,11 @@ DeploymentSettings builtInDeploymentSettings();
 bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, QString* error);
 
 // "Parameter/deployment.json" under the install root (the working directory when none is set).
-QString deploymentFilePath(const AppContext& ctx);
+QString deploymentFilePath(const QString& installRoot);
 
-// Fills ctx.deployment: the built-in values, overridden by the deployment file when there is one.
-// A file that cannot be used is logged as an error and ignored as a whole.
-void loadDeployment(AppContext& ctx);
+// The built-in values, overridden by the deployment file of `installRoot` when there is one. A file
+// that cannot be used is logged as an error and ignored as a whole.
+DeploymentSettings loadDeployment(const QString& installRoot, AppLog& log);
 
 // Dotted-quad IPv4 text, four decimal parts of at most three digits each, each at most 255.
 bool isDottedIpv4(const QString& text);

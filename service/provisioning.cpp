@@ -1,10 +1,12 @@
 #include "provisioning.h"
 
-#include "app_context.h"
+#include "app_log.h"
 #include "client_config_policy.h"
 #include "credential_file_check.h"
+#include "login_session.h"
 #include "message_sink.h"
 #include "service_connection.h"
+#include "service_endpoint.h"
 #include "service_log_lines.h"
 #include "service_messages.h"
 #include "service_protocol.h"
@@ -23,12 +25,16 @@ using service_protocol::ActivationReply;
 struct ProvisionedFile {
     const char* requestSuffix; // after "/<certificate name>"
     const char* savedName;     // "%1" stands for the certificate name
+    QString ProvisionedFiles::*savedPath;
 };
 
-// In fetch order; the index is the slot of `openvpnconfv`.
-constexpr ProvisionedFile kFiles[5] = {
-    {"ca.crt", "ca.crt"}, {"ta.key", "ta.key"},     {".crt", "%1.crt"},
-    {".key", "%1.key"},   {".ovpn", "client.ovpn"},
+// In fetch order.
+const ProvisionedFile kFiles[5] = {
+    {"ca.crt", "ca.crt", &ProvisionedFiles::caCertificate},
+    {"ta.key", "ta.key", &ProvisionedFiles::tlsAuthKey},
+    {".crt", "%1.crt", &ProvisionedFiles::clientCertificate},
+    {".key", "%1.key", &ProvisionedFiles::clientKey},
+    {".ovpn", "client.ovpn", &ProvisionedFiles::clientConfig},
 };
 
 QString savedName(const ProvisionedFile& file, const QString& certName) {
@@ -41,18 +47,18 @@ struct NameFetch {
     QByteArray name;
 };
 
-NameFetch fetchName(AppContext& ctx, ServiceConnection& connection, const QByteArray& command,
+NameFetch fetchName(AppLog& log, ServiceConnection& connection, const QByteArray& command,
                     MessageSink& sink) {
     NameFetch fetch;
     QString error;
     if (!connection.send(command, &error)) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + error);
+        log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + error);
         sink.show(msg::kGetCertNameError);
         return fetch;
     }
     const ReadResult read = connection.readOnce(service_protocol::kActivationReadLimit);
     if (read.status == ReadResult::Status::Failed) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + read.error);
+        log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + read.error);
         sink.show(msg::kGetCertNameError);
         return fetch;
     }
@@ -64,7 +70,7 @@ NameFetch fetchName(AppContext& ctx, ServiceConnection& connection, const QByteA
     switch (reply.kind) {
     case ActivationReply::Kind::NoHeaderEnd:
         sink.show(msg::kReceiveDataError);
-        ctx.log.warning(
+        log.warning(
             QString::fromUtf8(service_log_lines::kCertificateNameWithoutHeaderEnd).arg(read.data.size()));
         return fetch;
     case ActivationReply::Kind::Refused:
@@ -95,9 +101,14 @@ credential_files::Kind credentialKind(const QString& fileName) {
 
 enum class FetchOutcome { Written, Failed, Refused };
 
-// getfile's work, telling a refused content from a failed fetch or write.
-FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString& savedPath,
-                       const QString& certName, ServiceConnection& connection, MessageSink& sink) {
+// Fetches one file with `request` and writes it to `savedPath`, replacing an existing file; the
+// client configuration (a saved name ending in ".ovpn") gets the four lines naming the files in the
+// config folder of `openVpnFolder` appended. The content is checked first: the client configuration
+// against the allowlist of options, the other files for being the certificate, private key or static
+// key their names say; a refused content is not written.
+FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const QByteArray& request,
+                       const QString& savedPath, const QString& certName, ServiceConnection& connection,
+                       MessageSink& sink) {
     QString error;
     if (!connection.send(request, &error)) {
         sink.show(msg::kGetFileError);
@@ -119,16 +130,16 @@ FetchOutcome fetchFile(AppContext& ctx, const QByteArray& request, const QString
     // login as a failed fetch does.
     if (fileName.endsWith(QStringLiteral(".ovpn"))) {
         // Checked as OpenVPN will read it, the four lines included.
-        content = clientConfigWithAdditions(content, ctx.openVpnFolder, certName);
+        content = clientConfigWithAdditions(content, openVpnFolder, certName);
         const client_config::Verdict verdict =
-            client_config::check(content, credentialFilePaths(ctx.openVpnFolder, certName));
+            client_config::check(content, credentialFilePaths(openVpnFolder, certName));
         if (!verdict.accepted) {
-            ctx.log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
+            log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
             sink.show(msg::kGetFileError);
             return FetchOutcome::Refused;
         }
     } else if (!credential_files::holds(credentialKind(fileName), content)) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kCredentialFileRefused).arg(fileName));
+        log.error(QString::fromUtf8(service_log_lines::kCredentialFileRefused).arg(fileName));
         sink.show(msg::kGetFileError);
         return FetchOutcome::Refused;
     }
@@ -202,31 +213,21 @@ bool deleteProvisionedFiles(const QStringList& paths) {
     return true;
 }
 
-QString getname(AppContext& ctx, ServiceConnection& connection, const QByteArray& command,
-                MessageSink& sink) {
-    const NameFetch fetch = fetchName(ctx, connection, command, sink);
-    return fetch.answered ? QString::fromUtf8(fetch.name.constData(), fetch.name.size()) : QString();
-}
-
-bool getfile(AppContext& ctx, const QByteArray& request, const QString& savedPath, const QString& certName,
-             ServiceConnection& connection, MessageSink& sink) {
-    return fetchFile(ctx, request, savedPath, certName, connection, sink) == FetchOutcome::Written;
-}
-
-bool getcert(AppContext& ctx, const QString& group, const QString& user, const QString& password,
-             const QString& targetFolder, MessageSink& sink, QStringList* writtenFiles) {
-    ServiceConnection connection(ctx.timings.network);
+bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const LoginAccount& account,
+                          const QString& openVpnFolder, const QString& targetFolder, MessageSink& sink,
+                          ProvisionedFiles& saved, QStringList* writtenFiles) {
+    ServiceConnection connection(service.limit);
     QString error;
-    if (!openServiceConnection(ctx, connection, &error)) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kProvisioningConnectFailed) + error);
+    if (!openServiceConnection(service, connection, &error)) {
+        log.error(QString::fromUtf8(service_log_lines::kProvisioningConnectFailed) + error);
         sink.show(msg::kSocketConnectError);
         return false;
     }
 
-    const QByteArray command =
-        commandFor(ctx, QString::fromLatin1(service_protocol::kActivationPath),
-                   QString::fromLatin1(service_protocol::kActivateVerb), group, user, password);
-    const NameFetch fetch = fetchName(ctx, connection, command, sink);
+    const QByteArray command = commandFor(service, QString::fromLatin1(service_protocol::kActivationPath),
+                                          QString::fromLatin1(service_protocol::kActivateVerb), account.group,
+                                          account.user, account.password);
+    const NameFetch fetch = fetchName(log, connection, command, sink);
     if (!fetch.answered)
         return false; // the connection closes as it goes out of scope
     // The name becomes a file name here and a path on the service: anything that could reach
@@ -238,12 +239,10 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
     const QString certName = QString::fromUtf8(fetch.name.constData(), fetch.name.size());
 
     if (!QDir().mkpath(targetFolder) || !QFileInfo(targetFolder).isDir()) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kCredentialFolderNotCreated) + targetFolder);
+        log.error(QString::fromUtf8(service_log_lines::kCredentialFolderNotCreated) + targetFolder);
         return false;
     }
 
-    while (ctx.provisionedFiles.size() < 5)
-        ctx.provisionedFiles.append(QString());
     bool provisioned = true;
     QStringList written;
     HeldMessages held;
@@ -252,8 +251,8 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
         const QString path = QLatin1Char('/') + certName + QString::fromLatin1(file.requestSuffix);
         const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
         const FetchOutcome outcome =
-            fetchFile(ctx, requestFor(ctx, path), savedPath, certName, connection, held);
-        ctx.provisionedFiles[slot] = savedPath;
+            fetchFile(log, openVpnFolder, requestFor(service, path), savedPath, certName, connection, held);
+        saved.*file.savedPath = savedPath;
         if (outcome == FetchOutcome::Written)
             written << savedPath;
         if (outcome != FetchOutcome::Written) {
@@ -268,7 +267,7 @@ bool getcert(AppContext& ctx, const QString& group, const QString& user, const Q
     // The config folder is readable by every local user: the keys of a login that ends here would
     // stay in it with no sign-out to remove them.
     if (!provisioned && !deleteProvisionedFiles(written))
-        ctx.log.error(QString::fromUtf8(service_log_lines::kFailedProvisioningFilesKept));
+        log.error(QString::fromUtf8(service_log_lines::kFailedProvisioningFilesKept));
     held.passOn(sink);
     if (writtenFiles)
         *writtenFiles = provisioned ? written : QStringList();

@@ -1,6 +1,6 @@
 #include "quit_command.h"
 
-#include "app_context.h"
+#include "login_session.h"
 #include "message_sink.h"
 #include "service_connection.h"
 #include "service_messages.h"
@@ -10,20 +10,17 @@ bool isRegionIndex(int index) {
     return index >= 0 && index < DeploymentSettings::kRegionCount;
 }
 
-bool sendQuitCommand(AppContext& ctx, int regionIndex, const QString& group, const QString& user,
-                     const QString& password, MessageSink& sink) {
+bool sendQuitCommand(const ServiceEndpoint& service, const LoginAccount& account, MessageSink& sink) {
     namespace msg = service_messages;
-    if (!selectRegionService(ctx, regionIndex))
-        return false;
-    ServiceConnection connection(ctx.timings.network);
+    ServiceConnection connection(service.limit);
     QString error;
-    if (!openServiceConnection(ctx, connection, &error)) {
+    if (!openServiceConnection(service, connection, &error)) {
         sink.show(msg::kSocketConnectError);
         return false;
     }
-    const QByteArray command =
-        commandFor(ctx, QString::fromLatin1(service_protocol::kQuitPath),
-                   QString::fromLatin1(service_protocol::kUserRequestVerb), group, user, password);
+    const QByteArray command = commandFor(service, QString::fromLatin1(service_protocol::kQuitPath),
+                                          QString::fromLatin1(service_protocol::kUserRequestVerb),
+                                          account.group, account.user, account.password);
     if (!connection.send(command, &error)) {
         sink.show(msg::kSignOutFailed);
         return false;

@@ -1,8 +1,9 @@
 #include "service_connection.h"
 
-#include "app_context.h"
+#include "app_log.h"
 #include "deployment_settings.h"
 #include "message_sink.h"
+#include "service_endpoint.h"
 #include "service_log_lines.h"
 #include "service_messages.h"
 #include "service_protocol.h"
@@ -20,10 +21,10 @@
 
 namespace {
 
-QString resolveAnchorPath(const AppContext& ctx, const QString& file) {
+QString resolveAnchorPath(const QString& installRoot, const QString& file) {
     if (file.isEmpty() || QDir::isAbsolutePath(file))
         return file;
-    const QString root = ctx.installRoot.isEmpty() ? QDir::currentPath() : ctx.installRoot;
+    const QString root = installRoot.isEmpty() ? QDir::currentPath() : installRoot;
     return QDir(root).filePath(file);
 }
 
@@ -39,14 +40,8 @@ QString handshakeErrorText(const QSslSocket& socket) {
 
 } // namespace
 
-bool selectRegionService(AppContext& ctx, int index) {
-    if (index < 0 || index >= DeploymentSettings::kRegionCount)
-        return false;
-    ctx.serviceAddress = ctx.deployment.regions[static_cast<size_t>(index)].serviceAddress;
-    return true;
-}
-
-bool trustForAddress(const AppContext& ctx, const QString& address, ServiceTrust& trust, QString* error) {
+bool trustForAddress(const DeploymentSettings& deployment, const QString& installRoot, const QString& address,
+                     ServiceTrust& trust, QString* error) {
     auto failed = [error](const QString& why) {
         if (error)
             *error = why;
@@ -55,10 +50,10 @@ bool trustForAddress(const AppContext& ctx, const QString& address, ServiceTrust
     QString anchorPath;
     QString serverName;
     bool found = false;
-    for (const RegionEndpoint& region : ctx.deployment.regions) {
+    for (const RegionEndpoint& region : deployment.regions) {
         if (region.serviceAddress != address)
             continue;
-        const QString path = resolveAnchorPath(ctx, region.trustAnchorFile);
+        const QString path = resolveAnchorPath(installRoot, region.trustAnchorFile);
         if (found && (path != anchorPath || region.serverName != serverName))
             return failed(QStringLiteral("regions served at %1 have different trust settings").arg(address));
         anchorPath = path;
@@ -200,23 +195,23 @@ void ServiceConnection::close() {
     m_socket.reset();
 }
 
-bool openServiceConnection(AppContext& ctx, ServiceConnection& connection, QString* error) {
+bool openServiceConnection(const ServiceEndpoint& service, ServiceConnection& connection, QString* error) {
     ServiceTrust trust;
-    if (!trustForAddress(ctx, ctx.serviceAddress, trust, error))
+    if (!trustForAddress(service.deployment, service.installRoot, service.address, trust, error))
         return false;
-    return connection.open(ctx.serviceAddress, ctx.deployment.servicePort, trust, error);
+    return connection.open(service.address, service.deployment.servicePort, trust, error);
 }
 
-QByteArray requestFor(const AppContext& ctx, const QString& path, const QByteArray& body) {
-    return service_protocol::serviceRequest(ctx.serviceAddress, ctx.deployment.servicePort, path, body);
+QByteArray requestFor(const ServiceEndpoint& service, const QString& path, const QByteArray& body) {
+    return service_protocol::serviceRequest(service.address, service.deployment.servicePort, path, body);
 }
 
-QByteArray commandFor(const AppContext& ctx, const QString& path, const QString& verb, const QString& group,
-                      const QString& user, const QString& password) {
-    return requestFor(ctx, path, service_protocol::credentialBody(verb, group, user, password));
+QByteArray commandFor(const ServiceEndpoint& service, const QString& path, const QString& verb,
+                      const QString& group, const QString& user, const QString& password) {
+    return requestFor(service, path, service_protocol::credentialBody(verb, group, user, password));
 }
 
-QString receiveReply(AppContext& ctx, ServiceConnection& connection, MessageSink& sink) {
+QString receiveReply(AppLog& log, ServiceConnection& connection, MessageSink& sink) {
     using service_protocol::CountedReply;
     CountedReply reply;
     for (;;) {
@@ -224,10 +219,10 @@ QString receiveReply(AppContext& ctx, ServiceConnection& connection, MessageSink
         switch (chunk.status) {
         case ReadResult::Status::Closed:
             sink.show(service_messages::kReceiveDataError);
-            ctx.log.warning(QString::fromUtf8(service_log_lines::kReplyEmpty));
+            log.warning(QString::fromUtf8(service_log_lines::kReplyEmpty));
             return QString();
         case ReadResult::Status::Failed:
-            ctx.log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + chunk.error);
+            log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + chunk.error);
             return QString();
         case ReadResult::Status::Data:
             break;
@@ -236,7 +231,7 @@ QString receiveReply(AppContext& ctx, ServiceConnection& connection, MessageSink
         case CountedReply::State::Complete:
             return reply.text();
         case CountedReply::State::Failed:
-            ctx.log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + reply.error());
+            log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + reply.error());
             return QString();
         case CountedReply::State::NeedMore:
             break;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The command exchange: choosing the region, one TLS connection to its service, sending a framed
+// The command exchange: one TLS connection to its service, sending a framed
 // request, and the three ways of reading a reply. Every step waits for at most the network limit of
 // `Timings`, with the event loop turning (step_wait.h): on the GUI thread the window keeps painting.
 
@@ -11,7 +11,9 @@
 #include <chrono>
 #include <memory>
 
-struct AppContext;
+class AppLog;
+struct DeploymentSettings;
+struct ServiceEndpoint;
 class MessageSink;
 class QSslSocket;
 
@@ -22,14 +24,12 @@ struct ServiceTrust {
     QString serverName;
 };
 
-// Sets serviceAddress to the service address of region `index` and returns true; false, leaving
-// serviceAddress as it was, for an index outside the region table.
-bool selectRegionService(AppContext& ctx, int index);
-
-// The trust settings of the region served at `address`. Fails when no region is served there, when
+// The trust settings of the region of `deployment` served at `address`; relative anchor files are
+// found in `installRoot`. Fails when no region is served there, when
 // regions sharing the address disagree on their trust settings, or when the anchor file yields no
 // certificate; the certificate is then never accepted.
-bool trustForAddress(const AppContext& ctx, const QString& address, ServiceTrust& trust, QString* error);
+bool trustForAddress(const DeploymentSettings& deployment, const QString& installRoot, const QString& address,
+                     ServiceTrust& trust, QString* error);
 
 // The result of one receive.
 struct ReadResult {
@@ -69,18 +69,19 @@ private:
     std::unique_ptr<QSslSocket> m_socket;
 };
 
-// Opens `connection` to serviceAddress and the service port with the trust settings of that address.
-bool openServiceConnection(AppContext& ctx, ServiceConnection& connection, QString* error);
+// Opens `connection` to `service` with the trust settings of its address.
+bool openServiceConnection(const ServiceEndpoint& service, ServiceConnection& connection, QString* error);
 
-// A request for `path` to the service at serviceAddress: a file request without `body`, a command with one.
-QByteArray requestFor(const AppContext& ctx, const QString& path, const QByteArray& body = QByteArray());
+// A request for `path` to `service`: a file request without `body`, a command with one.
+QByteArray requestFor(const ServiceEndpoint& service, const QString& path,
+                      const QByteArray& body = QByteArray());
 
 // A command: the request for `path` carrying the credential body with `verb`.
-QByteArray commandFor(const AppContext& ctx, const QString& path, const QString& verb, const QString& group,
-                      const QString& user, const QString& password);
+QByteArray commandFor(const ServiceEndpoint& service, const QString& path, const QString& verb,
+                      const QString& group, const QString& user, const QString& password);
 
 // The counted read: the reply body as text, or an empty text on any failure. When the service
 // closes before the reply is complete the receive-error pair goes to `sink` (the user tab's label)
 // with the warning "recvall(): No recv date"; any other failure is logged as "recvall() :<why>"
 // and shows nothing.
-QString receiveReply(AppContext& ctx, ServiceConnection& connection, MessageSink& sink);
+QString receiveReply(AppLog& log, ServiceConnection& connection, MessageSink& sink);

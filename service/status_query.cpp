@@ -1,8 +1,10 @@
 #include "status_query.h"
 
-#include "app_context.h"
+#include "app_log.h"
+#include "login_session.h"
 #include "message_sink.h"
 #include "service_connection.h"
+#include "service_endpoint.h"
 #include "service_log_lines.h"
 #include "service_messages.h"
 #include "service_protocol.h"
@@ -15,19 +17,19 @@ namespace status_query {
 namespace {
 
 enum class SendOutcome {
-    Done,     // records in deviceRecords, view redrawn
+    Done,     // records in place, view redrawn
     Failed,   // the reply was missing or refused; the query already said what it had to
     OwnError, // the query itself failed (the request could not be sent): the caller reports it
 };
 
-SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
-                        const QByteArray& request, const std::optional<QString>& loginTime) {
-    ctx.deviceRecords.clear();
+SendOutcome sendAndRead(AppLog& log, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
+                        const std::optional<QString>& loginTime, QList<QStringList>& records) {
+    records.clear();
     view.prepareForReply();
 
     QString sendError;
     if (!channel.send(request, &sendError)) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kStatusSendFailed) + sendError);
+        log.error(QString::fromUtf8(service_log_lines::kStatusSendFailed) + sendError);
         // Nothing reached the service, so there is no device list to show: reporting an empty
         // list as a successful query would tell the user that the account has no devices.
         return SendOutcome::OwnError;
@@ -40,16 +42,16 @@ SendOutcome sendAndRead(AppContext& ctx, StatusQueryView& view, StatusChannel& c
         if (saysUserGone(reply)) {
             view.showMessage(kUserChanged);
             if (!loginTime)
-                ctx.log.error(QString::fromUtf8(service_log_lines::kStatusTimeUnreadable));
+                log.error(QString::fromUtf8(service_log_lines::kStatusTimeUnreadable));
             return SendOutcome::Failed;
         }
-        ctx.deviceRecords = parseStatusReply(reply);
+        records = parseStatusReply(reply);
         view.redraw();
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("Receive Data Error!"));
+        log.error(QStringLiteral("Receive Data Error!"));
         view.showMessage(service_messages::kReceiveDataError);
-        ctx.log.warning(QString::fromUtf8(service_log_lines::kStatusRequestFailed) +
-                        QString::fromLocal8Bit(e.what()));
+        log.warning(QString::fromUtf8(service_log_lines::kStatusRequestFailed) +
+                    QString::fromLocal8Bit(e.what()));
         return SendOutcome::Failed;
     }
     return SendOutcome::Done;
@@ -75,36 +77,36 @@ QString userLabelText(const QString& group, const QString& user, const QString& 
     return group + QLatin1Char('\\') + user + QStringLiteral("  Login Time:") + loginTime;
 }
 
-bool sendStatusRequest(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
-                       const QByteArray& request, const std::optional<QString>& loginTime) {
-    return sendAndRead(ctx, view, channel, request, loginTime) == SendOutcome::Done;
+bool sendStatusRequest(AppLog& log, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
+                       const std::optional<QString>& loginTime, QList<QStringList>& records) {
+    return sendAndRead(log, view, channel, request, loginTime, records) == SendOutcome::Done;
 }
 
-bool runStatusQuery(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
-                    const QString& user, const QString& password, const std::optional<QString>& loginTime) {
-    selectRegionService(ctx, view.currentRegionIndex());
+bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView& view,
+                    StatusConnector& connector, const LoginAccount& account,
+                    const std::optional<QString>& loginTime, QList<QStringList>& records) {
     if (loginTime)
-        view.setUserLabel(userLabelText(group, user, *loginTime));
+        view.setUserLabel(userLabelText(account.group, account.user, *loginTime));
 
     QString error;
-    StatusChannel* channel = connector.open(ctx, &error);
+    StatusChannel* channel = connector.open(&error);
     if (!channel) {
-        ctx.log.error(QString::fromUtf8(service_log_lines::kStatusReplyFailed) + error);
+        log.error(QString::fromUtf8(service_log_lines::kStatusReplyFailed) + error);
         view.showMessage(service_messages::kSocketConnectError);
         return false;
     }
 
     SendOutcome outcome = SendOutcome::OwnError;
     try {
-        const QByteArray request =
-            commandFor(ctx, QLatin1String(service_protocol::kStatusPath),
-                       QLatin1String(service_protocol::kUserRequestVerb), group, user, password);
-        outcome = sendAndRead(ctx, view, *channel, request, loginTime);
+        const QByteArray request = commandFor(service, QLatin1String(service_protocol::kStatusPath),
+                                              QLatin1String(service_protocol::kUserRequestVerb),
+                                              account.group, account.user, account.password);
+        outcome = sendAndRead(log, view, *channel, request, loginTime, records);
     } catch (const std::exception&) {
         outcome = SendOutcome::OwnError;
     }
     if (outcome == SendOutcome::OwnError) {
-        ctx.log.error(QStringLiteral("Get Device State Error!"));
+        log.error(QStringLiteral("Get Device State Error!"));
         view.showMessage(kGetDeviceStateError);
     }
     connector.close(channel);
@@ -116,28 +118,31 @@ namespace {
 // view's label.
 class ServiceStatusChannel final : public StatusChannel {
 public:
-    ServiceStatusChannel(AppContext& ctx, StatusQueryView& view)
-        : m_ctx(ctx), m_sink([&view](const MessagePair& message) { view.showMessage(message); }),
-          m_connection(ctx.timings.network) {}
+    ServiceStatusChannel(const ServiceEndpoint& service, AppLog& log, StatusQueryView& view)
+        : m_service(service), m_log(log),
+          m_sink([&view](const MessagePair& message) { view.showMessage(message); }),
+          m_connection(service.limit) {}
 
-    bool open(QString* error) { return openServiceConnection(m_ctx, m_connection, error); }
+    bool open(QString* error) { return openServiceConnection(m_service, m_connection, error); }
     bool send(const QByteArray& request, QString* error) override {
         return m_connection.send(request, error);
     }
-    QString readReply() override { return ::receiveReply(m_ctx, m_connection, m_sink); }
+    QString readReply() override { return ::receiveReply(m_log, m_connection, m_sink); }
     void close() { m_connection.close(); }
 
 private:
-    AppContext& m_ctx;
+    const ServiceEndpoint& m_service;
+    AppLog& m_log;
     FunctionMessageSink m_sink;
     ServiceConnection m_connection;
 };
 
 class ServiceStatusConnector final : public StatusConnector {
 public:
-    explicit ServiceStatusConnector(StatusQueryView& view) : m_view(view) {}
-    StatusChannel* open(AppContext& ctx, QString* error) override {
-        m_channel = std::make_unique<ServiceStatusChannel>(ctx, m_view);
+    ServiceStatusConnector(const ServiceEndpoint& service, AppLog& log, StatusQueryView& view)
+        : m_service(service), m_log(log), m_view(view) {}
+    StatusChannel* open(QString* error) override {
+        m_channel = std::make_unique<ServiceStatusChannel>(m_service, m_log, m_view);
         if (!m_channel->open(error)) {
             m_channel.reset();
             return nullptr;
@@ -151,15 +156,18 @@ public:
     }
 
 private:
+    const ServiceEndpoint& m_service;
+    AppLog& m_log;
     StatusQueryView& m_view;
     std::unique_ptr<ServiceStatusChannel> m_channel;
 };
 } // namespace
 
-bool runStatusQuery(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
-                    const QString& password, const std::optional<QString>& loginTime) {
-    ServiceStatusConnector connector(view);
-    return runStatusQuery(ctx, view, connector, group, user, password, loginTime);
+bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView& view,
+                    const LoginAccount& account, const std::optional<QString>& loginTime,
+                    QList<QStringList>& records) {
+    ServiceStatusConnector connector(service, log, view);
+    return runStatusQuery(service, log, view, connector, account, loginTime, records);
 }
 
 } // namespace status_query

@@ -1,7 +1,7 @@
 #pragma once
 
 // The device status query: the status command on a connection of its own, the reply turned into
-// the device records of deviceRecords, and the current device view redrawn. No widget here: what the
+// device records, and the current device view redrawn from them. No widget here: what the
 // query shows and redraws goes through StatusQueryView, which the device views implement.
 
 #include "messages.h"
@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <optional>
 
-struct AppContext;
+class AppLog;
+struct LoginAccount;
+struct ServiceEndpoint;
 
 namespace status_query {
 
@@ -37,12 +39,11 @@ QString userLabelText(const QString& group, const QString& user, const QString& 
 class StatusQueryView {
 public:
     virtual ~StatusQueryView() = default;
-    virtual int currentRegionIndex() = 0;                     // serverLocationComb
     virtual void setUserLabel(const QString& text) = 0;       // userinfolabel
     virtual void showMessage(const MessagePair& message) = 0; // errorlabel_2
     // Before the request goes out: when the list view is current, show it and clear its rows.
     virtual void prepareForReply() = 0;
-    // The current view, drawn again from deviceRecords.
+    // The current view, drawn again from the records just received.
     virtual void redraw() = 0;
 };
 
@@ -60,22 +61,24 @@ public:
 class StatusConnector {
 public:
     virtual ~StatusConnector() = default;
-    virtual StatusChannel* open(AppContext& ctx, QString* error) = 0;
+    virtual StatusChannel* open(QString* error) = 0;
     // Closes and releases a channel that open() returned.
     virtual void close(StatusChannel* channel) = 0;
 };
 
-// Sends the status command on an open channel, reads and parses the reply into ctx.deviceRecords and
+// Sends the status command on an open channel, reads and parses the reply into `records` and
 // redraws the current view. loginTime is set at a login and absent at a refresh.
-bool sendStatusRequest(AppContext& ctx, StatusQueryView& view, StatusChannel& channel,
-                       const QByteArray& request, const std::optional<QString>& loginTime);
+bool sendStatusRequest(AppLog& log, StatusQueryView& view, StatusChannel& channel, const QByteArray& request,
+                       const std::optional<QString>& loginTime, QList<QStringList>& records);
 
-// One whole status query on a connection of its own.
-bool runStatusQuery(AppContext& ctx, StatusQueryView& view, StatusConnector& connector, const QString& group,
-                    const QString& user, const QString& password, const std::optional<QString>& loginTime);
+// One whole status query for `account` to `service`, on a connection that `connector` opens.
+bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView& view,
+                    StatusConnector& connector, const LoginAccount& account,
+                    const std::optional<QString>& loginTime, QList<QStringList>& records);
 
-// The same on a TLS connection to the service at serviceAddress.
-bool runStatusQuery(AppContext& ctx, StatusQueryView& view, const QString& group, const QString& user,
-                    const QString& password, const std::optional<QString>& loginTime);
+// The same on a TLS connection of its own.
+bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView& view,
+                    const LoginAccount& account, const std::optional<QString>& loginTime,
+                    QList<QStringList>& records);
 
 } // namespace status_query

@@ -10,10 +10,10 @@
 namespace {
 
 void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, const FolderDialog& dialog) {
-    const QString title = pick(folderChooserTexts(which).title, ctx.chinese);
+    const QString title = pick(folderChooserTexts(which).title, ctx.window.chinese);
     QString chosen;
     if (dialog)
-        chosen = dialog(ctx.ui ? ctx.ui->centralwidget : nullptr, title, QStringLiteral("C:/"));
+        chosen = dialog(ctx.window.ui ? ctx.window.ui->centralwidget : nullptr, title, QStringLiteral("C:/"));
     const FolderChoice choice = applyFolderChoice(ctx, which, chosen);
     if (lineEdit)
         lineEdit->setText(choice.lineEditText);
@@ -28,30 +28,33 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
 bool loadToolFolders(AppContext& ctx) {
     if (loadPathSettings(ctx) != PathLoadResult::Ready)
         return false;
-    if (ctx.ui) {
-        ctx.ui->ornith_lineEdit->setText(ctx.managerToolFolder);
-        ctx.ui->openvpn_lineEdit->setText(ctx.openVpnFolder);
-        ctx.ui->vnc_lineEdit->setText(ctx.vncViewerFolder);
+    if (ctx.window.ui) {
+        ctx.window.ui->ornith_lineEdit->setText(ctx.tools.managerToolFolder);
+        ctx.window.ui->openvpn_lineEdit->setText(ctx.tools.openVpnFolder);
+        ctx.window.ui->vnc_lineEdit->setText(ctx.tools.vncViewerFolder);
     }
     return true;
 }
 
 void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::ManagerTool, ctx.ui ? ctx.ui->ornith_lineEdit : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::ManagerTool, ctx.window.ui ? ctx.window.ui->ornith_lineEdit : nullptr,
+                 dialog);
 }
 
 void selectdir_2(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::ManagerTool2, ctx.ui ? ctx.ui->ornith_lineEdit_2 : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::ManagerTool2, ctx.window.ui ? ctx.window.ui->ornith_lineEdit_2 : nullptr,
+                 dialog);
 }
 
 void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Vpn, ctx.ui ? ctx.ui->openvpn_lineEdit : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::Vpn, ctx.window.ui ? ctx.window.ui->openvpn_lineEdit : nullptr, dialog);
 }
 
 void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Vpn2, ctx.ui ? ctx.ui->openvpn_lineEdit_2 : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::Vpn2, ctx.window.ui ? ctx.window.ui->openvpn_lineEdit_2 : nullptr,
+                 dialog);
 }
 
 void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Vnc, ctx.ui ? ctx.ui->vnc_lineEdit : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::Vnc, ctx.window.ui ? ctx.window.ui->vnc_lineEdit : nullptr, dialog);
 }

@@ -1,9 +1,9 @@
 #include "path_settings.h"
 
 #include "app_context.h"
-#include "function_class.h"
 #include "json_file.h"
 #include "settings_log_lines.h"
+#include "tool_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,14 +37,14 @@ bool readPathFile(AppContext& ctx, const QString& path) {
         target = QString::fromStdString(it->get<std::string>());
         return true;
     };
-    if (!text("Ornith Path", ctx.managerToolFolder) || !text("VPN Path", ctx.openVpnFolder) ||
-        !text("VNC Path", ctx.vncViewerFolder))
+    if (!text("Ornith Path", ctx.tools.managerToolFolder) || !text("VPN Path", ctx.tools.openVpnFolder) ||
+        !text("VNC Path", ctx.tools.vncViewerFolder))
         return false;
     const auto language = first.find("language");
     if (language == first.end()) {
-        ctx.chinese = true;
+        ctx.window.chinese = true;
     } else if (language->is_boolean()) {
-        ctx.chinese = language->get<bool>();
+        ctx.window.chinese = language->get<bool>();
     } else {
         return false;
     }
@@ -61,20 +61,21 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
                 ctx.log.error(QStringLiteral("get path.json error"));
                 return PathLoadResult::Failed;
             }
-            if (!ToolFolders::CheckManagerPath(ctx.managerToolFolder))
-                ctx.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            if (!ToolFolders::CheckVNCPath(ctx.vncViewerFolder))
-                ctx.vncViewerFolder = workingDirectoryJoined("vnc");
-            if (!ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder))
-                ctx.openVpnFolder = workingDirectoryJoined("vpn");
+            if (!ToolFolders::holdsManagerTool(ctx.tools.managerToolFolder))
+                ctx.tools.managerToolFolder =
+                    ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
+            if (!ToolFolders::holdsVncViewer(ctx.tools.vncViewerFolder))
+                ctx.tools.vncViewerFolder = workingDirectoryJoined("vnc");
+            if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder))
+                ctx.tools.openVpnFolder = workingDirectoryJoined("vpn");
         } else {
-            ctx.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            ctx.vncViewerFolder = workingDirectoryJoined("vnc");
-            ctx.openVpnFolder = workingDirectoryJoined("vpn");
+            ctx.tools.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
+            ctx.tools.vncViewerFolder = workingDirectoryJoined("vnc");
+            ctx.tools.openVpnFolder = workingDirectoryJoined("vpn");
         }
         saveToolFolders(ctx);
-        return ToolFolders::CheckOpenVPNPath(ctx.openVpnFolder) ? PathLoadResult::Ready
-                                                                : PathLoadResult::OpenVpnMissing;
+        return ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder) ? PathLoadResult::Ready
+                                                                        : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
         ctx.log.error(QStringLiteral("get path.json error"));
         return PathLoadResult::Failed;
@@ -84,10 +85,10 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
 bool saveToolFolders(AppContext& ctx) {
     try {
         Json settings = Json::object();
-        settings["Ornith Path"] = ctx.managerToolFolder.toStdString();
-        settings["VPN Path"] = ctx.openVpnFolder.toStdString();
-        settings["VNC Path"] = ctx.vncViewerFolder.toStdString();
-        settings["language"] = ctx.chinese;
+        settings["Ornith Path"] = ctx.tools.managerToolFolder.toStdString();
+        settings["VPN Path"] = ctx.tools.openVpnFolder.toStdString();
+        settings["VNC Path"] = ctx.tools.vncViewerFolder.toStdString();
+        settings["language"] = ctx.window.chinese;
         if (jsonfile::writeFileAtomically(jsonfile::parameterFilePath(kPathFile), Json::array({settings})))
             return true;
     } catch (const std::exception&) {
@@ -131,7 +132,7 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
     FolderChoice choice;
     try {
         if (chosenFolder.isEmpty() || !QFileInfo(chosenFolder).isDir()) {
-            choice.lineEditText = pick(texts.badFolder, ctx.chinese);
+            choice.lineEditText = pick(texts.badFolder, ctx.window.chinese);
             return choice;
         }
         bool (*check)(const QString&) = nullptr;
@@ -139,21 +140,21 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         switch (which) {
         case FolderChooser::ManagerTool:
         case FolderChooser::ManagerTool2:
-            check = &ToolFolders::CheckManagerPath;
-            target = &ctx.managerToolFolder;
+            check = &ToolFolders::holdsManagerTool;
+            target = &ctx.tools.managerToolFolder;
             break;
         case FolderChooser::Vpn:
         case FolderChooser::Vpn2:
-            check = &ToolFolders::CheckOpenVPNPath;
-            target = &ctx.openVpnFolder;
+            check = &ToolFolders::holdsOpenVpnClient;
+            target = &ctx.tools.openVpnFolder;
             break;
         case FolderChooser::Vnc:
-            check = &ToolFolders::CheckVNCPath;
-            target = &ctx.vncViewerFolder;
+            check = &ToolFolders::holdsVncViewer;
+            target = &ctx.tools.vncViewerFolder;
             break;
         }
         if (!check(chosenFolder)) {
-            choice.lineEditText = pick(texts.toolMissing, ctx.chinese);
+            choice.lineEditText = pick(texts.toolMissing, ctx.window.chinese);
             return choice;
         }
         *target = QDir::fromNativeSeparators(chosenFolder);
@@ -162,7 +163,7 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         choice.lineEditText = *target;
     } catch (const std::exception&) {
         choice.stored = false;
-        choice.lineEditText = pick(texts.badFolder, ctx.chinese);
+        choice.lineEditText = pick(texts.badFolder, ctx.window.chinese);
     }
     return choice;
 }

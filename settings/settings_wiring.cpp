@@ -1,43 +1,45 @@
 #include "settings_wiring.h"
 
 #include "app_context.h"
-#include "deal_with_user_info.h"
 #include "my_widgets.h"
+#include "saved_accounts_form.h"
 #include "vpngui.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 void onRegionChosen(AppContext& ctx) {
-    if (!ctx.savedAccounts || !ctx.ui)
+    if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
-    const MainWindowUi& ui = *ctx.ui;
-    ctx.savedAccounts->onRegionChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox, ui.NameCombox,
-                                      ui.passwordEdit, ui.RememberPassW_CheckBox);
+    const MainWindowUi& ui = *ctx.window.ui;
+    ctx.window.savedAccounts->onRegionChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox,
+                                             ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void onGroupChosen(AppContext& ctx) {
-    if (!ctx.savedAccounts || !ctx.ui)
+    if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
-    const MainWindowUi& ui = *ctx.ui;
-    ctx.savedAccounts->onGroupChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
-                                     ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
+    const MainWindowUi& ui = *ctx.window.ui;
+    ctx.window.savedAccounts->onGroupChosen(ui.serverLocationComb->currentIndex(),
+                                            ui.DomainCombox->currentText(), ui.NameCombox, ui.passwordEdit,
+                                            ui.RememberPassW_CheckBox);
 }
 
 void onUserChosen(AppContext& ctx) {
-    if (!ctx.savedAccounts || !ctx.ui)
+    if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
-    const MainWindowUi& ui = *ctx.ui;
-    ctx.savedAccounts->onUserChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox->currentText(),
-                                    ui.NameCombox->currentText(), ui.passwordEdit, ui.RememberPassW_CheckBox);
+    const MainWindowUi& ui = *ctx.window.ui;
+    ctx.window.savedAccounts->onUserChosen(ui.serverLocationComb->currentIndex(),
+                                           ui.DomainCombox->currentText(), ui.NameCombox->currentText(),
+                                           ui.passwordEdit, ui.RememberPassW_CheckBox);
 }
 
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
-    MainWindowUi* ui = ctx.ui;
+    MainWindowUi* ui = ctx.window.ui;
     if (!ui)
         return;
     // The handlers live as long as the window: they go with it.
-    QObject* owner = ctx.mainWindow ? static_cast<QObject*>(ctx.mainWindow) : ui->centralwidget;
+    QObject* owner = ctx.window.main ? static_cast<QObject*>(ctx.window.main) : ui->centralwidget;
     const auto chooser = [&ctx, owner, dialog](QPushButton* button,
                                                void (*handler)(AppContext&, const FolderDialog&)) {
         QObject::connect(button, &QPushButton::clicked, owner,

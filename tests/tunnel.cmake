@@ -12,7 +12,7 @@ endfunction()
 add_tunnel_test(test_openvpn_control unit/test_openvpn_control.cpp)
 add_tunnel_test(test_openvpn_log unit/test_openvpn_log.cpp)
 add_tunnel_test(test_ping_output unit/test_ping_output.cpp)
-add_tunnel_test(test_ping_thread unit/test_ping_thread.cpp)
+add_tunnel_test(test_heartbeat unit/test_heartbeat.cpp)
 add_tunnel_test(test_connect_progress unit/test_connect_progress.cpp)
 
 # The window side (offscreen).

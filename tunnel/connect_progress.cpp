@@ -1,10 +1,10 @@
 #include "connect_progress.h"
 
 #include "app_context.h"
+#include "heartbeat.h"
 #include "messages.h"
 #include "openvpn.h"
 #include "openvpn_log.h"
-#include "ping_thread.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
 
@@ -31,17 +31,17 @@ constexpr int kBarAtStart = 50;
 } // namespace
 
 bool tunnelLogSaysConnected(AppContext& ctx) {
-    return tunnelLogSaysConnected(ctx, ctx.logSizeAtStart);
+    return tunnelLogSaysConnected(ctx, ctx.tunnel.logSizeAtStart);
 }
 
 void connectTunnel(AppContext& ctx, ConnectionView& view) {
-    ctx.connectProgressTicks = 0;
+    ctx.tunnel.connectProgressTicks = 0;
     view.showMessage(QString());
     view.setBarVisible(true);
-    view.showMessage(pick(kConnecting, ctx.chinese));
+    view.showMessage(pick(kConnecting, ctx.window.chinese));
     view.setBarValue(10);
 
-    const QString root = ctx.openVpnFolder;
+    const QString root = ctx.tools.openVpnFolder;
     const OpenVPN::StartCommand paths = OpenVPN::startCommand(ctx.installRoot, root);
     bool executableThere = false;
     try {
@@ -50,14 +50,14 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
         ctx.log.error(QStringLiteral("VPN path is error"));
     }
     if (!executableThere) {
-        view.showMessage(pick(kPathIncorrect, ctx.chinese));
+        view.showMessage(pick(kPathIncorrect, ctx.window.chinese));
         view.setBarVisible(false);
         return;
     }
 
     view.setBarValue(20);
     if (!QFileInfo::exists(paths.configPath)) {
-        view.showMessage(pick(kNoCertificate, ctx.chinese));
+        view.showMessage(pick(kNoCertificate, ctx.window.chinese));
         view.setBarVisible(false);
         return;
     }
@@ -65,28 +65,28 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     view.setBarValue(kBarAtStart);
     bool started = false;
     try {
-        started = OpenVPN::startTunnel(ctx, root, &ctx.logSizeAtStart);
+        started = OpenVPN::startTunnel(ctx, root, &ctx.tunnel.logSizeAtStart);
     } catch (const std::exception& e) {
         ctx.log.error(
             QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
     }
     if (!started) {
-        view.showMessage(pick(kCheckPathAndFile, ctx.chinese));
+        view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
         return;
     }
-    if (ctx.connectProgressTimer)
-        ctx.connectProgressTimer->start(ctx.timings.progressTick);
+    if (ctx.tunnel.connectProgressTimer)
+        ctx.tunnel.connectProgressTimer->start(ctx.timings.progressTick);
 }
 
 void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
     try {
-        ++ctx.connectProgressTicks;
-        if (ctx.connectProgressTicks + kBarAtStart < 100)
-            view.setBarValue(kBarAtStart + ctx.connectProgressTicks);
-        if (ctx.connectProgressTicks > ctx.timings.progressTickLimit) {
-            if (ctx.connectProgressTimer)
-                ctx.connectProgressTimer->stop();
-            view.showMessage(pick(kConnectionFailed, ctx.chinese));
+        ++ctx.tunnel.connectProgressTicks;
+        if (ctx.tunnel.connectProgressTicks + kBarAtStart < 100)
+            view.setBarValue(kBarAtStart + ctx.tunnel.connectProgressTicks);
+        if (ctx.tunnel.connectProgressTicks > ctx.timings.progressTickLimit) {
+            if (ctx.tunnel.connectProgressTimer)
+                ctx.tunnel.connectProgressTimer->stop();
+            view.showMessage(pick(kConnectionFailed, ctx.window.chinese));
             view.refreshLog();
             view.setBarVisible(false);
             return;
@@ -107,13 +107,13 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
         }
         if (!up)
             ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kConnectTimedOut));
-        ctx.tunnelUp = up;
+        ctx.tunnel.shared.tunnelUp = up;
         view.showIndicator(up);
         setPingAnswered(ctx, up);
         view.refreshLog();
         view.setBarVisible(false);
-        if (ctx.connectProgressTimer)
-            ctx.connectProgressTimer->stop();
+        if (ctx.tunnel.connectProgressTimer)
+            ctx.tunnel.connectProgressTimer->stop();
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) +
                       QString::fromLocal8Bit(e.what()));
@@ -126,16 +126,16 @@ void disconnectTunnel(AppContext& ctx, ConnectionView& view) {
         const auto begun = clock::now();
         OpenVPN::stopTunnel(ctx);
         for (;;) {
-            view.showMessage(pick(kDisconnecting, ctx.chinese));
+            view.showMessage(pick(kDisconnecting, ctx.window.chinese));
             if (!OpenVPN::tunnelRunning(ctx)) {
-                view.showMessage(pick(kDisconnected, ctx.chinese));
-                ctx.tunnelUp = false;
+                view.showMessage(pick(kDisconnected, ctx.window.chinese));
+                ctx.tunnel.shared.tunnelUp = false;
                 view.showIndicator(false);
                 setPingAnswered(ctx, false);
                 return;
             }
             if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {
-                view.showMessage(pick(kDisconnectFailed, ctx.chinese));
+                view.showMessage(pick(kDisconnectFailed, ctx.window.chinese));
                 return;
             }
         }

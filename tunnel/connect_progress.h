@@ -1,7 +1,7 @@
 #pragma once
 
 // Bringing the tunnel up and down at the user's request and deciding whether it is up. The steps
-// report to a ConnectionView; the window's own view is in vpn_panel.h, tests use a recording one.
+// report to a ConnectionView; the window's own view is in connection_panel.cpp, tests use a recording one.
 
 #include <QString>
 
@@ -20,12 +20,12 @@ public:
     virtual void refreshLog() = 0;
 };
 
-// A start: path tests, startTunnel, then the progress tick (`ctx.connectProgressTimer`, which must exist and
-// run checkConnectProgress on each timeout).
+// A start: path tests, startTunnel, then the progress tick (`ctx.tunnel.connectProgressTimer`, which must
+// exist and run checkConnectProgress on each timeout).
 void connectTunnel(AppContext& ctx, ConnectionView& view);
 
 // One progress tick: gives up at the tick after the limit; once "openvpn" runs, verifies the log
-// and sets the tunnel flag, the indicator and the heartbeat flag from it.
+// and sets the tunnel flag, the indicator and the ping flag from it.
 void checkConnectProgress(AppContext& ctx, ConnectionView& view);
 
 // A stop: stopTunnel, then a short wait for the tunnel process to go.

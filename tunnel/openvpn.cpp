@@ -31,13 +31,13 @@ QString systemImageName(const char* baseName) {
 namespace OpenVPN {
 
 bool tunnelRunning(AppContext& ctx) {
-    return ctx.tunnel && ctx.tunnel->running();
+    return ctx.tunnel.openVpn && ctx.tunnel.openVpn->running();
 }
 
 void killStep(AppContext& ctx) {
     if (!tunnelRunning(ctx))
         return;
-    if (ctx.tunnel->end())
+    if (ctx.tunnel.openVpn->end())
         step_wait::pause(ctx.timings.afterElevatedStart);
     else
         consoleDiagnostic("killcmd error");
@@ -78,9 +78,10 @@ bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
             *logSizeAtStart = log.exists() ? log.size() : 0;
         }
         // This program runs elevated, so what it starts does too; a job (a process group) holds it.
-        ctx.tunnel = ctx.platform.startOwned(cmd.executable.toStdString(), cmd.parameters.toStdString(),
-                                             cmd.workingFolder.toStdString(), platform::WindowMode::Hidden);
-        if (ctx.tunnel)
+        ctx.tunnel.openVpn =
+            ctx.platform.startOwned(cmd.executable.toStdString(), cmd.parameters.toStdString(),
+                                    cmd.workingFolder.toStdString(), platform::WindowMode::Hidden);
+        if (ctx.tunnel.openVpn)
             step_wait::pause(ctx.timings.afterElevatedStart);
         else
             consoleDiagnostic("RunAsAdmin error");

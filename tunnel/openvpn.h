@@ -36,7 +36,7 @@ struct StartCommand {
 StartCommand startCommand(const QString& installRoot, const QString& root);
 
 // Starts the tunnel: kill step, pause, log size limit, then the start of bin/openvpn under `root`
-// with this program's (administrator) rights, kept in `ctx.tunnel`. False only when that executable
+// with this program's (administrator) rights, kept in `ctx.tunnel.openVpn`. False only when that executable
 // is missing. `logSizeAtStart`, when given, receives the size of the log just before OpenVPN was
 // started, so that only what this run appends is judged.
 bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr);

@@ -91,7 +91,7 @@ bool logReportsConnected(const QStringList& linesOfThisRun) {
 }
 
 bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset) {
-    const LogRead read = readLogLines(ctx.platform, ctx.openVpnLogPath, fromOffset);
+    const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath, fromOffset);
     if (read.utf8Failed)
         ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
     if (!read.ok) {

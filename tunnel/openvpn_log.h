@@ -44,6 +44,6 @@ bool isCompletionLine(const QString& line);
 // OpenVPN's completion line. OpenVPN 2.6 writes more lines after that one, so it need not be the last.
 bool logReportsConnected(const QStringList& linesOfThisRun);
 
-// The log check of the connect progress: reads `ctx.openVpnLogPath` from `fromOffset` on, writes the log
+// The log check of the connect progress: reads `ctx.tunnel.logPath` from `fromOffset` on, writes the log
 // lines of a failed read, and judges the lines.
 bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset);

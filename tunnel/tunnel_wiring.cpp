@@ -1,22 +1,22 @@
 #include "tunnel_wiring.h"
 
 #include "app_context.h"
+#include "connection_panel.h"
 #include "my_widgets.h"
-#include "vpn_panel.h"
 #include "vpngui.h"
 
 #include <QTimer>
 #include <QtWidgets/QPushButton>
 
 void connectTunnelHandlers(AppContext& ctx) {
-    QObject::connect(ctx.ui->set_pushButton, &QPushButton::clicked, ctx.mainWindow,
+    QObject::connect(ctx.window.ui->set_pushButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleConnectionPanel(ctx); });
-    QObject::connect(ctx.ui->connect_pushButton, &QPushButton::clicked, ctx.mainWindow,
+    QObject::connect(ctx.window.ui->connect_pushButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { connectTunnel(ctx); });
-    QObject::connect(ctx.ui->disconnect_pushButton, &QPushButton::clicked, ctx.mainWindow,
+    QObject::connect(ctx.window.ui->disconnect_pushButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { disconnectTunnel(ctx); });
-    if (ctx.connectProgressTimer)
-        connectProgressTick(ctx, ctx.connectProgressTimer, ctx.mainWindow);
+    if (ctx.tunnel.connectProgressTimer)
+        connectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.window.main);
     else
         ensureProgressTimer(ctx);
 }

@@ -30,8 +30,8 @@ struct LayoutWindow {
 
     LayoutWindow() {
         ctx.installRoot = QDir::currentPath();
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
         ui.setupUi(&window);
     }
 
@@ -47,7 +47,7 @@ struct LayoutWindow {
         ui.select_dir_frame->hide();
         ui.SearchButton->hide();
         ui.SearchlineEdit->hide();
-        ctx.chinese = chinese;
+        ctx.window.chinese = chinese;
         if (chinese) {
             ui.china_radioButton->setChecked(true);
         } else {

@@ -7,11 +7,11 @@
 
 #include "app_context.h"
 #include "app_log.h"
-#include "deal_with_user_info.h"
 #include "devices_wiring.h"
 #include "fake_platform.h"
 #include "login_wiring.h"
 #include "my_widgets.h"
+#include "saved_accounts_form.h"
 #include "service_harness.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
@@ -93,7 +93,7 @@ public:
           savedAccounts(platform, log), m_previousDir(QDir::currentPath()) {
         QDir::setCurrent(root.path());
         ctx.installRoot = root.path();
-        ctx.openVpnLogPath = QDir(root.path()).filePath(QStringLiteral("openvpn.log"));
+        ctx.tunnel.logPath = QDir(root.path()).filePath(QStringLiteral("openvpn.log"));
         shrinkTimings(ctx.timings);
         for (RegionEndpoint& region : ctx.deployment.regions)
             region = RegionEndpoint{serviceIp, QString(), caFile, service_test::kServerName};
@@ -101,9 +101,9 @@ public:
         ctx.deployment.regions[1].portalHost = QStringLiteral("portal-eu.pellucor.test");
         ctx.deployment.regions[2].portalHost = QStringLiteral("portal-sea.pellucor.test");
 
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
-        ctx.savedAccounts = &savedAccounts;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
+        ctx.window.savedAccounts = &savedAccounts;
         ui.setupUi(&window);
         // What start-up does before the window is shown.
         ui.loginprogressBar->hide();
@@ -121,12 +121,12 @@ public:
         ui.SearchlineEdit->hide();
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
-        ctx.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
+        ctx.tools.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
         window.show();
     }
     ~LoginWindow() {
-        if (ctx.connectProgressTimer)
-            ctx.connectProgressTimer->stop();
+        if (ctx.tunnel.connectProgressTimer)
+            ctx.tunnel.connectProgressTimer->stop();
         QDir::setCurrent(m_previousDir);
     }
     LoginWindow(const LoginWindow&) = delete;

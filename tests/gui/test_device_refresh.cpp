@@ -1,5 +1,5 @@
 // The status query in the real window against the reference region service (127.5.1.x): the demo
-// account's reply fills deviceRecords and the current view, and a refresh fails as it should when the
+// account's reply fills the device records and the current view, and a refresh fails as it should when the
 // service refuses, breaks off or cannot be reached.
 
 #include "app_context.h"
@@ -38,12 +38,8 @@ const QString kNobody = QStringLiteral("127.5.1.9"); // nothing listens here
 const QString kGroup = QStringLiteral("Acme");
 const QString kPassword = QStringLiteral("Pa55-word!");
 
-struct Credentials {
-    QString group, user, password;
-};
-
 // Runs the demo data script and reads the demo account it prints.
-bool makeDemo(const QString& folder, const QString& ip, Credentials* demo, QString* error) {
+bool makeDemo(const QString& folder, const QString& ip, LoginAccount* demo, QString* error) {
     QProcess script;
     script.start(QStringLiteral(PELLUCOR_SOURCE_DIR "/scripts/make-demo-data"), {folder, ip});
     if (!script.waitForFinished(120000) || script.exitCode() != 0) {
@@ -67,8 +63,8 @@ public:
     Window(const QString& root, const QString& serviceIp, const QString& caFile)
         : log(root + QStringLiteral("/PLR.log")), ctx(platform, log) {
         ui.setupUi(&window);
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
         ctx.installRoot = root;
         ctx.timings.network = std::chrono::milliseconds(3000);
         for (RegionEndpoint& region : ctx.deployment.regions)
@@ -113,7 +109,7 @@ class TestDeviceRefresh final : public QObject {
 private:
     QTemporaryDir m_demoData;
     QTemporaryDir m_faultData;
-    Credentials m_demo;
+    LoginAccount m_demo;
     RegionService m_demoService;
     RegionService m_faultService;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -174,18 +170,17 @@ private slots:
         m_root.reset();
     }
 
-    // A login's query: the demo account's devices land in deviceRecords and on the cards.
+    // A login's query: the demo account's devices land in the device records and on the cards.
     void demoLoginFillsTheCards() {
         openWindow(kDemoIp, m_demoData);
         AppContext& ctx = m_w->ctx;
-        QVERIFY(queryDeviceStatus(ctx, m_demo.group, m_demo.user, m_demo.password,
-                                  QStringLiteral("2026-12-14 05:44:35")));
+        QVERIFY(queryDeviceStatus(ctx, m_demo, QStringLiteral("2026-12-14 05:44:35")));
 
-        QCOMPARE(ctx.deviceRecords.size(), 12);
-        QCOMPARE(ctx.deviceRecords.first(),
+        QCOMPARE(ctx.devices.records.size(), 12);
+        QCOMPARE(ctx.devices.records.first(),
                  (QStringList{QStringLiteral("PressLine1"), QStringLiteral("10.8.0.11"), QStringLiteral("1"),
                               QStringLiteral("Hall A"), QStringLiteral("XA^070")}));
-        QCOMPARE(ctx.deviceRecords.last(),
+        QCOMPARE(ctx.devices.records.last(),
                  (QStringList{QStringLiteral("Lift"), QStringLiteral("10.8.0.22"), QStringLiteral("2"),
                               QStringLiteral("Store"), QStringLiteral("xa^070")}));
         QCOMPARE(m_w->ui.userinfolabel->text(), m_demo.group + QLatin1Char('\\') + m_demo.user +
@@ -207,14 +202,14 @@ private slots:
     void demoRefreshRedrawsTheList() {
         openWindow(kDemoIp, m_demoData);
         AppContext& ctx = m_w->ctx;
-        ctx.loginAccount = QStringList{m_demo.group, m_demo.user, m_demo.password};
+        ctx.session.account = m_demo;
         m_w->ui.userinfolabel->setText(QStringLiteral("login label"));
         m_w->ui.SearchlineEdit->setText(QStringLiteral("Hall"));
         m_w->ui.listpushButton->click();
         QCOMPARE(rowCount(m_w->ui.tableWidget), 0);
 
         m_w->ui.refresh_pushButton->click();
-        QCOMPARE(ctx.deviceRecords.size(), 12);
+        QCOMPARE(ctx.devices.records.size(), 12);
         QCOMPARE(ipColumn(m_w->ui.tableWidget),
                  (QStringList{QStringLiteral("10.8.0.11"), QStringLiteral("10.8.0.12"),
                               QStringLiteral("10.8.0.13"), QStringLiteral("10.8.0.14")}));
@@ -256,9 +251,9 @@ private slots:
         QFETCH(QStringList, log);
         openWindow(kFaultIp, m_faultData);
         AppContext& ctx = m_w->ctx;
-        ctx.loginAccount = QStringList{kGroup, user, kPassword};
-        ctx.deviceRecords = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"),
-                                         QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")}};
+        ctx.session.account = LoginAccount{kGroup, user, kPassword};
+        ctx.devices.records = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"),
+                                           QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")}};
         showListView(ctx);
         QCOMPARE(rowCount(m_w->ui.tableWidget), 1);
 
@@ -266,10 +261,10 @@ private slots:
         QCOMPARE(m_w->ui.errorlabel_2->text(), ok ? QString() : QStringLiteral("刷新失败"));
         QCOMPARE(ipColumn(m_w->ui.tableWidget), ok ? ips : QStringList{QString()});
         if (!ok)
-            QVERIFY(ctx.deviceRecords.isEmpty());
+            QVERIFY(ctx.devices.records.isEmpty());
         if (user == QLatin1String("oddlines")) {
-            QCOMPARE(ctx.deviceRecords.at(0).last(), QStringLiteral("XA^1\r"));
-            QCOMPARE(ctx.deviceRecords.at(1).size(), 6);
+            QCOMPARE(ctx.devices.records.at(0).last(), QStringLiteral("XA^1\r"));
+            QCOMPARE(ctx.devices.records.at(1).size(), 6);
             QCOMPARE(cellText(m_w->ui.tableWidget, 0, 1), QStringLiteral("XA-1\r"));
         }
         const QStringList lines = m_w->logLines();
@@ -283,7 +278,7 @@ private slots:
         openWindow(kNobody, m_faultData);
         AppContext& ctx = m_w->ctx;
         ctx.deployment.regions[2].serviceAddress = kFaultIp;
-        ctx.loginAccount = QStringList{kGroup, QStringLiteral("plain"), kPassword};
+        ctx.session.account = LoginAccount{kGroup, QStringLiteral("plain"), kPassword};
         m_w->ui.refresh_pushButton->click();
         QCOMPARE(m_w->ui.errorlabel_2->text(), QStringLiteral("刷新失败"));
         QVERIFY(m_w->logLines().first().startsWith(QStringLiteral("ERROR - get_message:")));
@@ -291,8 +286,8 @@ private slots:
         m_w->ui.serverLocationComb->setCurrentIndex(2);
         m_w->ui.errorlabel_2->clear();
         m_w->ui.refresh_pushButton->click();
-        QCOMPARE(ctx.serviceAddress, kFaultIp);
-        QCOMPARE(ctx.deviceRecords.size(), 2);
+        QCOMPARE(ctx.session.serviceAddress, kFaultIp);
+        QCOMPARE(ctx.devices.records.size(), 2);
         QCOMPARE(cellText(m_w->ui.view_tableWidget, 0, 1), QStringLiteral("  Y2\n  离线\n  10.8.0.6"));
     }
 };

@@ -98,11 +98,11 @@ public:
         : log(root + QStringLiteral("/PLR.log")), ctx(*system, log), suite(root + QStringLiteral("/suite")),
           vnc(root + QStringLiteral("/vnc")) {
         ui.setupUi(&window);
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
         ctx.installRoot = root;
-        ctx.managerToolFolder = suite;
-        ctx.vncViewerFolder = vnc;
+        ctx.tools.managerToolFolder = suite;
+        ctx.tools.vncViewerFolder = vnc;
         ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
         decorateWindow(ctx);
@@ -232,12 +232,12 @@ private slots:
     // ---- list view ----
 
     void listShowsEachRecord() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         ui().errorlabel_2->setText(QStringLiteral("old message"));
         ui().listpushButton->click();
 
         QTableView* table = ui().tableWidget;
-        QVERIFY(ctx().listViewShown);
+        QVERIFY(ctx().devices.listViewShown);
         QVERIFY(table->isVisible() && ui().SearchButton->isVisible() && ui().SearchlineEdit->isVisible());
         QVERIFY(!ui().view_tableWidget->isVisible());
         QCOMPARE(ui().errorlabel_2->text(), QString());
@@ -282,10 +282,10 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QColor, color);
         QFETCH(bool, timesBlack);
-        ctx().chinese = chinese;
+        ctx().window.chinese = chinese;
         QStringList record = rec("n", "10.8.0.2", "", "r", "X");
         record[2] = code;
-        ctx().deviceRecords = {record};
+        ctx().devices.records = {record};
         showListView(ctx());
         const QTableView* table = ui().tableWidget;
         QCOMPARE(cellText(table, 0, 2), word);
@@ -317,7 +317,7 @@ private slots:
     void search() {
         QFETCH(QString, text);
         QFETCH(QStringList, ips);
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx());
         ui().SearchlineEdit->setText(text);
         QTest::keyClick(ui().SearchlineEdit, Qt::Key_Return);
@@ -329,8 +329,8 @@ private slots:
     }
 
     void shortRecordEndsTheList() {
-        ctx().deviceRecords = fleet();
-        ctx().deviceRecords.insert(
+        ctx().devices.records = fleet();
+        ctx().devices.records.insert(
             2, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9"), QStringLiteral("1")});
         showListView(ctx());
         QCOMPARE(column(ui().tableWidget, 0), (L({"10.8.0.2", "10.8.0.10"})));
@@ -340,11 +340,11 @@ private slots:
     }
 
     void emptyListAfterSelection() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx());
         clickCell(ui().tableWidget, 1, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
-        ctx().deviceRecords.clear();
+        ctx().devices.records.clear();
         showListView(ctx());
         QCOMPARE(rowCount(ui().tableWidget), 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
@@ -353,7 +353,7 @@ private slots:
     // One direction toggle shared by the sortable columns; the other headers only hide the
     // indicator.
     void sortSequence() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx());
         QTableView* table = ui().tableWidget;
         QHeaderView* header = table->horizontalHeader();
@@ -386,21 +386,21 @@ private slots:
         clickHeader(table, 2);
         QCOMPARE(header->sortIndicatorSection(), 2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-        QVERIFY(!ctx().sortAscending);
+        QVERIFY(!ctx().devices.sortAscending);
 
         // A redraw shows reply order again and leaves the indicator alone.
         showListView(ctx());
         QCOMPARE(column(table, 0), (L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"})));
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 2);
-        QVERIFY(!ctx().sortAscending);
+        QVERIFY(!ctx().devices.sortAscending);
     }
 
     // Cells compare as text, character by character: upper case before lower case.
     void sortIsCaseSensitiveText() {
-        ctx().deviceRecords = {rec("alpha", "10.8.0.2", "1", "r", "X"),
-                               rec("Zeta", "10.8.0.3", "1", "r", "X"),
-                               rec("beta", "10.8.0.4", "1", "r", "X")};
+        ctx().devices.records = {rec("alpha", "10.8.0.2", "1", "r", "X"),
+                                 rec("Zeta", "10.8.0.3", "1", "r", "X"),
+                                 rec("beta", "10.8.0.4", "1", "r", "X")};
         showListView(ctx());
         clickHeader(ui().tableWidget, 6);
         QCOMPARE(column(ui().tableWidget, 6), L({"beta", "alpha", "Zeta"}));
@@ -422,9 +422,9 @@ private slots:
     void sortIsStableAndKeepsTheSelection() {
         QFETCH(QList<int>, clicks);
         QFETCH(QStringList, names);
-        ctx().deviceRecords = {rec("n1", "10.8.0.5", "1", "r", "XA"), rec("n2", "10.8.0.6", "0", "r", "XB"),
-                               rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
-                               rec("n5", "10.8.0.9", "1", "r", "XA")};
+        ctx().devices.records = {rec("n1", "10.8.0.5", "1", "r", "XA"), rec("n2", "10.8.0.6", "0", "r", "XB"),
+                                 rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
+                                 rec("n5", "10.8.0.9", "1", "r", "XA")};
         showListView(ctx());
         QTableView* table = ui().tableWidget;
         clickCell(table, rowOf(table, QStringLiteral("10.8.0.8")), 6);
@@ -443,7 +443,7 @@ private slots:
 
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx());
         clickHeader(ui().tableWidget, 6); // descending by name: bravo (10.8.0.2) is row 2
         const int row = rowOf(ui().tableWidget, QStringLiteral("10.8.0.2"));
@@ -496,8 +496,8 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, label);
         QFETCH(QString, how);
-        ctx().chinese = chinese;
-        ctx().deviceRecords = fleet();
+        ctx().window.chinese = chinese;
+        ctx().devices.records = fleet();
         ui().confirmframe->show();
         showListView(ctx());
         QTableView* table = ui().tableWidget;
@@ -524,12 +524,12 @@ private slots:
     }
 
     void hintAfterLanguageSwitch() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx()); // drawn in Chinese
         clickCell(ui().tableWidget, 0, 0);
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
 
-        ctx().chinese = false;
+        ctx().window.chinese = false;
         ui().applyEnglishTexts(&m_w->window);
         QCOMPARE(cellText(ui().tableWidget, 0, 2), QStringLiteral("在线")); // not redrawn
         clickCell(ui().tableWidget, 2, 0);
@@ -553,8 +553,8 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, label);
         QFETCH(bool, logged);
-        ctx().deviceRecords = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
-                                           QStringLiteral("X")}};
+        ctx().devices.records = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"),
+                                             QStringLiteral("r"), QStringLiteral("X")}};
         showListView(ctx());
         clickCell(ui().tableWidget, 0, 4);
         QCOMPARE(ui().errorlabel_2->text(), label);
@@ -563,7 +563,7 @@ private slots:
     }
 
     void buttonsArePainted() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx());
         QTableView* table = ui().tableWidget;
         const QImage shot = table->viewport()->grab().toImage();
@@ -593,14 +593,15 @@ private slots:
         QFETCH(int, records);
         QFETCH(int, rows);
         for (int k = 0; k < records; ++k)
-            ctx().deviceRecords << QStringList{QStringLiteral("n"), QStringLiteral("10.8.1.%1").arg(k),
-                                               QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
-        ctx().listViewShown = true;
+            ctx().devices.records << QStringList{QStringLiteral("n"), QStringLiteral("10.8.1.%1").arg(k),
+                                                 QStringLiteral("1"), QStringLiteral("r"),
+                                                 QStringLiteral("X")};
+        ctx().devices.listViewShown = true;
         const int plainHeight = ui().view_tableWidget->verticalHeader()->defaultSectionSize();
         ui().picturepushButton->click();
 
         QTableView* grid = ui().view_tableWidget;
-        QVERIFY(!ctx().listViewShown);
+        QVERIFY(!ctx().devices.listViewShown);
         QVERIFY(grid->isVisible());
         QVERIFY(!ui().tableWidget->isVisible() && !ui().SearchButton->isVisible() &&
                 !ui().SearchlineEdit->isVisible());
@@ -617,9 +618,9 @@ private slots:
         // height, also when a larger fleet was drawn before.
         for (int row = 0; row < rows; ++row)
             QCOMPARE(grid->rowHeight(row), row * 3 < records ? 138 : plainHeight);
-        ctx().deviceRecords << ctx().deviceRecords;
+        ctx().devices.records << ctx().devices.records;
         showCardView(ctx());
-        ctx().deviceRecords = ctx().deviceRecords.mid(0, records);
+        ctx().devices.records = ctx().devices.records.mid(0, records);
         showCardView(ctx());
         QCOMPARE(rowCount(grid), rows);
         for (int row = 0; row < rows; ++row)
@@ -676,9 +677,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, picture);
         QFETCH(QColor, color);
-        ctx().chinese = chinese;
-        ctx().deviceRecords = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
-                                           QStringLiteral("remark"), model}};
+        ctx().window.chinese = chinese;
+        ctx().devices.records = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
+                                             QStringLiteral("remark"), model}};
         showCardView(ctx());
         const QTableView* grid = ui().view_tableWidget;
         QVERIFY(hasCell(grid, 0, 0));
@@ -689,7 +690,7 @@ private slots:
     }
 
     void cardsArePainted() {
-        ctx().deviceRecords = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
+        ctx().devices.records = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
         showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         const QImage shot = grid->viewport()->grab().toImage();
@@ -718,8 +719,8 @@ private slots:
     void selectedCardIsReadable() {
         QFETCH(QString, code);
         // The XC picture is a dark blue that does not stand out from the selection either.
-        ctx().deviceRecords = {rec("n", "10.8.0.7", "", "r", "XC1")};
-        ctx().deviceRecords[0][2] = code;
+        ctx().devices.records = {rec("n", "10.8.0.7", "", "r", "XC1")};
+        ctx().devices.records[0][2] = code;
         showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         const QModelIndex card = grid->model()->index(0, 0);
@@ -742,8 +743,8 @@ private slots:
     }
 
     void shortRecordEndsTheCards() {
-        ctx().deviceRecords = fleet();
-        ctx().deviceRecords.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
+        ctx().devices.records = fleet();
+        ctx().devices.records.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
         showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         QCOMPARE(rowCount(grid), 3);
@@ -778,9 +779,9 @@ private slots:
         QFETCH(bool, starts);
         QFETCH(QString, label);
         QFETCH(QString, how);
-        ctx().chinese = chinese;
-        ctx().deviceRecords = fleet();
-        ctx().deviceRecords.prepend(
+        ctx().window.chinese = chinese;
+        ctx().devices.records = fleet();
+        ctx().devices.records.prepend(
             rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
         showCardView(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
@@ -805,7 +806,7 @@ private slots:
     }
 
     void emptyCellDoesNothing() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showCardView(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         clickCell(ui().view_tableWidget, 2, 1);
@@ -828,9 +829,9 @@ private slots:
         QFETCH(bool, chinese);
         QFETCH(QString, label);
         QFETCH(bool, logged);
-        ctx().chinese = chinese;
-        ctx().deviceRecords = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"), QStringLiteral("r"),
-                                           QStringLiteral("X")}};
+        ctx().window.chinese = chinese;
+        ctx().devices.records = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"),
+                                             QStringLiteral("r"), QStringLiteral("X")}};
         showCardView(ctx());
         ui().errorlabel_2->setText(QStringLiteral("before"));
         clickCell(ui().view_tableWidget, 0, 0);
@@ -838,11 +839,11 @@ private slots:
         QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")), logged);
     }
 
-    // A card drawn before a refresh changed deviceRecords finds no record behind it.
+    // A card drawn before a refresh changed the device records finds no record behind it.
     void cardBeyondTheRecords() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showCardView(ctx());
-        ctx().deviceRecords.clear();
+        ctx().devices.records.clear();
         clickCell(ui().view_tableWidget, 0, 0);
         QVERIFY(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")));
         QTest::qWait(200);
@@ -850,7 +851,7 @@ private slots:
     }
 
     void cardsKeepTheMessage() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         ui().errorlabel_2->setText(QStringLiteral("Please set Ornith path"));
         showCardView(ctx());
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("Please set Ornith path"));
@@ -874,7 +875,7 @@ private slots:
         QFETCH(bool, list);
         QFETCH(int, arrowsRight);
         QFETCH(QString, mode);
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         if (list)
             showListView(ctx());
         else
@@ -912,7 +913,7 @@ private slots:
 
     // Space clicks when it comes up, once however long it is held; other keys keep their work.
     void heldSpaceClicksOnce() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showCardView(ctx());
         QTableView* grid = ui().view_tableWidget;
         grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -936,7 +937,7 @@ private slots:
     // ---- the other controls ----
 
     void vncButton() {
-        ctx().deviceRecords = fleet();
+        ctx().devices.records = fleet();
         showListView(ctx());
         clickCell(ui().tableWidget, 1, 0);
         ui().confirmframe->show();
@@ -947,7 +948,7 @@ private slots:
         QCOMPARE(calls, QStringList{
                             QStringLiteral("argc=0 argv= cwd=%1").arg(QDir(m_root->path()).canonicalPath())});
 
-        ctx().vncViewerFolder = m_root->filePath(QStringLiteral("nowhere"));
+        ctx().tools.vncViewerFolder = m_root->filePath(QStringLiteral("nowhere"));
         ui().vnc_pushButton->click();
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("请设置VNC Viewer路径"));
     }
@@ -958,7 +959,7 @@ private slots:
         QVERIFY(!ui().confirmframe->isVisible());
         QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("刷新失败"));
         QVERIFY(m_w->logText().endsWith(QStringLiteral(" - ERROR - update_data--get_message Error\r\n")));
-        QCOMPARE(ctx().serviceAddress, QString()); // no query was made
+        QCOMPARE(ctx().session.serviceAddress, QString()); // no query was made
     }
 };
 

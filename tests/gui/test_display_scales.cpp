@@ -10,8 +10,8 @@
 #include "layout_window.h"
 #include "messages.h"
 #include "readable_style.h"
+#include "status_indicator.h"
 #include "temp_install_root.h"
-#include "vpn_panel.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -305,7 +305,7 @@ private slots:
         check(QStringLiteral("path panel"));
 
         w.ui.tabWidget->setCurrentWidget(w.ui.tab_2);
-        w.ctx.deviceRecords = fleet();
+        w.ctx.devices.records = fleet();
         w.ui.userinfolabel->setText(chinese ? QStringLiteral("群名: PellucorDemo  用户名: demo@example.com")
                                             : QStringLiteral("Group: PellucorDemo  User: demo@example.com"));
         showCardView(w.ctx);

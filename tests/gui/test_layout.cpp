@@ -694,7 +694,7 @@ private slots:
         // Start-up leaves the password masked with the "hidden" picture.
         QVERIFY(w.ui.PassWActionShow != nullptr);
         QCOMPARE(passwordActions(edit), QList<QAction*>{w.ui.PassWActionShow});
-        QVERIFY(!w.ctx.passwordShown);
+        QVERIFY(!w.ctx.window.passwordShown);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(iconColor(w.ui.PassWActionShow->icon()), colorOf("password_hide.png"));
 
@@ -708,12 +708,12 @@ private slots:
         QVERIFY(picture->isVisible());
 
         QTest::mouseClick(picture, Qt::LeftButton);
-        QVERIFY(w.ctx.passwordShown);
+        QVERIFY(w.ctx.window.passwordShown);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QCOMPARE(iconColor(w.ui.PassWActionShow->icon()), colorOf("password_show.png"));
 
         QTest::mouseClick(picture, Qt::LeftButton);
-        QVERIFY(!w.ctx.passwordShown);
+        QVERIFY(!w.ctx.window.passwordShown);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(iconColor(w.ui.PassWActionShow->icon()), colorOf("password_hide.png"));
         QCOMPARE(passwordActions(edit).size(), 1);
@@ -781,7 +781,7 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - InitUI ")), qPrintable(lines[0]));
         QVERIFY2(lines[1].contains(QStringLiteral(" - ERROR - ShowHidePW:")), qPrintable(lines[1]));
-        QVERIFY(ctx.passwordShown); // nothing was flipped
+        QVERIFY(ctx.window.passwordShown); // nothing was flipped
     }
 
     void closeRunsTheHandlerAndAccepts() {

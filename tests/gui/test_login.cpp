@@ -146,7 +146,7 @@ void TestLogin::emptyField() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.chinese = chinese;
+    w.ctx.window.chinese = chinese;
     const int connectionsBefore = m_lab.connections();
     w.fillForm(0, group, user, password);
 
@@ -155,7 +155,7 @@ void TestLogin::emptyField() {
     QCOMPARE(w.ui.errorlabel->text(), message);
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
     QVERIFY(w.ui.loginprogressBar->isHidden());
-    QVERIFY(!w.ctx.loginRunning);
+    QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QCOMPARE(m_lab.connections(), connectionsBefore);
     QVERIFY(!QFile::exists(accountsFilePath()));
 }
@@ -169,7 +169,7 @@ void TestLogin::missingOpenVpnOpensThePathPanel() {
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
 
     QVERIFY(!w.ui.select_dir_frame->isHidden());
-    QVERIFY(w.ctx.openVpnFolder.isEmpty());
+    QVERIFY(w.ctx.tools.openVpnFolder.isEmpty());
     QVERIFY(w.ui.loginprogressBar->isHidden());
     QVERIFY(w.ui.errorlabel->text().isEmpty());
     QCOMPARE(m_lab.connections(), connectionsBefore);
@@ -187,7 +187,7 @@ void TestLogin::successfulLogin() {
     QFETCH(bool, remember);
     QFETCH(bool, listViewBefore);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.listViewShown = listViewBefore;
+    w.ctx.devices.listViewShown = listViewBefore;
     const int activationsBefore = m_lab.requests(QStringLiteral("activation")).size();
     // Blanks around the group are typed by the user: sent without them, saved with them.
     const QString typedGroup = QStringLiteral(" ") + kGroup + QStringLiteral("  ");
@@ -210,8 +210,8 @@ void TestLogin::successfulLogin() {
                             QStringLiteral("client.ovpn")};
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY2(QFile::exists(configFile(w, names.at(i))), qPrintable(names.at(i)));
-        QCOMPARE(w.ctx.provisionedFiles.at(i),
-                 w.ctx.openVpnFolder + QStringLiteral("/config/") + names.at(i));
+        QCOMPARE(w.ctx.session.provisionedFiles.inFetchOrder().at(i),
+                 w.ctx.tools.openVpnFolder + QStringLiteral("/config/") + names.at(i));
     }
 
     // The account is saved first, as typed, with its password protected.
@@ -227,21 +227,21 @@ void TestLogin::successfulLogin() {
 
     // The user tab with the cards of the four devices, the status line and the connection panel.
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
-    QCOMPARE(w.ctx.deviceRecords.size(), 4);
-    QVERIFY(!w.ctx.listViewShown);
+    QCOMPARE(w.ctx.devices.records.size(), 4);
+    QVERIFY(!w.ctx.devices.listViewShown);
     QVERIFY(!w.ui.view_tableWidget->isHidden());
     QVERIFY(w.ui.tableWidget->isHidden());
     QVERIFY(w.ui.SearchlineEdit->isHidden());
     QVERIFY(hasCell(w.ui.view_tableWidget, 0, 0));
     QVERIFY(w.ui.userinfolabel->text().startsWith(kGroup + QStringLiteral("\\") + kUser +
                                                   QStringLiteral("  Login Time:")));
-    QCOMPARE(w.ctx.loginAccount, (QStringList{kGroup, kUser, kPassword}));
+    QVERIFY(w.ctx.session.account == (LoginAccount{kGroup, kUser, kPassword}));
     QVERIFY(!w.ui.connect_frame->isHidden());
     QVERIFY(w.ui.confirmframe->isHidden());
 
     // The tunnel was started, and the login is over.
     QCOMPARE(w.openVpnStarts(), 1);
-    QVERIFY(!w.ctx.loginRunning);
+    QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QVERIFY(w.ui.loginprogressBar->isHidden());
     QVERIFY(w.ui.errorlabel->text().isEmpty());
 
@@ -255,7 +255,7 @@ void TestLogin::successfulLogin() {
 
 void TestLogin::refusedLogin() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.chinese = false;
+    w.ctx.window.chinese = false;
     w.fillForm(0, kGroup, kRefusedUser, kPassword);
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -267,17 +267,17 @@ void TestLogin::refusedLogin() {
     QVERIFY(!QFile::exists(accountsFilePath()));
     QVERIFY(!QDir(w.path(QStringLiteral("vpn/config"))).exists());
     QCOMPARE(w.openVpnStarts(), 0);
-    QVERIFY(!w.ctx.loginRunning);
+    QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QVERIFY(w.ui.loginprogressBar->isHidden());
-    QVERIFY(w.ctx.loginAccount.isEmpty());
+    QVERIFY(!w.ctx.session.account);
 }
 
 void TestLogin::statusQueryFailsAccountStillSaved() {
     LoginWindow w(kServiceIp, m_lab.caFile());
     // A refresh after this login still uses the credentials of the previous successful one.
-    const QStringList previous{QStringLiteral("Earlier"), QStringLiteral("earlier@example.com"),
-                               QStringLiteral("old-pass")};
-    w.ctx.loginAccount = previous;
+    const LoginAccount previous{QStringLiteral("Earlier"), QStringLiteral("earlier@example.com"),
+                                QStringLiteral("old-pass")};
+    w.ctx.session.account = previous;
     w.fillForm(0, kGroup, kNoStatusUser, kPassword);
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -286,8 +286,8 @@ void TestLogin::statusQueryFailsAccountStillSaved() {
     QVERIFY(saved.ok);
     QCOMPARE(saved.records.size(), size_t(1));
     QCOMPARE(*saved.records.front().userName(), kNoStatusUser);
-    QCOMPARE(w.ctx.loginAccount, previous);
-    QVERIFY(w.ctx.deviceRecords.isEmpty());
+    QVERIFY(w.ctx.session.account == previous);
+    QVERIFY(w.ctx.devices.records.isEmpty());
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
     QVERIFY(w.ui.view_tableWidget->isHidden());
     QVERIFY(w.ui.tableWidget->isHidden());
@@ -312,7 +312,7 @@ void TestLogin::pathPanelDone() {
     QVERIFY(!w.ui.select_dir_frame->isHidden());
     const int activationsBefore = m_lab.requests(QStringLiteral("activation")).size();
     if (rootChosen) // what the panel's OpenVPN chooser leaves behind
-        w.ctx.openVpnFolder = w.installOpenVpn(QStringLiteral("OpenVPN"));
+        w.ctx.tools.openVpnFolder = w.installOpenVpn(QStringLiteral("OpenVPN"));
 
     QTest::mouseClick(w.ui.select_dir_pushButton, Qt::LeftButton);
 
@@ -326,7 +326,7 @@ void TestLogin::pathPanelDone() {
     QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activationsBefore + 1);
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
     QVERIFY(QFile::exists(w.path(QStringLiteral("OpenVPN/config/client.ovpn"))));
-    QCOMPARE(w.ui.openvpn_lineEdit->text(), w.ctx.openVpnFolder);
+    QCOMPARE(w.ui.openvpn_lineEdit->text(), w.ctx.tools.openVpnFolder);
 }
 
 void TestLogin::registrationLink_data() {
@@ -363,11 +363,11 @@ void TestLogin::hostileConfigurationRefused_data() {
 void TestLogin::hostileConfigurationRefused() {
     QFETCH(QString, name);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.chinese = false;
+    w.ctx.window.chinese = false;
     QTemporaryDir mark;
     QVERIFY(service_test::writeFile(mark.filePath(QStringLiteral("marker.sh")),
                                     "#!/bin/sh\necho ran >\"$0.ran\"\n"));
-    const QString config = configFolderFor(w.ctx.openVpnFolder);
+    const QString config = configFolderFor(w.ctx.tools.openVpnFolder);
 
     // The case's files in its certificate folder, the demo's for the rest, placeholders filled in.
     const QDir data(m_lab.data.path());
@@ -401,7 +401,7 @@ void TestLogin::hostileConfigurationRefused() {
     QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("Get File Error!"));
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
     QVERIFY(w.ui.loginprogressBar->isHidden());
-    QVERIFY(!w.ctx.loginRunning);
+    QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QCOMPARE(w.openVpnStarts(), 0);
     QVERIFY(!QFile::exists(accountsFilePath()));
     // The files fetched before the refusal are gone too.
@@ -444,14 +444,14 @@ void TestLogin::allowlistedProfileLogsIn() {
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
     QCOMPARE(w.openVpnStarts(), 1);
     QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
-             served + clientConfigAdditions(w.ctx.openVpnFolder, certName));
+             served + clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
 }
 
 // The config folder is readable by every local user: logins of several accounts that fail, each at
 // another point, leave none of their files there; the good login after them leaves exactly its five.
 void TestLogin::failedLoginsLeaveNoFiles() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.chinese = false;
+    w.ctx.window.chinese = false;
     const QDir data(m_lab.data.path());
     for (const QString& certName :
          {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config")}) {
@@ -467,7 +467,7 @@ void TestLogin::failedLoginsLeaveNoFiles() {
                                             bytes));
         }
     }
-    const QString config = configFolderFor(w.ctx.openVpnFolder);
+    const QString config = configFolderFor(w.ctx.tools.openVpnFolder);
     const QList<QPair<QString, QString>> failing{{kDroppedUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedConfigUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedUser, QStringLiteral("User Information Error!")},

@@ -48,7 +48,9 @@ private:
     // Logs `user` in through the form and leaves the tunnel counted as up; the progress tick is
     // stopped so that nothing changes behind the test's back.
     void signIn(LoginWindow& w, const QString& user, int region = 0);
-    QStringList provisionedFiles(const LoginWindow& w) const { return w.ctx.provisionedFiles; }
+    QStringList provisionedFiles(const LoginWindow& w) const {
+        return w.ctx.session.provisionedFiles.inFetchOrder();
+    }
 
     ServiceLab m_lab;
 };
@@ -67,9 +69,9 @@ void TestSignout::signIn(LoginWindow& w, const QString& user, int region) {
     w.fillForm(region, kGroup, user, kPassword);
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
-    w.ctx.connectProgressTimer->stop();
-    w.ctx.tunnelUp = true;
-    w.ctx.heartbeat.lastPingAnswered = true;
+    w.ctx.tunnel.connectProgressTimer->stop();
+    w.ctx.tunnel.shared.tunnelUp = true;
+    w.ctx.tunnel.shared.pingAnswered = true;
     QVERIFY(openVpnRuns(w.platform));
 }
 
@@ -105,7 +107,7 @@ void TestSignout::cancelClosesThePanel() {
     for (const QString& file : provisionedFiles(w))
         QVERIFY(QFile::exists(file));
     QVERIFY(openVpnRuns(w.platform));
-    QVERIFY(w.ctx.tunnelUp);
+    QVERIFY(w.ctx.tunnel.shared.tunnelUp);
 }
 
 void TestSignout::confirmedSignout_data() {
@@ -129,7 +131,7 @@ void TestSignout::confirmedSignout() {
     if (!reachable)
         w.ctx.deployment.regions[1].serviceAddress = kNobody;
     if (fileDeletedByHand)
-        QVERIFY(QFile::remove(w.ctx.provisionedFiles.at(1)));
+        QVERIFY(QFile::remove(provisionedFiles(w).at(1)));
     const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
     // The login listed the files it wrote for the uninstaller.
     const QString record = credentials_record::recordPath(w.ctx.installRoot);
@@ -158,15 +160,15 @@ void TestSignout::confirmedSignout() {
     QVERIFY(!w.platform.callsOf("endOwned").empty());
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
     QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("离线状态"));
-    QVERIFY(!w.ctx.tunnelUp);
-    QVERIFY(!w.ctx.heartbeat.lastPingAnswered);
+    QVERIFY(!w.ctx.tunnel.shared.tunnelUp);
+    QVERIFY(!w.ctx.tunnel.shared.pingAnswered);
     // The form is refilled from the saved accounts.
     QCOMPARE(w.ui.serverLocationComb->currentIndex(), 1);
     QCOMPARE(w.ui.NameCombox->currentText(), user);
     QCOMPARE(w.ui.passwordEdit->text(), kPassword);
     // The saved accounts and the device records are left as they were.
     QVERIFY(QFile::exists(accountsFilePath()));
-    QCOMPARE(w.ctx.deviceRecords.size(), 4);
+    QCOMPARE(w.ctx.devices.records.size(), 4);
     QVERIFY(w.logLines().isEmpty());
 }
 
@@ -199,7 +201,7 @@ void TestSignout::accountsFileGone() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.chinese = chinese;
+    w.ctx.window.chinese = chinese;
     signIn(w, kUser);
     QVERIFY(QFile::remove(accountsFilePath()));
     const int connectionsBefore = m_lab.connections();
@@ -211,7 +213,7 @@ void TestSignout::accountsFileGone() {
     for (const QString& file : provisionedFiles(w))
         QVERIFY(QFile::exists(file));
     QVERIFY(openVpnRuns(w.platform));
-    QVERIFY(w.ctx.tunnelUp);
+    QVERIFY(w.ctx.tunnel.shared.tunnelUp);
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
     const QStringList log = w.logLines();
     QCOMPARE(log.size(), 1);
@@ -238,10 +240,10 @@ void TestSignout::noSavedAccount() {
 
 void TestSignout::fileThatCannotBeDeleted() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.chinese = false;
+    w.ctx.window.chinese = false;
     signIn(w, kUser);
     // The client certificate's place is taken by a folder with something in it.
-    const QString blocked = w.ctx.provisionedFiles.at(2);
+    const QString blocked = provisionedFiles(w).at(2);
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
     const int connectionsBefore = m_lab.connections();
@@ -251,10 +253,10 @@ void TestSignout::fileThatCannotBeDeleted() {
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("Remove File Error!"));
     // Files are left: the list of them stays for the uninstaller.
     QVERIFY(QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
-    QVERIFY(!QFile::exists(w.ctx.provisionedFiles.at(0)));
-    QVERIFY(!QFile::exists(w.ctx.provisionedFiles.at(1)));
-    QVERIFY(QFile::exists(w.ctx.provisionedFiles.at(3)));
-    QVERIFY(QFile::exists(w.ctx.provisionedFiles.at(4)));
+    QVERIFY(!QFile::exists(provisionedFiles(w).at(0)));
+    QVERIFY(!QFile::exists(provisionedFiles(w).at(1)));
+    QVERIFY(QFile::exists(provisionedFiles(w).at(3)));
+    QVERIFY(QFile::exists(provisionedFiles(w).at(4)));
     QCOMPARE(m_lab.connections(), connectionsBefore);
     QVERIFY(openVpnRuns(w.platform));
     QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);

@@ -2,10 +2,10 @@
 // handler, with the fake platform in a fresh install root per case.
 #include "app_context.h"
 #include "app_log.h"
-#include "deal_with_user_info.h"
 #include "fake_platform.h"
 #include "my_widgets.h"
 #include "pellucor_viewer.h"
+#include "saved_accounts_form.h"
 #include "temp_install_root.h"
 #include "vpngui.h"
 
@@ -33,9 +33,9 @@ struct StartedWindow {
     explicit StartedWindow(FakePlatform& fake)
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), savedAccounts(fake, log) {
         ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
-        ctx.mainWindow = &window;
-        ctx.ui = &ui;
-        ctx.savedAccounts = &savedAccounts;
+        ctx.window.main = &window;
+        ctx.window.ui = &ui;
+        ctx.window.savedAccounts = &savedAccounts;
         buildMainWindow(ctx);
     }
 
@@ -96,7 +96,7 @@ void TestStartup::firstStartOpensTheLoginTabInChinese() {
     QCOMPARE(w.ui.NameCombox->currentText(), QString());
     QCOMPARE(w.ui.passwordEdit->text(), QString());
     QCOMPARE(w.ctx.installRoot, QDir::currentPath());
-    QCOMPARE(w.ctx.openVpnLogPath, QDir::current().filePath(QStringLiteral("openvpn.log")));
+    QCOMPARE(w.ctx.tunnel.logPath, QDir::current().filePath(QStringLiteral("openvpn.log")));
     const QByteArray saved = readFile(QStringLiteral("Parameter/path.json"));
     QVERIFY2(saved.endsWith("\"language\": true}]"), saved.constData());
 }
@@ -126,7 +126,7 @@ void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
     file.close();
     StartedWindow w(m_platform);
     QVERIFY(w.ui.english_radioButton->isChecked());
-    QVERIFY(!w.ctx.chinese);
+    QVERIFY(!w.ctx.window.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(w.ui.tabWidget->tabText(0), QStringLiteral("Login"));
     QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
@@ -153,12 +153,12 @@ void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
     StartedWindow w(m_platform);
     const std::string ping = platform::imageName("ping");
     m_platform.setRunning({ping, ping});
-    w.ctx.heartbeat.lastPingAnswered = true;
+    w.ctx.tunnel.shared.pingAnswered = true;
     w.window.show();
     QVERIFY(w.window.close());
-    QVERIFY(!w.ctx.heartbeat.lastPingAnswered);
-    QVERIFY(w.ctx.heartbeat.stopRequested);
-    QVERIFY(w.ctx.closing);
+    QVERIFY(!w.ctx.tunnel.shared.pingAnswered);
+    QVERIFY(w.ctx.tunnel.shared.heartbeatStopRequested);
+    QVERIFY(w.ctx.tunnel.shared.closing);
     // The heartbeat's own ping is ended; other programs' pings are not.
     QCOMPARE(m_platform.callsOf("cancelPing").size(), size_t(1));
     QCOMPARE(m_platform.runningProcesses, (std::vector<std::string>{ping, ping}));
@@ -168,8 +168,8 @@ void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
 
 void TestStartup::closeWithOpenVpnSignsOutFirst() {
     StartedWindow w(m_platform);
-    w.ctx.tunnel = m_platform.startOwned(platform::imageName("openvpn"), "",
-                                         QDir::currentPath().toStdString(), platform::WindowMode::Hidden);
+    w.ctx.tunnel.openVpn = m_platform.startOwned(
+        platform::imageName("openvpn"), "", QDir::currentPath().toStdString(), platform::WindowMode::Hidden);
     w.window.show();
     QVERIFY(w.window.close());
     // With no saved account the sign-out stops at reading the accounts, and says so.

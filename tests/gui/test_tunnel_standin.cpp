@@ -3,9 +3,9 @@
 // namespaces of scripts/netns-run, where ending "openvpn" by name reaches nothing but our own.
 
 #include "app_context.h"
+#include "heartbeat.h"
 #include "my_widgets.h"
 #include "openvpn.h"
-#include "ping_thread.h"
 #include "platform.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
@@ -53,8 +53,8 @@ struct StandinWindow {
     StandinWindow() {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
-        ctx.openVpnLogPath = dir.filePath(QStringLiteral("openvpn.log"));
-        ctx.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
+        ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
+        ctx.tools.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
         ctx.timings.afterKillStep = ms(20);
@@ -62,8 +62,8 @@ struct StandinWindow {
         // The stand-in is a shell script: on a loaded machine its first lines can take a second.
         ctx.timings.verificationWait = ms(200);
         ctx.timings.verificationRetry = ms(600);
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
         ui.setupUi(&window);
         ui.connect_frame->hide();
         connectTunnelHandlers(ctx);
@@ -130,8 +130,8 @@ void TestTunnelStandin::connectThenDisconnect() {
     writeFile(w.dir.filePath(QStringLiteral("vpn/config/client.ovpn")),
               "client\ndev tun\nremote 127.0.0.1 1194\n" + marker);
     if (!earlierLog.isEmpty())
-        writeFile(w.ctx.openVpnLogPath, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
-    w.ctx.tunnelUp = !up;
+        writeFile(w.ctx.tunnel.logPath, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
+    w.ctx.tunnel.shared.tunnelUp = !up;
     setPingAnswered(w.ctx, !up);
     // Another program's "openvpn", which nothing here may end.
     const QString foreignPath = w.dir.filePath(QStringLiteral("other/openvpn"));
@@ -143,23 +143,23 @@ void TestTunnelStandin::connectThenDisconnect() {
 
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QVERIFY(w.openvpnRuns());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.ctx.connectProgressTimer->isActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.ctx.tunnel.connectProgressTimer->isActive(), 15000);
 
     QCOMPARE(w.barValues.mid(0, 4), (QList<int>{10, 20, 50, 51}));
     QCOMPARE(w.barValues.last(), 99);
     QVERIFY(w.ui.connect_progressBar->isHidden());
-    QCOMPARE(bool(w.ctx.tunnelUp), up);
+    QCOMPARE(bool(w.ctx.tunnel.shared.tunnelUp), up);
     QCOMPARE(pingAnswered(w.ctx), up);
     QCOMPARE(w.ui.errorlabel_2->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), up ? kUpColour : kDownColour);
     QCOMPARE(fileBytes(w.log.filePath()).contains("checkvpnlog_isconnect timeout"), !up);
     QVERIFY(w.openvpnRuns()); // a failed verification leaves OpenVPN running, as a real one retries
 
-    w.ctx.tunnelUp = true;
+    w.ctx.tunnel.shared.tunnelUp = true;
     setPingAnswered(w.ctx, true);
     QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
     QVERIFY(!w.openvpnRuns());
-    QVERIFY(!w.ctx.tunnelUp);
+    QVERIFY(!w.ctx.tunnel.shared.tunnelUp);
     QVERIFY(!pingAnswered(w.ctx));
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), kDownColour);

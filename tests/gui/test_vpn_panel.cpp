@@ -1,14 +1,15 @@
 // The connection panel, its log view, the status indicator and the tunnel's controls on the real
 // window (offscreen), with the fake platform.
 
+#include "connection_panel.h"
 #include "layout_shrink.h"
 #include "my_widgets.h"
 #include "ping_output.h"
-#include "ping_thread.h"
+#include "status_indicator.h"
 #include "step_wait.h"
 #include "test_tunnel_fixture.h"
+#include "tunnel_watch.h"
 #include "tunnel_wiring.h"
-#include "vpn_panel.h"
 #include "vpngui.h"
 
 #include <QApplication>
@@ -37,8 +38,8 @@ struct PanelWindow {
     MainWindow window; // destroyed before ui, which only points into it
 
     explicit PanelWindow(bool withPictures = true) {
-        f.ctx.ui = &ui;
-        f.ctx.mainWindow = &window;
+        f.ctx.window.ui = &ui;
+        f.ctx.window.main = &window;
         ui.setupUi(&window);
         ui.confirmframe->hide();
         ui.connect_frame->hide();
@@ -113,7 +114,7 @@ void TestVpnPanel::indicator() {
     QFETCH(QString, label);
     QFETCH(QRgb, colour);
     PanelWindow w;
-    w.f.ctx.chinese = chinese;
+    w.f.ctx.window.chinese = chinese;
     w.ui.errorlabel_2->setText(QStringLiteral("earlier text"));
     w.ui.set_pushButton->setIconSize(QSize(16, 16));
 
@@ -226,7 +227,7 @@ void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
 
     showOpenVpnLog(w.f.ctx);
     QCOMPARE(w.ui.connect_listWidget->count(), log.count('\n') + 1); // shown in full
-    QCOMPARE(QFileInfo::exists(w.f.ctx.openVpnLogPath), !deleted);
+    QCOMPARE(QFileInfo::exists(w.f.ctx.tunnel.logPath), !deleted);
     QCOMPARE(w.f.appLogRecords(), QStringList{});
 
     showOpenVpnLog(w.f.ctx); // the next refill shows what is left
@@ -247,10 +248,10 @@ void TestVpnPanel::panelToggles() {
     w.ui.SearchButton->setHidden(!listView);
     w.ui.confirmframe->show();
     w.ui.connect_progressBar->show();
-    w.f.ctx.managerToolFolder = QStringLiteral("C:/Ornith");
-    w.f.ctx.openVpnFolder = QStringLiteral("D:/vpn");
-    w.f.ctx.vncViewerFolder = QStringLiteral("E:/vnc");
-    w.f.ctx.tunnelUp = true;
+    w.f.ctx.tools.managerToolFolder = QStringLiteral("C:/Ornith");
+    w.f.ctx.tools.openVpnFolder = QStringLiteral("D:/vpn");
+    w.f.ctx.tools.vncViewerFolder = QStringLiteral("E:/vnc");
+    w.f.ctx.tunnel.shared.tunnelUp = true;
     w.f.write(QStringLiteral("openvpn.log"), "a\nb\n");
 
     toggleConnectionPanel(w.f.ctx);
@@ -303,14 +304,14 @@ void TestVpnPanel::panelOpensScrolledToTheNewestLine() {
 void TestVpnPanel::wiredControls() {
     PanelWindow w;
     connectTunnelHandlers(w.f.ctx);
-    QVERIFY(w.f.ctx.connectProgressTimer);
-    QCOMPARE(w.f.ctx.connectProgressTimer->parent(), &w.window);
+    QVERIFY(w.f.ctx.tunnel.connectProgressTimer);
+    QCOMPARE(w.f.ctx.tunnel.connectProgressTimer->parent(), &w.window);
 
     QTest::mouseClick(w.ui.set_pushButton, Qt::LeftButton);
     QVERIFY(!w.ui.connect_frame->isHidden());
 
     // Connect without an OpenVPN installation: the path test stops it.
-    w.f.ctx.openVpnFolder = w.f.path(QStringLiteral("vpn"));
+    w.f.ctx.tools.openVpnFolder = w.f.path(QStringLiteral("vpn"));
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("VPN 路径错误"));
     QVERIFY(w.ui.connect_progressBar->isHidden());
@@ -320,9 +321,9 @@ void TestVpnPanel::wiredControls() {
     w.f.platform.startedProgramsRun = false;
     QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
     QCOMPARE(w.ui.connect_progressBar->value(), 50);
-    QVERIFY(w.f.ctx.connectProgressTimer->isActive());
+    QVERIFY(w.f.ctx.tunnel.connectProgressTimer->isActive());
     QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("连接失败"));
-    QVERIFY(!w.f.ctx.connectProgressTimer->isActive());
+    QVERIFY(!w.f.ctx.tunnel.connectProgressTimer->isActive());
 
     QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
     QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
@@ -340,9 +341,9 @@ void TestVpnPanel::heartbeatReachesTheIndicator() {
     startHeartbeat(w.f.ctx);
     QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
     QCOMPARE(w.indicatorColour(), kUpColour);
-    QVERIFY(w.f.ctx.tunnelUp);
+    QVERIFY(w.f.ctx.tunnel.shared.tunnelUp);
     waitForHeartbeat(w.f.ctx);
-    QVERIFY(!w.f.ctx.heartbeatThread && !w.f.ctx.statusPollTimer);
+    QVERIFY(!w.f.ctx.tunnel.heartbeatThread && !w.f.ctx.tunnel.statusPollTimer);
 }
 
 void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
@@ -358,7 +359,7 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
     struct StopAll {
         AppContext& ctx;
         ~StopAll() {
-            ctx.connectProgressTimer->stop();
+            ctx.tunnel.connectProgressTimer->stop();
             waitForHeartbeat(ctx);
         }
     } stopAll{w.f.ctx};
@@ -369,21 +370,21 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
     QRgb indicatorDuringStep = 0;
     bool stepEnded = false;
     QTimer::singleShot(0, [&] {
-        w.f.ctx.connectProgressTimer->start(1);
+        w.f.ctx.tunnel.connectProgressTimer->start(1);
         startHeartbeat(w.f.ctx);
         step_wait::pause(std::chrono::milliseconds(150));
-        ticksDuringStep = w.f.ctx.connectProgressTicks;
+        ticksDuringStep = w.f.ctx.tunnel.connectProgressTicks;
         indicatorDuringStep = w.indicatorColour();
         stepEnded = true;
     });
     QTRY_VERIFY(stepEnded);
     QCOMPARE(ticksDuringStep, 0);
     QCOMPARE(indicatorDuringStep, kDownColour);
-    QVERIFY(w.f.ctx.tunnelUp); // the poll itself is not held, only its window update
+    QVERIFY(w.f.ctx.tunnel.shared.tunnelUp); // the poll itself is not held, only its window update
 
     // After the step both come.
     QTRY_COMPARE(w.indicatorColour(), kUpColour);
-    QTRY_VERIFY(w.f.ctx.connectProgressTicks > 0);
+    QTRY_VERIFY(w.f.ctx.tunnel.connectProgressTicks > 0);
 }
 
 QTEST_MAIN(TestVpnPanel)

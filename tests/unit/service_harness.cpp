@@ -134,7 +134,11 @@ ClientFixture::ClientFixture(const QString& serviceIp, const QString& caFile,
     ctx.timings.network = network;
     for (RegionEndpoint& region : ctx.deployment.regions)
         region = RegionEndpoint{serviceIp, QStringLiteral("portal.pellucor.test"), caFile, kServerName};
-    ctx.serviceAddress = serviceIp;
+    ctx.session.serviceAddress = serviceIp;
+}
+
+ServiceEndpoint ClientFixture::service() const {
+    return ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network);
 }
 
 ClientFixture::~ClientFixture() {

@@ -81,7 +81,7 @@ public:
 
 // A client context in a fresh temporary install root (made the working directory while the
 // fixture lives), with every region pointing at `serviceIp`, trusting `caFile` and expecting the
-// demo server name; serviceAddress already set to region 0.
+// demo server name; the session's service already set to region 0.
 class ClientFixture {
 public:
     ClientFixture(const QString& serviceIp, const QString& caFile,
@@ -91,6 +91,8 @@ public:
     ClientFixture& operator=(const ClientFixture&) = delete;
 
     QString path(const QString& relative) const;
+    // The session's service, as the program hands it to an exchange.
+    ServiceEndpoint service() const;
     // The warning and error lines of PLR.log, as the log wrote them.
     QStringList logLines() const;
     // `text` as it reads back from PLR.log (the log writes in the locale's code page).

@@ -1,10 +1,10 @@
 // Saved accounts: the file "UseInfo.json", its protected passwords and the login form's cascade.
 
 #include "app_context.h"
-#include "deal_with_user_info.h"
 #include "fake_platform.h"
 #include "my_widgets.h"
 #include "platform_linux.h"
+#include "saved_accounts_form.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
 #include "vpngui.h"
@@ -75,9 +75,9 @@ struct Program {
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(platform ? *platform : fake, log),
           accounts(ctx.platform, log) {
         ui.setupUi(&window);
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
-        ctx.savedAccounts = &accounts;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
+        ctx.window.savedAccounts = &accounts;
         accounts.clock = [] {
             return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
         };

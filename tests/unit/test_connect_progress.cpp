@@ -3,9 +3,9 @@
 
 #include "connect_progress.h"
 #include "forwarding_platform.h"
+#include "heartbeat.h"
 #include "messages.h"
 #include "openvpn.h"
-#include "ping_thread.h"
 #include "test_tunnel_fixture.h"
 
 #include <QTimer>
@@ -44,7 +44,7 @@ public:
         events.append(connected ? QStringLiteral("indicator up") : QStringLiteral("indicator down"));
         const MessagePair up{"在线状态", "Connected"};
         const MessagePair down{"离线状态", "Disconnected"};
-        label = pick(connected ? up : down, m_ctx.chinese);
+        label = pick(connected ? up : down, m_ctx.window.chinese);
     }
     void refreshLog() override { events.append(QStringLiteral("log view refilled")); }
 
@@ -109,10 +109,10 @@ struct ProgressFixture {
 
     ProgressFixture() {
         ctx.installRoot = f.ctx.installRoot;
-        ctx.openVpnLogPath = f.ctx.openVpnLogPath;
+        ctx.tunnel.logPath = f.ctx.tunnel.logPath;
         ctx.timings = TunnelFixture::shrunkTimings();
-        ctx.connectProgressTimer = &timer;
-        ctx.openVpnFolder = f.path(QStringLiteral("vpn"));
+        ctx.tunnel.connectProgressTimer = &timer;
+        ctx.tools.openVpnFolder = f.path(QStringLiteral("vpn"));
     }
     // Runs ticks by hand until the tick stops itself (or `limit` ticks have run).
     int tickUntilStopped(int limit = 200) {
@@ -193,13 +193,13 @@ void TestConnectProgress::startFailures() {
     QFETCH(bool, logViewRefilled);
 
     ProgressFixture p;
-    p.ctx.tunnelUp = true;
+    p.ctx.tunnel.shared.tunnelUp = true;
     setPingAnswered(p.ctx, true);
     p.f.makeOpenVpnRoot(scenario != QLatin1String("no executable"),
                         scenario != QLatin1String("no configuration"));
     const QString executable = p.f.path(QStringLiteral("vpn/bin/") + image("openvpn"));
     if (scenario == QLatin1String("executable vanishes")) // while the earlier tunnel is ended
-        p.ctx.tunnel = std::make_unique<EarlierTunnel>([executable] { QFile::remove(executable); });
+        p.ctx.tunnel.openVpn = std::make_unique<EarlierTunnel>([executable] { QFile::remove(executable); });
     if (scenario == QLatin1String("never runs"))
         p.f.platform.startedProgramsRun = false;
     if (scenario == QLatin1String("tls failure"))
@@ -216,7 +216,7 @@ void TestConnectProgress::startFailures() {
     QCOMPARE(p.view.lastMessage(), message);
     QCOMPARE(p.view.barValues(), bar);
     QCOMPARE(p.view.events.lastIndexOf(QStringLiteral("bar hidden")) < 0, barShownAtEnd);
-    QCOMPARE(bool(p.ctx.tunnelUp), tunnelFlagAfter);
+    QCOMPARE(bool(p.ctx.tunnel.shared.tunnelUp), tunnelFlagAfter);
     QCOMPARE(pingAnswered(p.ctx), heartbeatAfter);
     QCOMPARE(p.view.events.contains(QStringLiteral("log view refilled")), logViewRefilled);
     QVERIFY(!p.timer.isActive());
@@ -233,7 +233,7 @@ void TestConnectProgress::startFailures() {
 
 void TestConnectProgress::startThatVerifiesUp() {
     ProgressFixture p;
-    p.ctx.chinese = false;
+    p.ctx.window.chinese = false;
     p.f.makeOpenVpnRoot(true, true);
     p.hooks.onStart = [&p](const std::string&) {
         p.f.write(QStringLiteral("openvpn.log"), successLogWhileUp(), true);
@@ -244,7 +244,7 @@ void TestConnectProgress::startThatVerifiesUp() {
     QCOMPARE(p.timer.interval(), 1);
     QCOMPARE(p.tickUntilStopped(), 1); // OpenVPN runs at the first tick
 
-    QVERIFY(p.ctx.tunnelUp);
+    QVERIFY(p.ctx.tunnel.shared.tunnelUp);
     QVERIFY(pingAnswered(p.ctx));
     QCOMPARE(p.view.events.mid(p.view.events.indexOf(QStringLiteral("bar 99"))),
              (QStringList{QStringLiteral("bar 99"), QStringLiteral("indicator up"),
@@ -270,7 +270,7 @@ void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {
     connectTunnel(p.ctx, p.view);
     p.tickUntilStopped();
     QCOMPARE(decodes, 7);
-    QVERIFY(p.ctx.tunnelUp);
+    QVERIFY(p.ctx.tunnel.shared.tunnelUp);
     QVERIFY(p.view.events.contains(QStringLiteral("indicator up")));
     QVERIFY(!p.f.appLogRecords().contains(QStringLiteral("WARNING - checkvpnlog_isconnect timeout")));
 }
@@ -287,7 +287,7 @@ void TestConnectProgress::earlierRunsSuccessDoesNotCount() {
     };
     connectTunnel(p.ctx, p.view);
     p.tickUntilStopped();
-    QVERIFY(!p.ctx.tunnelUp);
+    QVERIFY(!p.ctx.tunnel.shared.tunnelUp);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("离线状态"));
 }
 
@@ -298,12 +298,12 @@ void TestConnectProgress::timerDrivesTheTicks() {
     QObject::connect(&p.timer, &QTimer::timeout, [&p] { checkConnectProgress(p.ctx, p.view); });
     connectTunnel(p.ctx, p.view);
     QTRY_VERIFY(!p.timer.isActive());
-    QCOMPARE(p.ctx.connectProgressTicks, 51);
+    QCOMPARE(p.ctx.tunnel.connectProgressTicks, 51);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));
 
     // A new start counts from zero again.
     connectTunnel(p.ctx, p.view);
-    QCOMPARE(p.ctx.connectProgressTicks, 0);
+    QCOMPARE(p.ctx.tunnel.connectProgressTicks, 0);
     QVERIFY(p.timer.isActive());
     p.timer.stop();
 }
@@ -329,19 +329,19 @@ void TestConnectProgress::stop() {
     QFETCH(bool, flagsAfter);
     QFETCH(int, foreign);
     ProgressFixture p;
-    p.ctx.chinese = !english;
-    p.ctx.tunnelUp = true;
+    p.ctx.window.chinese = !english;
+    p.ctx.tunnel.shared.tunnelUp = true;
     setPingAnswered(p.ctx, true);
     const std::string openvpn = platform::imageName("openvpn");
     p.f.platform.setRunning(std::vector<std::string>(size_t(foreign), openvpn));
-    p.ctx.tunnel =
+    p.ctx.tunnel.openVpn =
         p.f.platform.startOwned(openvpn, "", p.f.dir.path().toStdString(), platform::WindowMode::Hidden);
     p.f.platform.endRemovesProcesses = processGoes;
 
     disconnectTunnel(p.ctx, p.view);
 
     QCOMPARE(p.view.lastMessage(), message);
-    QCOMPARE(bool(p.ctx.tunnelUp), flagsAfter);
+    QCOMPARE(bool(p.ctx.tunnel.shared.tunnelUp), flagsAfter);
     QCOMPARE(pingAnswered(p.ctx), flagsAfter);
     const QString waiting = english ? QStringLiteral("message Disconnecting, please wait......")
                                     : QStringLiteral("message 断开连接中......");

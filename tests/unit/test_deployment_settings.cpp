@@ -65,7 +65,7 @@ void TestDeploymentSettings::builtInValues() {
 
 void TestDeploymentSettings::noFileKeepsBuiltIns() {
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
-    loadDeployment(f.ctx);
+    f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
     QCOMPARE(f.ctx.deployment.regions[1].serviceAddress,
              builtInDeploymentSettings().regions[1].serviceAddress);
     QCOMPARE(f.ctx.deployment.regions[2].portalHost, builtInDeploymentSettings().regions[2].portalHost);
@@ -105,7 +105,7 @@ void TestDeploymentSettings::overrides() {
     QFETCH(QString, tunnel);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
-    loadDeployment(f.ctx);
+    f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
     QCOMPARE(f.ctx.deployment.regions[0].serviceAddress, address0);
     QCOMPARE(f.ctx.deployment.regions[0].trustAnchorFile, anchor0);
     QCOMPARE(f.ctx.deployment.regions[2].serviceAddress, address2);
@@ -139,7 +139,7 @@ void TestDeploymentSettings::unusableFile() {
     QFETCH(QByteArray, json);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
-    loadDeployment(f.ctx);
+    f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
     const DeploymentSettings builtIn = builtInDeploymentSettings();
     for (int i = 0; i < DeploymentSettings::kRegionCount; ++i) {
         QCOMPARE(f.ctx.deployment.regions[size_t(i)].serviceAddress,
@@ -176,9 +176,9 @@ void TestDeploymentSettings::regionChoice() {
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     for (int i = 0; i < 3; ++i)
         f.ctx.deployment.regions[size_t(i)].serviceAddress = QStringLiteral("192.0.2.1%1").arg(i);
-    f.ctx.serviceAddress = QStringLiteral("unchanged");
-    QCOMPARE(selectRegionService(f.ctx, index), ok);
-    QCOMPARE(f.ctx.serviceAddress, hostIp);
+    f.ctx.session.serviceAddress = QStringLiteral("unchanged");
+    QCOMPARE(f.ctx.session.chooseRegion(f.ctx.deployment, index), ok);
+    QCOMPARE(f.ctx.session.serviceAddress, hostIp);
 }
 
 void TestDeploymentSettings::trust_data() {
@@ -225,7 +225,7 @@ void TestDeploymentSettings::trust() {
 
     ServiceTrust trust;
     QString error;
-    QCOMPARE(trustForAddress(f.ctx, address, trust, &error), ok);
+    QCOMPARE(trustForAddress(f.ctx.deployment, f.ctx.installRoot, address, trust, &error), ok);
     if (ok) {
         QCOMPARE(trust.anchors.size(), 1);
         QCOMPARE(trust.serverName, QStringLiteral("r.test"));

@@ -186,7 +186,7 @@ void TestOpenVpnLog::checkWithoutLogFailsAndLogsBothReads() {
              qPrintable(records[0]));
     QVERIFY2(records[1].startsWith(QStringLiteral("ERROR - checkvpnlog_isconnect open openvpn.log ANSI ")),
              qPrintable(records[1]));
-    QVERIFY(records[1].contains(f.ctx.openVpnLogPath));
+    QVERIFY(records[1].contains(f.ctx.tunnel.logPath));
 }
 
 QTEST_GUILESS_MAIN(TestOpenVpnLog)

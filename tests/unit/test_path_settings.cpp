@@ -3,13 +3,13 @@
 
 #include "app_context.h"
 #include "fake_platform.h"
-#include "function_class.h"
 #include "json_file.h"
 #include "my_widgets.h"
 #include "path_choosers.h"
 #include "path_settings.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
+#include "tool_folders.h"
 #include "vpngui.h"
 
 #include <QLineEdit>
@@ -42,8 +42,8 @@ struct Program {
 
     Program() : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log) {
         ui.setupUi(&window);
-        ctx.ui = &ui;
-        ctx.mainWindow = &window;
+        ctx.window.ui = &ui;
+        ctx.window.main = &window;
         connectSettingsHandlers(ctx, [this](QWidget* parent, const QString& title, const QString& start) {
             dialogCalls.append({parent, title, start});
             return dialogAnswer;
@@ -118,10 +118,10 @@ private slots:
 
     void pathJsonIsByteExact() {
         Program p;
-        p.ctx.managerToolFolder = QStringLiteral("C:\\Suite\\中文 \"x\"");
-        p.ctx.openVpnFolder = QStringLiteral("D:/Program Files/OpenVPN");
-        p.ctx.vncViewerFolder = QString();
-        p.ctx.chinese = false;
+        p.ctx.tools.managerToolFolder = QStringLiteral("C:\\Suite\\中文 \"x\"");
+        p.ctx.tools.openVpnFolder = QStringLiteral("D:/Program Files/OpenVPN");
+        p.ctx.tools.vncViewerFolder = QString();
+        p.ctx.window.chinese = false;
         QVERIFY(saveToolFolders(p.ctx));
         QCOMPARE(pathFile(), QByteArray("[{\"Ornith Path\": \"C:\\\\Suite\\\\中文 \\\"x\\\"\", "
                                         "\"VPN Path\": \"D:/Program Files/OpenVPN\", \"VNC Path\": \"\", "
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(saveToolFolders(p.ctx));
         QCOMPARE(QFileInfo(file).lastModified().toUTC(), longAgo);
 
-        p.ctx.vncViewerFolder = QStringLiteral("E:/vnc");
+        p.ctx.tools.vncViewerFolder = QStringLiteral("E:/vnc");
         QVERIFY(saveToolFolders(p.ctx));
         QVERIFY(QFileInfo(file).lastModified().toUTC() != longAgo);
         QVERIFY(pathFile().contains("\"VNC Path\": \"E:/vnc\""));
@@ -154,7 +154,7 @@ private slots:
         Program p;
         QVERIFY(saveToolFolders(p.ctx));
         const QByteArray before = pathFile();
-        p.ctx.managerToolFolder = QString(300, QLatin1Char('o'));
+        p.ctx.tools.managerToolFolder = QString(300, QLatin1Char('o'));
         bool written = true;
         {
             FileSizeLimit limit(200);
@@ -163,7 +163,7 @@ private slots:
         }
         QVERIFY(!written);
         QCOMPARE(pathFile(), before);
-        QCOMPARE(p.ctx.managerToolFolder, QString(300, QLatin1Char('o')));
+        QCOMPARE(p.ctx.tools.managerToolFolder, QString(300, QLatin1Char('o')));
         QVERIFY(logText().endsWith(" - ERROR - write_path error\r\n"));
         QCOMPARE(QDir(m_root->path(QStringLiteral("Parameter"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("path.json")});
@@ -188,7 +188,7 @@ private slots:
             p.fake.registry[kRegistryKey] = "\"" + suite.toStdString() + "/Brastel Ornith.exe\" \"%1\"";
         if (vpnInstalled)
             m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
-        p.ctx.chinese = true;
+        p.ctx.window.chinese = true;
 
         QCOMPARE(loadToolFolders(p.ctx), vpnInstalled);
         const QString ornith = registryFindsSuite ? suite : QString();
@@ -228,22 +228,22 @@ private slots:
                                 pathJson(storedSuite, storedVpn, storedViewer, false)));
 
         QCOMPARE(loadToolFolders(p.ctx), vpnValid);
-        QCOMPARE(p.ctx.chinese, false);
-        QCOMPARE(p.ctx.managerToolFolder, suiteValid ? storedSuite : registrySuite);
-        QCOMPARE(p.ctx.vncViewerFolder, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
-        QCOMPARE(p.ctx.openVpnFolder, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
-        QCOMPARE(pathFile(),
-                 pathJson(p.ctx.managerToolFolder, p.ctx.openVpnFolder, p.ctx.vncViewerFolder, false));
+        QCOMPARE(p.ctx.window.chinese, false);
+        QCOMPARE(p.ctx.tools.managerToolFolder, suiteValid ? storedSuite : registrySuite);
+        QCOMPARE(p.ctx.tools.vncViewerFolder, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
+        QCOMPARE(p.ctx.tools.openVpnFolder, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
+        QCOMPARE(pathFile(), pathJson(p.ctx.tools.managerToolFolder, p.ctx.tools.openVpnFolder,
+                                      p.ctx.tools.vncViewerFolder, false));
         QCOMPARE(p.ui.openvpn_lineEdit->text(), vpnValid ? storedVpn : QString());
     }
 
     void missingLanguageMeansChinese() {
         Program p;
-        p.ctx.chinese = false;
+        p.ctx.window.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"),
                                 "[{\"Ornith Path\": \"\", \"VPN Path\": \"\", \"VNC Path\": \"\"}]"));
         loadToolFolders(p.ctx);
-        QVERIFY(p.ctx.chinese);
+        QVERIFY(p.ctx.window.chinese);
         QVERIFY(pathFile().endsWith(", \"language\": true}]"));
     }
 
@@ -273,13 +273,13 @@ private slots:
         QFETCH(QByteArray, content);
         Program p;
         m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
-        p.ctx.managerToolFolder = QStringLiteral("untouched");
-        p.ctx.chinese = false;
+        p.ctx.tools.managerToolFolder = QStringLiteral("untouched");
+        p.ctx.window.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"), content));
         QVERIFY(!loadToolFolders(p.ctx));
         QCOMPARE(pathFile(), content);
-        QTEST(p.ctx.managerToolFolder, "ornithAfter");
-        QCOMPARE(p.ctx.chinese, false);
+        QTEST(p.ctx.tools.managerToolFolder, "ornithAfter");
+        QCOMPARE(p.ctx.window.chinese, false);
         QCOMPARE(p.ui.openvpn_lineEdit->text(), QString());
         const QByteArray log = logText();
         QCOMPARE(log.count("\r\n"), 1);
@@ -329,9 +329,9 @@ private slots:
     void checksNeedAFolder() {
         // An empty folder names no folder, even when the tool lies in the working directory.
         QVERIFY(TestRoot::write(kManager, QByteArray()));
-        QVERIFY(!ToolFolders::CheckManagerPath(QString()));
-        QVERIFY(ToolFolders::CheckManagerPath(QDir::currentPath()));
-        QVERIFY(!ToolFolders::CheckOpenVPNPath(QDir::currentPath()));
+        QVERIFY(!ToolFolders::holdsManagerTool(QString()));
+        QVERIFY(ToolFolders::holdsManagerTool(QDir::currentPath()));
+        QVERIFY(!ToolFolders::holdsOpenVpnClient(QDir::currentPath()));
     }
 
     // ---- the folder choosers -------------------------------------------------------------------
@@ -388,17 +388,17 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, shown);
         Program p;
-        p.ctx.chinese = chinese;
-        p.ctx.managerToolFolder = QStringLiteral("old suite");
-        p.ctx.openVpnFolder = QStringLiteral("old vpn");
-        p.ctx.vncViewerFolder = QStringLiteral("old vnc");
+        p.ctx.window.chinese = chinese;
+        p.ctx.tools.managerToolFolder = QStringLiteral("old suite");
+        p.ctx.tools.openVpnFolder = QStringLiteral("old vpn");
+        p.ctx.tools.vncViewerFolder = QStringLiteral("old vnc");
 
         const bool ornith = button.startsWith(QLatin1String("selectdir"));
         const bool vpn = button.startsWith(QLatin1String("select_vpn"));
         const QString tool = ornith ? kManager : vpn ? kOpenVpn : kViewer;
-        QString* target = ornith ? &p.ctx.managerToolFolder
-                          : vpn  ? &p.ctx.openVpnFolder
-                                 : &p.ctx.vncViewerFolder;
+        QString* target = ornith ? &p.ctx.tools.managerToolFolder
+                          : vpn  ? &p.ctx.tools.openVpnFolder
+                                 : &p.ctx.tools.vncViewerFolder;
         const QString before = *target;
         const QString chosenFolder = m_root->path(QStringLiteral("Chosen Tool"));
         if (answer == QLatin1String("ok"))
@@ -426,8 +426,8 @@ private slots:
         if (shown.isEmpty()) {
             QCOMPARE(*target, chosenFolder);
             QCOMPARE(lineEdit->text(), chosenFolder);
-            QCOMPARE(pathFile(),
-                     pathJson(p.ctx.managerToolFolder, p.ctx.openVpnFolder, p.ctx.vncViewerFolder, true));
+            QCOMPARE(pathFile(), pathJson(p.ctx.tools.managerToolFolder, p.ctx.tools.openVpnFolder,
+                                          p.ctx.tools.vncViewerFolder, true));
         } else {
             QCOMPARE(lineEdit->text(), shown);
             QCOMPARE(*target, before);

@@ -1,7 +1,7 @@
 // Judging the output of the system ping, on real Windows and Linux outputs byte for byte.
 
+#include "heartbeat.h"
 #include "ping_output.h"
-#include "ping_thread.h"
 #include "test_tunnel_fixture.h"
 
 #include <QtTest>

@@ -80,7 +80,14 @@ private slots:
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
     std::unique_ptr<ClientFixture> client(const QString& ip = kGood, int networkMs = 5000) const;
-    QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.openVpnFolder); }
+    QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.tools.openVpnFolder); }
+    // The login's provisioning for `user` of the demo group into the config folder.
+    bool provision(ClientFixture& f, const QString& user, const QString& password, MessageSink& sink,
+                   QStringList* written = nullptr) const {
+        return provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
+                                    f.ctx.tools.openVpnFolder, target(f), sink,
+                                    f.ctx.session.provisionedFiles, written);
+    }
     QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
     void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
 
@@ -164,10 +171,10 @@ void TestProvisioning::cleanupTestCase() {
 std::unique_ptr<ClientFixture> TestProvisioning::client(const QString& ip, int networkMs) const {
     auto f = std::make_unique<ClientFixture>(ip, QDir(m_data.path()).filePath(QStringLiteral("tls/ca.crt")),
                                              std::chrono::milliseconds(networkMs));
-    f->ctx.openVpnFolder = f->path(QStringLiteral("tools/Open VPN"));
-    f->ctx.provisionedFiles =
-        QStringList{QStringLiteral("earlier0"), QStringLiteral("earlier1"), QStringLiteral("earlier2"),
-                    QStringLiteral("earlier3"), QStringLiteral("earlier4")};
+    f->ctx.tools.openVpnFolder = f->path(QStringLiteral("tools/Open VPN"));
+    f->ctx.session.provisionedFiles =
+        ProvisionedFiles{QStringLiteral("earlier0"), QStringLiteral("earlier1"), QStringLiteral("earlier2"),
+                         QStringLiteral("earlier3"), QStringLiteral("earlier4")};
     return f;
 }
 
@@ -175,7 +182,7 @@ QByteArray TestProvisioning::expectedFile(const ClientFixture& f, const QString&
     QByteArray bytes = readFile(
         QDir(m_data.path()).filePath(QStringLiteral("certs/%1/%2").arg(certName, kStoredNames[slot])));
     if (slot == 4)
-        bytes = clientConfigWithAdditions(bytes, f.ctx.openVpnFolder, certName);
+        bytes = clientConfigWithAdditions(bytes, f.ctx.tools.openVpnFolder, certName);
     return bytes;
 }
 
@@ -196,7 +203,7 @@ void TestProvisioning::provisionsFiveFiles() {
     const auto f = client();
     const int before = m_good.entries(QStringLiteral("request")).size();
     RecordingSink sink;
-    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink));
+    QVERIFY(provision(*f, QStringLiteral("ok"), kPassword, sink));
     QCOMPARE(sink.english, QStringList());
     QCOMPARE(f->logLines(), QStringList());
 
@@ -204,7 +211,7 @@ void TestProvisioning::provisionsFiveFiles() {
     QStringList saved;
     for (int slot = 0; slot < 5; ++slot)
         saved << target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName);
-    QCOMPARE(f->ctx.provisionedFiles, saved);
+    QCOMPARE(f->ctx.session.provisionedFiles.inFetchOrder(), saved);
     // "client.ovpn" ends with the four lines, quoted forward-slash paths, three blanks before the 1.
     const QString folder = f->path(QStringLiteral("tools/Open VPN/config"));
     QVERIFY(readFile(saved[4]).endsWith(
@@ -242,8 +249,8 @@ void TestProvisioning::secondProvisioningOverwrites() {
         QVERIFY(writeFile(target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName),
                           QByteArray(20000, 'x')));
     RecordingSink sink;
-    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink));
-    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink));
+    QVERIFY(provision(*f, QStringLiteral("ok"), kPassword, sink));
+    QVERIFY(provision(*f, QStringLiteral("ok"), kPassword, sink));
     QCOMPARE(sink.english, QStringList());
     checkFiles(*f, kDemoCertName, 5);
 }
@@ -251,7 +258,7 @@ void TestProvisioning::secondProvisioningOverwrites() {
 void TestProvisioning::configurationWithoutFinalLineEnd() {
     const auto f = client();
     RecordingSink sink;
-    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("nolf"), kPassword, target(*f), sink));
+    QVERIFY(provision(*f, QStringLiteral("nolf"), kPassword, sink));
     const QByteArray ovpn = readFile(target(*f) + QStringLiteral("/client.ovpn"));
     // The "ca" line starts a line of its own: run into "verb 3" OpenVPN 2.6 would refuse it.
     QVERIFY(ovpn.contains("\nverb 3\r\nca \"" + target(*f).toUtf8() + "/ca.crt\"\r\n"));
@@ -338,7 +345,7 @@ void TestProvisioning::failures() {
         QVERIFY(QDir().mkpath(target(*f) + QStringLiteral("/ca.crt")));
 
     RecordingSink sink;
-    QCOMPARE(getcert(f->ctx, kGroup, user, password, target(*f), sink), result);
+    QCOMPARE(provision(*f, user, password, sink), result);
     QCOMPARE(sink.english, messages);
 
     const QStringList lines = f->logLines();
@@ -355,7 +362,7 @@ void TestProvisioning::failures() {
         const QString expected = slot < slotsSet
                                      ? target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName)
                                      : QStringLiteral("earlier%1").arg(slot);
-        QCOMPARE(f->ctx.provisionedFiles[slot], expected);
+        QCOMPARE(f->ctx.session.provisionedFiles.inFetchOrder().at(slot), expected);
     }
     QCOMPARE(QFileInfo(target(*f)).isDir(), folder);
     if (folder && setup == Setup::None)
@@ -395,7 +402,7 @@ void TestProvisioning::refusedContent() {
     QFETCH(QString, logLine);
     const auto f = client();
     RecordingSink sink;
-    QVERIFY(!getcert(f->ctx, kGroup, certName, kPassword, target(*f), sink));
+    QVERIFY(!provision(*f, certName, kPassword, sink));
     QCOMPARE(sink.english, QStringList{QStringLiteral("Get File Error!")});
 
     const QStringList lines = f->logLines();
@@ -408,7 +415,7 @@ void TestProvisioning::refusedContent() {
         const QString expected = slot <= refusedSlot
                                      ? target(*f) + QLatin1Char('/') + savedName(slot, certName)
                                      : QStringLiteral("earlier%1").arg(slot);
-        QCOMPARE(f->ctx.provisionedFiles[slot], expected);
+        QCOMPARE(f->ctx.session.provisionedFiles.inFetchOrder().at(slot), expected);
     }
 }
 
@@ -426,14 +433,14 @@ void TestProvisioning::failureRemovesItsFilesBeforeItsMessage() {
         seen << QString::fromUtf8(message.english) << QDir(target(*f)).entryList(QDir::Files, QDir::Name);
     });
     QStringList written{QStringLiteral("left as it was")};
-    QVERIFY(!getcert(f->ctx, kGroup, QStringLiteral("close3"), kPassword, target(*f), sink, &written));
+    QVERIFY(!provision(*f, QStringLiteral("close3"), kPassword, sink, &written));
     QCOMPARE(seen, (QStringList{QStringLiteral("Get File Error!"), QStringLiteral("client.ovpn"),
                                 QStringLiteral("other.conf")}));
     QCOMPARE(readFile(earlier), QByteArray("earlier login\n"));
     QCOMPARE(written, QStringList());
 
-    QVERIFY(getcert(f->ctx, kGroup, QStringLiteral("ok"), kPassword, target(*f), sink, &written));
-    QCOMPARE(written, f->ctx.provisionedFiles);
+    QVERIFY(provision(*f, QStringLiteral("ok"), kPassword, sink, &written));
+    QCOMPARE(written, f->ctx.session.provisionedFiles.inFetchOrder());
 }
 
 void TestProvisioning::lineBreakBeforeTheAddedLines_data() {

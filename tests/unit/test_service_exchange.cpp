@@ -177,10 +177,10 @@ void TestServiceExchange::trust() {
 
     ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QCOMPARE(openServiceConnection(f.ctx, connection, &error), accepted);
+    QCOMPARE(openServiceConnection(f.service(), connection, &error), accepted);
     if (accepted) {
         // The connection works: a quit command gets its answer.
-        QVERIFY(connection.send(commandFor(f.ctx, QStringLiteral("/isuserquitcommand"),
+        QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserquitcommand"),
                                            QStringLiteral("pcuserrequest"), kGroup, QStringLiteral("plain"),
                                            kPassword),
                                 &error));
@@ -201,14 +201,14 @@ void TestServiceExchange::credentialBytesOnTheWire() {
     ClientFixture f(kGood, tls(QStringLiteral("ca.crt")));
     ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY2(openServiceConnection(f.ctx, connection, &error), qPrintable(error));
+    QVERIFY2(openServiceConnection(f.service(), connection, &error), qPrintable(error));
     const QString group = QString::fromUtf8("中国");
-    QVERIFY(connection.send(commandFor(f.ctx, QStringLiteral("/isuserstatuscommand"),
+    QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserstatuscommand"),
                                        QStringLiteral("pcuserrequest"), group, QStringLiteral("u"),
                                        QStringLiteral("p4ss!")),
                             &error));
     RecordingSink sink;
-    const QString text = receiveReply(f.ctx, connection, sink);
+    const QString text = receiveReply(f.log, connection, sink);
     QCOMPARE(text, deviceText(devices(12)));
 
     const QJsonObject request = m_good.entries(QStringLiteral("request")).last();
@@ -267,12 +267,12 @@ void TestServiceExchange::countedRead() {
     ClientFixture f(kGood, tls(QStringLiteral("ca.crt")), std::chrono::milliseconds(networkMs));
     ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY2(openServiceConnection(f.ctx, connection, &error), qPrintable(error));
-    QVERIFY(connection.send(commandFor(f.ctx, QStringLiteral("/isuserstatuscommand"),
+    QVERIFY2(openServiceConnection(f.service(), connection, &error), qPrintable(error));
+    QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserstatuscommand"),
                                        QStringLiteral("pcuserrequest"), kGroup, user, kPassword),
                             &error));
     RecordingSink sink;
-    QCOMPARE(receiveReply(f.ctx, connection, sink), text);
+    QCOMPARE(receiveReply(f.log, connection, sink), text);
     QCOMPARE(sink.english, messages);
     if (!messages.isEmpty())
         QCOMPARE(sink.chinese, QStringList{QString::fromUtf8("接受数据错误!")});
@@ -327,15 +327,19 @@ void TestServiceExchange::quit() {
     QFETCH(QStringList, english);
     ClientFixture f(kGood, tls(QStringLiteral("ca.crt")), std::chrono::milliseconds(networkMs));
     f.ctx.deployment.regions[1].serviceAddress = kNobody;
-    f.ctx.serviceAddress = QStringLiteral("before");
+    f.ctx.session.serviceAddress = QStringLiteral("before");
     const int requestsBefore = m_good.entries(QStringLiteral("request")).size();
 
     RecordingSink sink;
-    QCOMPARE(sendQuitCommand(f.ctx, region, kGroup, user, password, sink), confirmed);
+    // As the sign-out does: a region outside the table sends nothing.
+    QCOMPARE(isRegionIndex(region), region != 3);
+    QCOMPARE(f.ctx.session.chooseRegion(f.ctx.deployment, region), region != 3);
+    if (isRegionIndex(region))
+        QCOMPARE(sendQuitCommand(f.service(), LoginAccount{kGroup, user, password}, sink), confirmed);
     QCOMPARE(sink.chinese, chinese);
     QCOMPARE(sink.english, english);
-    QCOMPARE(isRegionIndex(region), region != 3);
-    QCOMPARE(f.ctx.serviceAddress, region == 3 ? QStringLiteral("before")
+    QCOMPARE(f.ctx.session.serviceAddress, region == 3
+                                               ? QStringLiteral("before")
                                                : f.ctx.deployment.regions[size_t(region)].serviceAddress);
 
     const QList<QJsonObject> requests = m_good.entries(QStringLiteral("request"));

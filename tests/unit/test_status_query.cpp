@@ -24,10 +24,8 @@ namespace {
 class RecordingView final : public StatusQueryView {
 public:
     explicit RecordingView(QStringList& trace) : m_trace(trace) {}
-    int region = 1;
     bool redrawFails = false;
 
-    int currentRegionIndex() override { return region; }
     void setUserLabel(const QString& text) override { m_trace << QStringLiteral("label:") + text; }
     void showMessage(const MessagePair& message) override {
         m_trace << QStringLiteral("message:") + pick(message, false);
@@ -70,11 +68,12 @@ private:
 
 class ScriptedConnector final : public StatusConnector {
 public:
-    ScriptedConnector(QStringList& trace, ScriptedChannel& channel) : m_trace(trace), m_channel(channel) {}
+    ScriptedConnector(QStringList& trace, ScriptedChannel& channel, const ServiceEndpoint& service)
+        : m_trace(trace), m_channel(channel), m_service(service) {}
     bool openFails = false;
 
-    StatusChannel* open(AppContext& ctx, QString* error) override {
-        m_trace << QStringLiteral("open:") + ctx.serviceAddress;
+    StatusChannel* open(QString* error) override {
+        m_trace << QStringLiteral("open:") + m_service.address;
         if (openFails) {
             *error = QStringLiteral("Connection refused");
             return nullptr;
@@ -89,6 +88,7 @@ public:
 private:
     QStringList& m_trace;
     ScriptedChannel& m_channel;
+    const ServiceEndpoint& m_service;
 };
 
 QStringList rec(std::initializer_list<const char*> fields) {
@@ -274,28 +274,29 @@ private slots:
         QFETCH(QStringList, log);
 
         // Records of an earlier query: emptied as soon as the query runs on an open connection.
-        m_ctx->deviceRecords = {rec({"old", "10.8.0.1", "1", "r", "X"}),
-                                rec({"old", "10.8.0.2", "1", "r", "X"}),
-                                rec({"old", "10.8.0.3", "1", "r", "X"})};
+        m_ctx->devices.records = {rec({"old", "10.8.0.1", "1", "r", "X"}),
+                                  rec({"old", "10.8.0.2", "1", "r", "X"}),
+                                  rec({"old", "10.8.0.3", "1", "r", "X"})};
         QStringList actual;
         RecordingView view(actual);
         view.redrawFails = redrawFails;
         ScriptedChannel channel(actual);
         channel.sendFails = sendFails;
         channel.reply = reply;
-        ScriptedConnector connector(actual, channel);
+        const ServiceEndpoint service{QStringLiteral("127.0.0.21"), m_ctx->deployment, m_root->path(),
+                                      std::chrono::milliseconds(5000)};
+        ScriptedConnector connector(actual, channel, service);
         connector.openFails = openFails;
 
         const std::optional<QString> loginTime =
             atLogin ? std::optional<QString>(QStringLiteral("2026-12-14 05:44:35")) : std::nullopt;
-        QCOMPARE(runStatusQuery(*m_ctx, view, connector, QStringLiteral("g"), QStringLiteral("u"),
-                                QStringLiteral("pw"), loginTime),
+        QCOMPARE(runStatusQuery(service, *m_log, view, connector,
+                                LoginAccount{QStringLiteral("g"), QStringLiteral("u"), QStringLiteral("pw")},
+                                loginTime, m_ctx->devices.records),
                  result);
         QCOMPARE(actual, trace);
-        QCOMPARE(m_ctx->deviceRecords.size(), records);
+        QCOMPARE(m_ctx->devices.records.size(), records);
         QCOMPARE(logLines(), log);
-        // The region of the selector at the time of the query, whatever it was at login.
-        QCOMPARE(m_ctx->serviceAddress, QStringLiteral("127.0.0.21"));
         if (!sendFails && !openFails) {
             QVERIFY(channel.sent.startsWith("GET https://127.0.0.21:8092/isuserstatuscommand HTTP/1.1\r\n"));
             QVERIFY(channel.sent.endsWith("\r\n\r\npcuserrequest+1+1+2+gupw\n"));

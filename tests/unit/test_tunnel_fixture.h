@@ -15,7 +15,7 @@ public:
     TunnelFixture() : log(dir.filePath(QStringLiteral("PLR.log"))), ctx(platform, log) {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
-        ctx.openVpnLogPath = dir.filePath(QStringLiteral("openvpn.log"));
+        ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
         ctx.timings = shrunkTimings();
     }
     ~TunnelFixture() { QDir::setCurrent(m_previousDir); }

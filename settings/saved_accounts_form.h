@@ -16,7 +16,7 @@ class Platform;
 }
 
 // The remembered accounts and the login form fed from them: region -> group -> user -> password.
-// The entry point owns one (AppContext::savedAccounts points to it). Every operation runs on the GUI
+// The entry point owns one (AppContext::window.savedAccounts points to it). Every operation runs on the GUI
 // thread and catches its own failures.
 class SavedAccountsForm final {
 public:
@@ -33,27 +33,27 @@ public:
     };
 
     // Reads the file and fills the form; false (form untouched) when there is no account to show.
-    bool loadIntoForm(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    bool loadIntoForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                      QLineEdit* passwordEdit, QCheckBox* rememberCheck);
     // Puts lastAccount into the form and runs the cascade from the region.
-    void showLastAccount(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                         QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    void showLastAccount(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                         QLineEdit* passwordEdit, QCheckBox* rememberCheck);
 
     // The cascade. Each step empties what lies below it, lists what the saved accounts hold for the
     // choice above, selects the first entry and runs the next step.
-    void onRegionChosen(int region, QComboBox* DomainCombox, QComboBox* NameCombox, QLineEdit* passwordEdit,
-                        QCheckBox* RememberPassW_CheckBox);
-    void onGroupChosen(int region, const QString& group, QComboBox* NameCombox, QLineEdit* passwordEdit,
-                       QCheckBox* RememberPassW_CheckBox);
+    void onRegionChosen(int region, QComboBox* groupCombo, QComboBox* userCombo, QLineEdit* passwordEdit,
+                        QCheckBox* rememberCheck);
+    void onGroupChosen(int region, const QString& group, QComboBox* userCombo, QLineEdit* passwordEdit,
+                       QCheckBox* rememberCheck);
     void onUserChosen(int region, const QString& group, const QString& userName, QLineEdit* passwordEdit,
-                      QCheckBox* RememberPassW_CheckBox);
+                      QCheckBox* rememberCheck);
 
     // Saves the form as the newest account (after a login obtained its credentials).
-    bool saveFromForm(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    bool saveFromForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                      QLineEdit* passwordEdit, QCheckBox* rememberCheck);
     // Builds lastAccount from the form, texts untrimmed.
-    bool readForm(QComboBox* serverLocationComb, QComboBox* DomainCombox, QComboBox* NameCombox,
-                  QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox);
+    bool readForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                  QLineEdit* passwordEdit, QCheckBox* rememberCheck);
     // Puts lastAccount at the head of savedRecords (at most seven accounts, no two alike).
     bool putLastAccountFirst();
 

@@ -1,9 +1,10 @@
 // The heartbeat thread, its stop flag, and the status poll with its re-arming.
 
 #include "forwarding_platform.h"
+#include "heartbeat.h"
 #include "ping_output.h"
-#include "ping_thread.h"
 #include "test_tunnel_fixture.h"
+#include "tunnel_watch.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -71,10 +72,10 @@ struct StartedHeartbeat {
 
 } // namespace
 
-class TestPingThread : public QObject {
+class TestHeartbeat : public QObject {
     Q_OBJECT
 private slots:
-    void creatthreadMakesAnUnstartedThread();
+    void newThreadIsNotStarted();
     void heartbeatKeepsTheFlagFromEachPing();
     void stopFlagEndsThePauseAtOnce();
     void pauseWakesOnlyWhenWoken();
@@ -85,24 +86,23 @@ private slots:
     void waitEndsAPingThatHangs();
 };
 
-void TestPingThread::creatthreadMakesAnUnstartedThread() {
+void TestHeartbeat::newThreadIsNotStarted() {
     TunnelFixture f;
-    std::unique_ptr<HeartbeatThread> thread(
-        newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::seconds(10)));
-    QCOMPARE(thread->threadID, 1);
+    auto thread =
+        std::make_unique<HeartbeatThread>(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::seconds(10));
     QCOMPARE(thread->name, QStringLiteral("VPNHeartping"));
     QCOMPARE(thread->objectName(), QStringLiteral("VPNHeartping"));
-    QCOMPARE(thread->sleeptime, std::chrono::milliseconds(10000));
+    QCOMPARE(thread->pingPause, std::chrono::milliseconds(10000));
     QVERIFY(!thread->isRunning());
     QVERIFY(f.platform.callsOf("runPing").empty());
 }
 
-void TestPingThread::heartbeatKeepsTheFlagFromEachPing() {
+void TestHeartbeat::heartbeatKeepsTheFlagFromEachPing() {
     TunnelFixture f;
     f.ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.9");
     f.platform.pingOutputs = {alivePing()};
     std::unique_ptr<HeartbeatThread> thread(
-        newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
+        new HeartbeatThread(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
     thread->start();
     QTRY_VERIFY(pingAnswered(f.ctx));
     QTRY_VERIFY(f.platform.callsOf("runPing").size() >= 3); // it goes on pinging
@@ -115,12 +115,12 @@ void TestPingThread::heartbeatKeepsTheFlagFromEachPing() {
     QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"127.0.0.9"});
 }
 
-void TestPingThread::stopFlagEndsThePauseAtOnce() {
+void TestHeartbeat::stopFlagEndsThePauseAtOnce() {
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
     // A pause far longer than the test may take.
-    auto* thread = newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
-    f.ctx.heartbeatThread = thread;
+    auto* thread = new HeartbeatThread(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    f.ctx.tunnel.heartbeatThread = thread;
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
     QTRY_VERIFY(pingAnswered(f.ctx)); // the first ping is done: the thread is in its pause
@@ -131,20 +131,20 @@ void TestPingThread::stopFlagEndsThePauseAtOnce() {
     QVERIFY(thread->wait(1000));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // no ping after the stop
-    f.ctx.heartbeatThread = nullptr;
+    f.ctx.tunnel.heartbeatThread = nullptr;
 }
 
 // The pause sleeps on its condition alone: nothing but a wake-up or its end makes it look at the
 // stop flag (a pause that polled the flag would be an idle program's steady stream of wake-ups).
-void TestPingThread::pauseWakesOnlyWhenWoken() {
+void TestHeartbeat::pauseWakesOnlyWhenWoken() {
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
-    auto* thread = newHeartbeatThread(f.ctx, 1, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    auto* thread = new HeartbeatThread(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
     QTRY_VERIFY(pingAnswered(f.ctx));
 
-    f.ctx.heartbeat.stopRequested = true; // set without waking the thread
+    f.ctx.tunnel.shared.heartbeatStopRequested = true; // set without waking the thread
     QVERIFY(!thread->wait(400));
     QVERIFY(thread->isRunning());
 
@@ -156,7 +156,7 @@ void TestPingThread::pauseWakesOnlyWhenWoken() {
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1));
 }
 
-void TestPingThread::pollCopiesAChangedFlag_data() {
+void TestHeartbeat::pollCopiesAChangedFlag_data() {
     QTest::addColumn<bool>("loggingIn");
     QTest::addColumn<bool>("tunnel");
     QTest::addColumn<bool>("heartbeat");
@@ -168,7 +168,7 @@ void TestPingThread::pollCopiesAChangedFlag_data() {
     QTest::newRow("login running: nothing changes") << true << false << true << false << QList<bool>{};
 }
 
-void TestPingThread::pollCopiesAChangedFlag() {
+void TestHeartbeat::pollCopiesAChangedFlag() {
     QFETCH(bool, loggingIn);
     QFETCH(bool, tunnel);
     QFETCH(bool, heartbeat);
@@ -176,43 +176,43 @@ void TestPingThread::pollCopiesAChangedFlag() {
     QFETCH(QList<bool>, updates);
     TunnelFixture f;
     IndicatorRecorder indicator;
-    f.ctx.loginRunning = loggingIn;
-    f.ctx.tunnelUp = tunnel;
+    f.ctx.tunnel.shared.loginRunning = loggingIn;
+    f.ctx.tunnel.shared.tunnelUp = tunnel;
     setPingAnswered(f.ctx, heartbeat);
 
     pollTunnelStatus(f.ctx, &indicator.receiver, indicator.update());
-    QCOMPARE(bool(f.ctx.tunnelUp), tunnelAfter);
+    QCOMPARE(bool(f.ctx.tunnel.shared.tunnelUp), tunnelAfter);
     QVERIFY(indicator.states.isEmpty()); // queued, never applied inside the poll
     QCoreApplication::processEvents();
     QCOMPARE(indicator.states, updates);
 }
 
-void TestPingThread::startedActivitiesCarryThePingToTheIndicator() {
+void TestHeartbeat::startedActivitiesCarryThePingToTheIndicator() {
     TunnelFixture f;
     IndicatorRecorder indicator;
     f.platform.pingOutputs = {alivePing()};
     QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
     StartedHeartbeat stop{f.ctx};
-    QVERIFY(f.ctx.heartbeatThread && f.ctx.statusPollTimer);
-    QCOMPARE(f.ctx.heartbeatThread->objectName(), QStringLiteral("VPNHeartping"));
-    QVERIFY(f.ctx.statusPollTimer->thread() != QThread::currentThread());
+    QVERIFY(f.ctx.tunnel.heartbeatThread && f.ctx.tunnel.statusPollTimer);
+    QCOMPARE(f.ctx.tunnel.heartbeatThread->objectName(), QStringLiteral("VPNHeartping"));
+    QVERIFY(f.ctx.tunnel.statusPollTimer->thread() != QThread::currentThread());
 
     QTRY_COMPARE(indicator.states, QList<bool>{true});
-    QVERIFY(f.ctx.tunnelUp);
+    QVERIFY(f.ctx.tunnel.shared.tunnelUp);
     QCOMPARE(indicator.threads, QList<QThread*>{QThread::currentThread()});
 
     // A login in progress holds the change back until it has ended.
-    f.ctx.loginRunning = true;
+    f.ctx.tunnel.shared.loginRunning = true;
     f.platform.pingFails = true;
     QTRY_VERIFY(!pingAnswered(f.ctx));
     QTest::qWait(50); // several runs of the poll
-    QVERIFY(f.ctx.tunnelUp);
-    f.ctx.loginRunning = false;
+    QVERIFY(f.ctx.tunnel.shared.tunnelUp);
+    f.ctx.tunnel.shared.loginRunning = false;
     QTRY_COMPARE(indicator.states, (QList<bool>{true, false}));
-    QVERIFY(!f.ctx.tunnelUp);
+    QVERIFY(!f.ctx.tunnel.shared.tunnelUp);
 }
 
-void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
+void TestHeartbeat::waitReturnsPromptlyAndForgetsBoth() {
     TunnelFixture f;
     f.ctx.timings.heartbeatPause = std::chrono::minutes(10);
     f.ctx.timings.statusPoll = std::chrono::minutes(10);
@@ -225,12 +225,12 @@ void TestPingThread::waitReturnsPromptlyAndForgetsBoth() {
     clock.start();
     waitHeartbeatAndPoll(f.ctx);
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(f.ctx.heartbeatThread == nullptr && f.ctx.statusPollTimer == nullptr);
-    QVERIFY(f.ctx.heartbeat.stopRequested && f.ctx.closing);
+    QVERIFY(f.ctx.tunnel.heartbeatThread == nullptr && f.ctx.tunnel.statusPollTimer == nullptr);
+    QVERIFY(f.ctx.tunnel.shared.heartbeatStopRequested && f.ctx.tunnel.shared.closing);
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1));
 }
 
-void TestPingThread::waitEndsAPingThatHangs() {
+void TestHeartbeat::waitEndsAPingThatHangs() {
     TunnelFixture f;
     HangingPingPlatform hanging(f.platform);
     AppContext ctx(hanging, f.log);
@@ -248,5 +248,5 @@ void TestPingThread::waitEndsAPingThatHangs() {
     QCOMPARE(hanging.pingsStarted.load(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestPingThread)
-#include "test_ping_thread.moc"
+QTEST_GUILESS_MAIN(TestHeartbeat)
+#include "test_heartbeat.moc"

@@ -1,13 +1,11 @@
-#include "vpn_panel.h"
+#include "connection_panel.h"
 
 #include "app_context.h"
 #include "connect_progress.h"
-#include "layout_shrink.h"
 #include "messages.h"
 #include "my_widgets.h"
 #include "openvpn_log.h"
-#include "pictures.h"
-#include "ping_thread.h"
+#include "status_indicator.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
 #include "vpngui.h"
@@ -28,9 +26,6 @@
 
 namespace {
 
-constexpr MessagePair kUp{"在线状态", "Connected"};
-constexpr MessagePair kDown{"离线状态", "Disconnected"};
-
 // A log larger than this is deleted once it has been shown.
 constexpr qint64 kLogLimitAfterShow = 1000000;
 
@@ -38,12 +33,12 @@ constexpr qint64 kLogLimitAfterShow = 1000000;
 class WindowConnectionView final : public ConnectionView {
 public:
     explicit WindowConnectionView(AppContext& ctx) : m_ctx(ctx) {
-        if (!ctx.ui)
+        if (!ctx.window.ui)
             throw std::runtime_error("the window is not built");
     }
-    void showMessage(const QString& text) override { m_ctx.ui->errorlabel_2->setText(text); }
-    void setBarVisible(bool visible) override { m_ctx.ui->connect_progressBar->setVisible(visible); }
-    void setBarValue(int value) override { m_ctx.ui->connect_progressBar->setValue(value); }
+    void showMessage(const QString& text) override { m_ctx.window.ui->errorlabel_2->setText(text); }
+    void setBarVisible(bool visible) override { m_ctx.window.ui->connect_progressBar->setVisible(visible); }
+    void setBarValue(int value) override { m_ctx.window.ui->connect_progressBar->setValue(value); }
     void showIndicator(bool connected) override { showTunnelState(m_ctx, connected, true); }
     void refreshLog() override { showOpenVpnLog(m_ctx); }
 
@@ -57,32 +52,10 @@ QString errorText(const std::exception& e) {
 
 } // namespace
 
-void showTunnelState(AppContext& ctx, bool connected, bool show_text) {
-    if (!ctx.ui || !ctx.ui->set_pushButton || !ctx.ui->errorlabel_2) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed)
-                          .arg(QStringLiteral("the window is not built")));
-        return;
-    }
-    try {
-        QPushButton* button = ctx.ui->set_pushButton;
-        button->setIconSize(laidOut(button, QSize(30, 30)));
-        if (connected) {
-            if (show_text)
-                ctx.ui->errorlabel_2->setText(pick(kUp, ctx.chinese));
-            button->setIcon(parameterIcon(QStringLiteral("connect.png")));
-        } else {
-            ctx.ui->errorlabel_2->setText(pick(kDown, ctx.chinese));
-            button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
-        }
-    } catch (const std::exception& e) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed).arg(errorText(e)));
-    }
-}
-
 void showOpenVpnLog(AppContext& ctx) {
-    QListWidget* list = ctx.ui->connect_listWidget;
+    QListWidget* list = ctx.window.ui->connect_listWidget;
     list->clear();
-    const LogRead read = readLogLines(ctx.platform, ctx.openVpnLogPath);
+    const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath);
     if (read.utf8Failed)
         ctx.log.warning(QStringLiteral("open openvpn.log utf-8--  %1").arg(read.utf8Error));
     if (read.ok) {
@@ -94,28 +67,28 @@ void showOpenVpnLog(AppContext& ctx) {
     }
     list->scrollToBottom();
 
-    QFile log(ctx.openVpnLogPath);
+    QFile log(ctx.tunnel.logPath);
     if (log.exists() && log.size() > kLogLimitAfterShow && !log.remove())
         ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(log.errorString()));
 }
 
 void toggleConnectionPanel(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.ui;
+    MainWindowUi& ui = *ctx.window.ui;
     ui.confirmframe->hide();
     const bool listViewShown = !ui.tableWidget->isHidden();
     if (ui.connect_frame->isHidden()) {
         ui.connect_frame->show();
         ui.connect_progressBar->hide();
-        ui.ornith_lineEdit->setText(ctx.managerToolFolder);
-        ui.openvpn_lineEdit->setText(ctx.openVpnFolder);
-        ui.vnc_lineEdit->setText(ctx.vncViewerFolder);
+        ui.ornith_lineEdit->setText(ctx.tools.managerToolFolder);
+        ui.openvpn_lineEdit->setText(ctx.tools.openVpnFolder);
+        ui.vnc_lineEdit->setText(ctx.tools.vncViewerFolder);
         if (listViewShown) {
             ui.SearchlineEdit->hide();
             ui.SearchButton->hide();
         }
         try {
             showOpenVpnLog(ctx);
-            showTunnelState(ctx, ctx.tunnelUp, true);
+            showTunnelState(ctx, ctx.tunnel.shared.tunnelUp, true);
         } catch (const std::exception& e) {
             ctx.log.error(QString::fromUtf8(tunnel_log_lines::kLogPanelFailed).arg(errorText(e)));
         }
@@ -162,21 +135,9 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
 }
 
 QTimer* ensureProgressTimer(AppContext& ctx) {
-    if (!ctx.connectProgressTimer) {
-        ctx.connectProgressTimer = new QTimer(ctx.mainWindow);
-        connectProgressTick(ctx, ctx.connectProgressTimer, ctx.connectProgressTimer);
+    if (!ctx.tunnel.connectProgressTimer) {
+        ctx.tunnel.connectProgressTimer = new QTimer(ctx.window.main);
+        connectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.tunnel.connectProgressTimer);
     }
-    return ctx.connectProgressTimer;
-}
-
-void startHeartbeat(AppContext& ctx) {
-    QObject* window = ctx.mainWindow;
-    // Never in the middle of a step: held until it has ended, in order, so the last write wins.
-    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
-        step_wait::afterSteps([&ctx, connected] { showTunnelState(ctx, connected, true); });
-    });
-}
-
-void waitForHeartbeat(AppContext& ctx) {
-    waitHeartbeatAndPoll(ctx);
+    return ctx.tunnel.connectProgressTimer;
 }

@@ -19,9 +19,9 @@ public:
 
     // The folder holds the manager tool / the VNC viewer / "bin/" + the OpenVPN client.
     // An empty folder names no folder and holds nothing.
-    static bool CheckManagerPath(const QString& folder);
-    static bool CheckVNCPath(const QString& folder);
-    static bool CheckOpenVPNPath(const QString& folder);
+    static bool holdsManagerTool(const QString& folder);
+    static bool holdsVncViewer(const QString& folder);
+    static bool holdsOpenVpnClient(const QString& folder);
 
     // The suite folder according to the suite's document association in the registry, if the manager
     // tool is there; otherwise empty text.

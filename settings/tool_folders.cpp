@@ -1,4 +1,4 @@
-#include "function_class.h"
+#include "tool_folders.h"
 
 #include "app_log.h"
 #include "platform.h"
@@ -30,15 +30,15 @@ QString ToolFolders::openVpnRelative() {
     return QStringLiteral("bin/") + QString::fromStdString(platform::imageName("openvpn"));
 }
 
-bool ToolFolders::CheckManagerPath(const QString& folder) {
+bool ToolFolders::holdsManagerTool(const QString& folder) {
     return holds(folder, managerName());
 }
 
-bool ToolFolders::CheckVNCPath(const QString& folder) {
+bool ToolFolders::holdsVncViewer(const QString& folder) {
     return holds(folder, vncViewerName());
 }
 
-bool ToolFolders::CheckOpenVPNPath(const QString& folder) {
+bool ToolFolders::holdsOpenVpnClient(const QString& folder) {
     return holds(folder, openVpnRelative());
 }
 
@@ -59,5 +59,5 @@ QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform,
     // of the folder.
     if (candidate.startsWith(QLatin1Char('"')))
         candidate.remove(0, 1);
-    return CheckManagerPath(candidate) ? candidate : QString();
+    return holdsManagerTool(candidate) ? candidate : QString();
 }

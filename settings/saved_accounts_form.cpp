@@ -1,4 +1,4 @@
-#include "deal_with_user_info.h"
+#include "saved_accounts_form.h"
 
 #include "app_log.h"
 #include "settings_log_lines.h"
@@ -43,9 +43,8 @@ QString describe(const std::exception& e) {
 SavedAccountsForm::SavedAccountsForm(platform::Platform& platform, AppLog& log)
     : m_platform(platform), m_log(log) {}
 
-bool SavedAccountsForm::loadIntoForm(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                     QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                     QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                                     QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString warning = QStringLiteral("open userinfo.json error： %1");
     try {
         AccountsRead read = readAccounts(m_platform, m_log);
@@ -63,16 +62,15 @@ bool SavedAccountsForm::loadIntoForm(QComboBox* serverLocationComb, QComboBox* D
         m_log.warning(warning.arg(describe(e)));
         return false;
     }
-    showLastAccount(serverLocationComb, DomainCombox, NameCombox, passwordEdit, RememberPassW_CheckBox);
+    showLastAccount(regionCombo, groupCombo, userCombo, passwordEdit, rememberCheck);
     return true;
 }
 
-void SavedAccountsForm::showLastAccount(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                        QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                        QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                                        QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString error = QString::fromUtf8(settings_log_lines::kFormFillFailed);
     try {
-        if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+        if (!regionCombo || !groupCombo || !userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
             return;
         }
@@ -86,77 +84,76 @@ void SavedAccountsForm::showLastAccount(QComboBox* serverLocationComb, QComboBox
         if (!remember)
             m_log.error(error.arg(problem));
         if (remember.value_or(false)) {
-            RememberPassW_CheckBox->setChecked(true);
+            rememberCheck->setChecked(true);
             passwordEdit->setText(lastAccount->password().value_or(QString()));
         } else {
-            RememberPassW_CheckBox->setChecked(false);
+            rememberCheck->setChecked(false);
         }
         const auto region = lastAccount->region(&problem);
         if (!region)
             m_log.error(error.arg(problem));
-        else if (*region < 0 || *region >= serverLocationComb->count())
+        else if (*region < 0 || *region >= regionCombo->count())
             m_log.error(error.arg(QStringLiteral("no region %1").arg(*region)));
         else
-            serverLocationComb->setCurrentIndex(*region);
-        onRegionChosen(serverLocationComb->currentIndex(), DomainCombox, NameCombox, passwordEdit,
-                       RememberPassW_CheckBox);
+            regionCombo->setCurrentIndex(*region);
+        onRegionChosen(regionCombo->currentIndex(), groupCombo, userCombo, passwordEdit, rememberCheck);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-void SavedAccountsForm::onRegionChosen(int region, QComboBox* DomainCombox, QComboBox* NameCombox,
-                                       QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::onRegionChosen(int region, QComboBox* groupCombo, QComboBox* userCombo,
+                                       QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString error = QString::fromUtf8(settings_log_lines::kRegionChangeFailed);
     try {
-        if (!DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+        if (!groupCombo || !userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
             return;
         }
         // Each change below re-enters the cascade through the combos' signals; the direct call at the
         // end runs last, so the form ends as one pass from this step would leave it.
-        emptyCombo(DomainCombox);
-        emptyCombo(NameCombox);
+        emptyCombo(groupCombo);
+        emptyCombo(userCombo);
         passwordEdit->clear();
         QStringList problems;
-        addUnlessPresent(DomainCombox, groupsOfRegion(savedRecords, region, &problems));
+        addUnlessPresent(groupCombo, groupsOfRegion(savedRecords, region, &problems));
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
-        if (DomainCombox->count() > 0)
-            DomainCombox->setCurrentIndex(0);
-        onGroupChosen(region, DomainCombox->currentText(), NameCombox, passwordEdit, RememberPassW_CheckBox);
+        if (groupCombo->count() > 0)
+            groupCombo->setCurrentIndex(0);
+        onGroupChosen(region, groupCombo->currentText(), userCombo, passwordEdit, rememberCheck);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-void SavedAccountsForm::onGroupChosen(int region, const QString& group, QComboBox* NameCombox,
-                                      QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+void SavedAccountsForm::onGroupChosen(int region, const QString& group, QComboBox* userCombo,
+                                      QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString error = QString::fromUtf8(settings_log_lines::kGroupChangeFailed);
     try {
-        if (!NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+        if (!userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
             return;
         }
-        emptyCombo(NameCombox);
+        emptyCombo(userCombo);
         passwordEdit->clear();
         QStringList problems;
-        addUnlessPresent(NameCombox, usersOfGroup(savedRecords, region, group, &problems));
+        addUnlessPresent(userCombo, usersOfGroup(savedRecords, region, group, &problems));
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
-        if (NameCombox->count() > 0)
-            NameCombox->setCurrentIndex(0);
-        onUserChosen(region, group, NameCombox->currentText(), passwordEdit, RememberPassW_CheckBox);
+        if (userCombo->count() > 0)
+            userCombo->setCurrentIndex(0);
+        onUserChosen(region, group, userCombo->currentText(), passwordEdit, rememberCheck);
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
 void SavedAccountsForm::onUserChosen(int region, const QString& group, const QString& userName,
-                                     QLineEdit* passwordEdit, QCheckBox* RememberPassW_CheckBox) {
+                                     QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString error = QString::fromUtf8(settings_log_lines::kUserChangeFailed);
     try {
-        if (!passwordEdit || !RememberPassW_CheckBox) {
+        if (!passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
             return;
         }
@@ -174,22 +171,21 @@ void SavedAccountsForm::onUserChosen(int region, const QString& group, const QSt
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
         if (remembered) {
-            RememberPassW_CheckBox->setChecked(true);
+            rememberCheck->setChecked(true);
             passwordEdit->setText(account->password().value_or(QString()));
         } else {
-            RememberPassW_CheckBox->setChecked(false);
+            rememberCheck->setChecked(false);
         }
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));
     }
 }
 
-bool SavedAccountsForm::saveFromForm(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                     QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                     QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::saveFromForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                                     QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     // Without a record built from this form there is nothing to save; saving the previous one
     // would put the wrong account first.
-    if (!readForm(serverLocationComb, DomainCombox, NameCombox, passwordEdit, RememberPassW_CheckBox))
+    if (!readForm(regionCombo, groupCombo, userCombo, passwordEdit, rememberCheck))
         return false;
     putLastAccountFirst();
     try {
@@ -202,19 +198,18 @@ bool SavedAccountsForm::saveFromForm(QComboBox* serverLocationComb, QComboBox* D
     return false;
 }
 
-bool SavedAccountsForm::readForm(QComboBox* serverLocationComb, QComboBox* DomainCombox,
-                                 QComboBox* NameCombox, QLineEdit* passwordEdit,
-                                 QCheckBox* RememberPassW_CheckBox) {
+bool SavedAccountsForm::readForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
+                                 QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString error = QString::fromUtf8(settings_log_lines::kFormReadFailed);
     try {
-        if (!serverLocationComb || !DomainCombox || !NameCombox || !passwordEdit || !RememberPassW_CheckBox) {
+        if (!regionCombo || !groupCombo || !userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
             return false;
         }
         // The texts are kept exactly as typed: blanks around a name make it another account.
-        lastAccount = makeAccountRecord(clock(), serverLocationComb->currentIndex(),
-                                        DomainCombox->currentText(), NameCombox->currentText(),
-                                        passwordEdit->text(), RememberPassW_CheckBox->isChecked());
+        lastAccount =
+            makeAccountRecord(clock(), regionCombo->currentIndex(), groupCombo->currentText(),
+                              userCombo->currentText(), passwordEdit->text(), rememberCheck->isChecked());
         return true;
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "deployment.h"
+#include "service_endpoint.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The account a login was made with.
+struct LoginAccount {
+    QString group;
+    QString user;
+    QString password;
+
+    bool operator==(const LoginAccount& other) const {
+        return group == other.group && user == other.user && password == other.password;
+    }
+};
+
+// The credential files a provisioning saved into OpenVPN's config folder, by what they hold; empty
+// until saved. A later provisioning overwrites the ones it gets to.
+struct ProvisionedFiles {
+    QString caCertificate;     // ca.crt
+    QString tlsAuthKey;        // ta.key
+    QString clientCertificate; // <certificate name>.crt
+    QString clientKey;         // <certificate name>.key
+    QString clientConfig;      // client.ovpn
+
+    // In the order they are fetched.
+    QStringList inFetchOrder() const {
+        return {caCertificate, tlsAuthKey, clientCertificate, clientKey, clientConfig};
+    }
+};
+
+// The login: the region service it talks to, the account whose device list came, and the files its
+// provisioning saved.
+struct LoginSession {
+    QString serviceAddress;              // the service of the region chosen last
+    std::optional<LoginAccount> account; // set once a login's device list has come
+    ProvisionedFiles provisionedFiles;
+
+    // Chooses the service of region `index` for the exchanges that follow; false, keeping the one
+    // chosen before, for an index outside the region table.
+    bool chooseRegion(const DeploymentSettings& deployment, int index) {
+        if (index < 0 || index >= DeploymentSettings::kRegionCount)
+            return false;
+        serviceAddress = deployment.regions[static_cast<size_t>(index)].serviceAddress;
+        return true;
+    }
+
+    // The service chosen last.
+    ServiceEndpoint service(const DeploymentSettings& deployment, const QString& installRoot,
+                            std::chrono::milliseconds limit) const {
+        return ServiceEndpoint{serviceAddress, deployment, installRoot, limit};
+    }
+};

@@ -1,0 +1,58 @@
+#include "status_indicator.h"
+
+#include "app_context.h"
+#include "layout_shrink.h"
+#include "messages.h"
+#include "my_widgets.h"
+#include "pictures.h"
+#include "step_wait.h"
+#include "tunnel_log_lines.h"
+#include "tunnel_watch.h"
+#include "vpngui.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <exception>
+
+namespace {
+
+constexpr MessagePair kUp{"在线状态", "Connected"};
+constexpr MessagePair kDown{"离线状态", "Disconnected"};
+
+} // namespace
+
+void showTunnelState(AppContext& ctx, bool connected, bool showText) {
+    if (!ctx.window.ui || !ctx.window.ui->set_pushButton || !ctx.window.ui->errorlabel_2) {
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed)
+                          .arg(QStringLiteral("the window is not built")));
+        return;
+    }
+    try {
+        QPushButton* button = ctx.window.ui->set_pushButton;
+        button->setIconSize(laidOut(button, QSize(30, 30)));
+        if (connected) {
+            if (showText)
+                ctx.window.ui->errorlabel_2->setText(pick(kUp, ctx.window.chinese));
+            button->setIcon(parameterIcon(QStringLiteral("connect.png")));
+        } else {
+            ctx.window.ui->errorlabel_2->setText(pick(kDown, ctx.window.chinese));
+            button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
+        }
+    } catch (const std::exception& e) {
+        ctx.log.error(
+            QString::fromUtf8(tunnel_log_lines::kIndicatorFailed).arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void startHeartbeat(AppContext& ctx) {
+    QObject* window = ctx.window.main;
+    // Never in the middle of a step: held until it has ended, in order, so the last write wins.
+    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
+        step_wait::afterSteps([&ctx, connected] { showTunnelState(ctx, connected, true); });
+    });
+}
+
+void waitForHeartbeat(AppContext& ctx) {
+    waitHeartbeatAndPoll(ctx);
+}
