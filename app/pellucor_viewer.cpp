@@ -6,7 +6,6 @@
 #include "deployment_settings.h"
 #include "display_scale.h"
 #include "heartbeat.h"
-#include "init_ui.h"
 #include "language.h"
 #include "messages.h"
 #include "my_widgets.h"
@@ -18,6 +17,7 @@
 #include "signout.h"
 #include "status_indicator.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -130,28 +130,13 @@ bool loadStartupSettings(AppContext& ctx) {
 }
 
 void buildMainWindow(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
-    ui.setupUi(ctx.window.main);
-    ui.loginprogressBar->hide();
-    ui.confirmframe->hide();
-    ui.tableWidget->verticalHeader()->setVisible(true);
-
-    connectAllHandlers(ctx);
-    ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
-
-    ui.DomainCombox->setCompleter(nullptr);
-    ui.NameCombox->setCompleter(nullptr);
-
     ctx.installRoot = QDir::currentPath();
     ctx.tunnel.logPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
     ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
 
-    decorateWindow(ctx);
-
-    ui.connect_frame->hide();
-    ui.select_dir_frame->hide();
-    ui.SearchButton->hide();
-    ui.SearchlineEdit->hide();
+    assembleMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
+    connectAllHandlers(ctx);
+    ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
 
     loadStartupSettings(ctx);
     applyStartupLanguage(ctx);

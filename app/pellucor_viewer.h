@@ -28,8 +28,8 @@ void openProgramLog(AppLog& log);
 bool loadStartupSettings(AppContext& ctx);
 
 // Builds the window into ctx.window.main / ctx.window.ui and prepares it up to the moment it is shown:
-// panels hidden, every control connected, the install root and "openvpn.log" located, decorated,
-// settings and accounts loaded, language applied.
+// the install root, "openvpn.log" and the deployment located, the window assembled, every control
+// connected, settings and accounts loaded, language applied.
 void buildMainWindow(AppContext& ctx);
 
 // The close handler: stops the watchers, signs out when the tunnel this program started runs, ends

@@ -9,10 +9,10 @@
 #include "device_views.h"
 #include "devices_wiring.h"
 #include "display_scale.h"
-#include "init_ui.h"
 #include "my_widgets.h"
 #include "platform.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,12 +103,8 @@ void row(const QString& figure, const Timing& timing, const char* target) {
 // The window with its device views, as the program builds it at start-up, on the user tab.
 struct Views {
     Views(platform::Platform& system, AppLog& log) : ctx(system, log) {
-        ui.setupUi(&window);
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
-        ui.tableWidget->verticalHeader()->setVisible(true);
+        assembleMainWindow(ctx, ui, window);
         connectDevicesHandlers(ctx);
-        decorateWindow(ctx);
         window.show();
         ui.tabWidget->setCurrentIndex(1);
         QCoreApplication::processEvents();

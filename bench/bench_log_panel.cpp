@@ -8,6 +8,7 @@
 #include "my_widgets.h"
 #include "platform.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,12 +75,9 @@ int main(int argc, char** argv) {
     AppContext ctx(*system, log);
     MainWindowUi ui;
     MainWindow window;
-    ctx.window.ui = &ui;
-    ctx.window.main = &window;
     ctx.installRoot = dir.path();
     ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
-    ui.setupUi(&window);
-    ui.connect_frame->hide();
+    assembleMainWindow(ctx, ui, window);
     window.resize(1000, 700);
     window.show();
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "openvpn.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
+#include "window_assembly.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,21 +110,12 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
 
     m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
     m_window = std::make_unique<MainWindow>();
-    ctx.window.ui = &m_ui;
-    ctx.window.main = m_window.get();
     ctx.window.savedAccounts = m_userInfo.get();
-    m_ui.setupUi(m_window.get());
-    m_ui.loginprogressBar->hide();
-    m_ui.confirmframe->hide();
-    m_ui.tableWidget->verticalHeader()->setVisible(true);
+    assembleMainWindow(ctx, m_ui, *m_window);
     connectLoginHandlers(ctx);
     connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
-    m_ui.connect_frame->hide();
-    m_ui.select_dir_frame->hide();
-    m_ui.SearchButton->hide();
-    m_ui.SearchlineEdit->hide();
     m_window->show();
     QApplication::processEvents();
 }

@@ -7,9 +7,9 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "fake_platform.h"
-#include "init_ui.h"
 #include "my_widgets.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QDir>
 #include <QtWidgets/QComboBox>
@@ -37,16 +37,7 @@ struct LayoutWindow {
 
     // What start-up does to the window between building it and showing it.
     void startUp(bool chinese = true) {
-        ui.loginprogressBar->hide();
-        ui.confirmframe->hide();
-        ui.tableWidget->verticalHeader()->setVisible(true);
-        ui.DomainCombox->setCompleter(nullptr);
-        ui.NameCombox->setCompleter(nullptr);
-        decorateWindow(ctx);
-        ui.connect_frame->hide();
-        ui.select_dir_frame->hide();
-        ui.SearchButton->hide();
-        ui.SearchlineEdit->hide();
+        prepareWindowForStartUp(ctx);
         ctx.window.chinese = chinese;
         if (chinese) {
             ui.china_radioButton->setChecked(true);

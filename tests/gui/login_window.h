@@ -16,6 +16,7 @@
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,24 +102,12 @@ public:
         ctx.deployment.regions[1].portalHost = QStringLiteral("portal-eu.pellucor.test");
         ctx.deployment.regions[2].portalHost = QStringLiteral("portal-sea.pellucor.test");
 
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
         ctx.window.savedAccounts = &savedAccounts;
-        ui.setupUi(&window);
-        // What start-up does before the window is shown.
-        ui.loginprogressBar->hide();
-        ui.confirmframe->hide();
-        ui.tableWidget->verticalHeader()->setVisible(true);
+        assembleMainWindow(ctx, ui, window);
         connectLoginHandlers(ctx);
         connectDevicesHandlers(ctx);
         connectTunnelHandlers(ctx);
         connectSettingsHandlers(ctx, [](QWidget*, const QString&, const QString&) { return QString(); });
-        ui.DomainCombox->setCompleter(nullptr);
-        ui.NameCombox->setCompleter(nullptr);
-        ui.connect_frame->hide();
-        ui.select_dir_frame->hide();
-        ui.SearchButton->hide();
-        ui.SearchlineEdit->hide();
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
         ctx.tools.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));

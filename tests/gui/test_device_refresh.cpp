@@ -12,6 +12,7 @@
 #include "service_harness.h"
 #include "view_cells.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -62,9 +63,7 @@ class Window {
 public:
     Window(const QString& root, const QString& serviceIp, const QString& caFile)
         : log(root + QStringLiteral("/PLR.log")), ctx(platform, log) {
-        ui.setupUi(&window);
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
+        assembleMainWindow(ctx, ui, window);
         ctx.installRoot = root;
         ctx.timings.network = std::chrono::milliseconds(3000);
         for (RegionEndpoint& region : ctx.deployment.regions)

@@ -8,13 +8,13 @@
 #include "device_status.h"
 #include "device_views.h"
 #include "devices_wiring.h"
-#include "init_ui.h"
 #include "launch.h"
 #include "my_widgets.h"
 #include "platform.h"
 #include "standin_calls.h"
 #include "view_cells.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -97,15 +97,11 @@ public:
     explicit Window(const QString& root)
         : log(root + QStringLiteral("/PLR.log")), ctx(*system, log), suite(root + QStringLiteral("/suite")),
           vnc(root + QStringLiteral("/vnc")) {
-        ui.setupUi(&window);
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
+        assembleMainWindow(ctx, ui, window);
         ctx.installRoot = root;
         ctx.tools.managerToolFolder = suite;
         ctx.tools.vncViewerFolder = vnc;
-        ui.tableWidget->verticalHeader()->setVisible(true);
         connectDevicesHandlers(ctx);
-        decorateWindow(ctx);
         window.show();
         ui.tabWidget->setCurrentIndex(1);
     }

@@ -1,6 +1,7 @@
 // The main window's widget tree, stacking, focus chain, sizes and the start-up decoration.
 
 #include "device_list_model.h"
+#include "init_ui.h"
 #include "layout_window.h"
 #include "pictures.h"
 #include "temp_install_root.h"

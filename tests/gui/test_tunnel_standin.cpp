@@ -10,6 +10,7 @@
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,10 +63,7 @@ struct StandinWindow {
         // The stand-in is a shell script: on a loaded machine its first lines can take a second.
         ctx.timings.verificationWait = ms(200);
         ctx.timings.verificationRetry = ms(600);
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
-        ui.setupUi(&window);
-        ui.connect_frame->hide();
+        assembleMainWindow(ctx, ui, window);
         connectTunnelHandlers(ctx);
         QObject::connect(ui.connect_progressBar, &QProgressBar::valueChanged,
                          [this](int value) { barValues.append(value); });

@@ -11,6 +11,7 @@
 #include "tunnel_watch.h"
 #include "tunnel_wiring.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,13 +39,7 @@ struct PanelWindow {
     MainWindow window; // destroyed before ui, which only points into it
 
     explicit PanelWindow(bool withPictures = true) {
-        f.ctx.window.ui = &ui;
-        f.ctx.window.main = &window;
-        ui.setupUi(&window);
-        ui.confirmframe->hide();
-        ui.connect_frame->hide();
-        ui.SearchButton->hide();
-        ui.SearchlineEdit->hide();
+        assembleMainWindow(f.ctx, ui, window);
         if (withPictures) {
             QDir().mkpath(f.path(QStringLiteral("Parameter")));
             picture(kUpColour).save(f.path(QStringLiteral("Parameter/connect.png")));

@@ -8,6 +8,7 @@
 #include "settings_test_root.h"
 #include "settings_wiring.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,9 +75,7 @@ struct Program {
     explicit Program(platform::Platform* platform = nullptr)
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(platform ? *platform : fake, log),
           accounts(ctx.platform, log) {
-        ui.setupUi(&window);
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
+        assembleMainWindow(ctx, ui, window);
         ctx.window.savedAccounts = &accounts;
         accounts.clock = [] {
             return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));

@@ -11,6 +11,7 @@
 #include "settings_wiring.h"
 #include "tool_folders.h"
 #include "vpngui.h"
+#include "window_assembly.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,9 +42,7 @@ struct Program {
     QList<DialogCall> dialogCalls;
 
     Program() : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log) {
-        ui.setupUi(&window);
-        ctx.window.ui = &ui;
-        ctx.window.main = &window;
+        assembleMainWindow(ctx, ui, window);
         connectSettingsHandlers(ctx, [this](QWidget* parent, const QString& title, const QString& start) {
             dialogCalls.append({parent, title, start});
             return dialogAnswer;
