@@ -1,4 +1,4 @@
-#include "linux_ping.h"
+#include "ping_runner.h"
 
 #include "linux_files.h"
 #include "linux_spawn_setup.h"
@@ -15,7 +15,11 @@
 
 extern char** environ;
 
-namespace platform::linux_backend {
+namespace platform {
+
+using linux_backend::errnoText;
+using linux_backend::isExecutableFile;
+using linux_backend::SpawnSetup;
 
 Result<std::string> PingRunner::run(const std::string& address) {
     if (!util::isPlainHostAddress(address))
@@ -86,4 +90,4 @@ void PingRunner::cancel() {
         ::kill(m_pingPid, SIGKILL);
 }
 
-} // namespace platform::linux_backend
+} // namespace platform

@@ -2,7 +2,7 @@
 
 // The Linux backend, exposed so that tests can point it at their own key file and charset.
 
-#include "linux_ping.h"
+#include "ping_runner.h"
 #include "platform.h"
 
 #include <memory>
@@ -52,7 +52,7 @@ public:
 
 private:
     Options m_options;
-    linux_backend::PingRunner m_ping;
+    PingRunner m_ping;
 };
 
 } // namespace platform
