@@ -2,10 +2,12 @@
 
 // The Linux backend, exposed so that tests can point it at their own key file and charset.
 
+#include "ping_runner.h"
 #include "platform.h"
 
-#include <mutex>
-#include <sys/types.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,8 +52,7 @@ public:
 
 private:
     Options m_options;
-    std::mutex m_pingMutex;
-    pid_t m_pingPid = 0; // the ping runPing waits for; 0 when none
+    PingRunner m_ping;
 };
 
 } // namespace platform

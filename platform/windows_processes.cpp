@@ -1,0 +1,110 @@
+#include "windows_processes.h"
+
+#include "platform_util.h"
+#include "wide_text.h"
+#include "windows_system.h"
+
+#include <windows.h>
+
+namespace platform::windows_backend {
+namespace {
+
+// The one started process and the job it runs in. Closing the job ends what is left in it.
+class WindowsOwnedProcess final : public OwnedProcess {
+public:
+    WindowsOwnedProcess(HANDLE process, HANDLE job) : m_process(process), m_job(job) {}
+    ~WindowsOwnedProcess() override { end(); }
+    WindowsOwnedProcess(const WindowsOwnedProcess&) = delete;
+    WindowsOwnedProcess& operator=(const WindowsOwnedProcess&) = delete;
+
+    bool running() override { return WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT; }
+
+    bool end() override {
+        if (m_job.valid() && TerminateJobObject(m_job.get(), 1))
+            return true;
+        // Without a job (the system would not nest one), the program alone can be ended.
+        return TerminateProcess(m_process.get(), 1) || !running();
+    }
+
+private:
+    Handle m_process;
+    Handle m_job;
+};
+
+// A job whose processes all end when its last handle is closed.
+HANDLE makeKillOnCloseJob() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+// CreateProcessW without inheriting any handle, in `folder`. `flags` and `show` as CreateProcessW and
+// STARTUPINFO take them.
+bool createProcess(const std::wstring& program, std::wstring commandLine, const std::wstring& folder,
+                   DWORD flags, WORD show, PROCESS_INFORMATION* process) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show;
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup, process) != FALSE;
+}
+
+} // namespace
+
+// Started suspended, so that it is inside its job before it can start anything of its own.
+std::unique_ptr<OwnedProcess> startOwnedProcess(const std::string& program, const std::string& parameters,
+                                                const std::string& workingFolder, WindowMode mode) {
+    bool programOk = false;
+    bool parametersOk = false;
+    bool folderOk = false;
+    const std::wstring file = toWide(program, &programOk);
+    const std::wstring arguments = toWide(parameters, &parametersOk);
+    const std::wstring folder = toWide(workingFolder, &folderOk);
+    if (!programOk || !parametersOk || !folderOk || file.empty())
+        return nullptr;
+    std::wstring commandLine = toWide(util::joinCommandLine({program}));
+    if (!arguments.empty())
+        commandLine += L" " + arguments;
+    const bool hidden = mode == WindowMode::Hidden;
+    PROCESS_INFORMATION process{};
+    if (!createProcess(file, commandLine, folder,
+                       CREATE_SUSPENDED | (hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE),
+                       hidden ? SW_HIDE : SW_SHOWNORMAL, &process))
+        return nullptr;
+    Handle thread(process.hThread);
+    Handle job(makeKillOnCloseJob());
+    if (job.valid() && !AssignProcessToJobObject(job.get(), process.hProcess))
+        job.reset();
+    ResumeThread(thread.get());
+    return std::make_unique<WindowsOwnedProcess>(process.hProcess, job.release());
+}
+
+bool startDetachedProcess(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& workingFolder) {
+    bool programOk = false;
+    bool folderOk = false;
+    const std::wstring file = toWide(program, &programOk);
+    const std::wstring folder = toWide(workingFolder, &folderOk);
+    if (!programOk || !folderOk || file.empty())
+        return false;
+    std::vector<std::string> all{program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    bool argumentsOk = false;
+    const std::wstring commandLine = toWide(util::joinCommandLine(all), &argumentsOk);
+    PROCESS_INFORMATION process{};
+    if (!argumentsOk || !createProcess(file, commandLine, folder, 0, SW_SHOWNORMAL, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+} // namespace platform::windows_backend

@@ -1,0 +1,14 @@
+#pragma once
+
+// What the program reads from the registry.
+
+#include "platform.h"
+
+#include <string>
+
+namespace platform::windows_backend {
+
+// Platform::classesRootDefaultValue.
+Result<std::string> classesRootDefaultValue(const std::string& subKey);
+
+} // namespace platform::windows_backend
