@@ -37,6 +37,22 @@ using namespace window_style;
 // subtree, and every widget with a sheet of its own polished again: a seventh of all the work
 // of starting up.
 void MainWindowUi::setupUi(QMainWindow* mainWindow) {
+    setupWindow(mainWindow);
+    setupLoginTab();
+    setupUserTab();
+
+    mainWindow->setCentralWidget(centralwidget);
+
+    raiseInStackingOrder();
+
+    applyChineseTexts(mainWindow);
+
+    tabWidget->setCurrentIndex(0);
+
+    setupFocusChain();
+}
+
+void MainWindowUi::setupWindow(QMainWindow* mainWindow) {
     if (mainWindow->objectName().isEmpty())
         mainWindow->setObjectName(QStringLiteral("MainWindow"));
     mainWindow->resize(1178, 800);
@@ -57,8 +73,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     tabWidget->setFont(timesFont());
     tabWidget->setStyleSheet(QString::fromLatin1(kTabGradient));
     tabWidget->setTabPosition(QTabWidget::South);
+}
 
-    // ---------------------------------------------------------------- login tab
+void MainWindowUi::setupLoginTab() {
     tab = new QWidget();
     tab->setObjectName(QStringLiteral("tab"));
     tabWidget->addTab(tab, QString());
@@ -70,6 +87,13 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     groupBox->setFont(timesFont(10));
     groupBox->setStyleSheet(QStringLiteral("background-color: rgb(227, 227, 227);"));
 
+    setupLoginButtons();
+    setupLoginForm();
+    setupFolderFrame();
+    setupLanguageButtons();
+}
+
+void MainWindowUi::setupLoginButtons() {
     errorlabel = new QLabel(groupBox);
     errorlabel->setObjectName(QStringLiteral("errorlabel"));
     errorlabel->setGeometry(QRect(50, 380, 281, 31));
@@ -115,7 +139,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     loginButton->setFont(loginFont);
     loginButton->setStyleSheet(
         QStringLiteral("background-color: rgb(5, 126, 255);\ncolor: rgb(255, 255, 255);"));
+}
 
+void MainWindowUi::setupLoginForm() {
     layoutWidget = new QWidget(groupBox);
     layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
     layoutWidget->setGeometry(QRect(50, 40, 291, 271));
@@ -159,7 +185,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     RememberPassW_CheckBox = new QCheckBox(layoutWidget);
     RememberPassW_CheckBox->setObjectName(QStringLiteral("RememberPassW_CheckBox"));
     verticalLayout->addWidget(RememberPassW_CheckBox);
+}
 
+void MainWindowUi::setupFolderFrame() {
     select_dir_frame = new QFrame(groupBox);
     select_dir_frame->setObjectName(QStringLiteral("select_dir_frame"));
     select_dir_frame->setGeometry(QRect(10, 10, 381, 401));
@@ -188,7 +216,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     select_dir_pushButton->setFont(timesFont(11, QFont::Bold));
     select_dir_pushButton->setStyleSheet(
         QStringLiteral("background-color: rgb(5, 126, 255);\ncolor: rgb(255, 255, 255);"));
+}
 
+void MainWindowUi::setupLanguageButtons() {
     layoutWidget1 = new QWidget(groupBox);
     layoutWidget1->setObjectName(QStringLiteral("layoutWidget1"));
     layoutWidget1->setGeometry(QRect(50, 450, 281, 31));
@@ -208,12 +238,23 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     size10Normal.setWeight(QFont::Normal);
     english_radioButton->setFont(size10Normal);
     horizontalLayout->addWidget(english_radioButton);
+}
 
-    // ---------------------------------------------------------------- user tab
+void MainWindowUi::setupUserTab() {
     tab_2 = new QWidget();
     tab_2->setObjectName(QStringLiteral("tab_2"));
     tabWidget->addTab(tab_2, QString());
 
+    setupDeviceList();
+    setupSearchBar();
+    setupDeviceCards();
+    setupUserInfoLabel();
+    setupSignoutConfirmFrame();
+    setupConnectionFrame();
+    setupToolbar();
+}
+
+void MainWindowUi::setupDeviceList() {
     tableWidget = new QTableView(tab_2);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     // Before the columns exist: the header sizes itself by the sheet in force when it is filled.
@@ -249,7 +290,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     tableWidget->setTabKeyNavigation(false);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->setVisible(false);
+}
 
+void MainWindowUi::setupSearchBar() {
     groupBox_2 = new QGroupBox(tab_2);
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     groupBox_2->setGeometry(QRect(0, 50, 1178, 740));
@@ -269,7 +312,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     SearchButton = new QPushButton(groupBox_2);
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
     SearchButton->setGeometry(QRect(500, 10, 75, 23));
+}
 
+void MainWindowUi::setupDeviceCards() {
     view_tableWidget = new QTableView(tab_2);
     view_tableWidget->setObjectName(QStringLiteral("view_tableWidget"));
     view_tableWidget->setGeometry(QRect(10, 70, 1156, 690));
@@ -288,7 +333,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     view_tableWidget->horizontalHeader()->setHighlightSections(false);
     view_tableWidget->verticalHeader()->setVisible(false);
     view_tableWidget->verticalHeader()->setHighlightSections(false);
+}
 
+void MainWindowUi::setupUserInfoLabel() {
     userinfolabel = new QLabel(tab_2);
     userinfolabel->setObjectName(QStringLiteral("userinfolabel"));
     userinfolabel->setGeometry(QRect(10, 10, 831, 31));
@@ -296,7 +343,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     userinfolabel->setStyleSheet(
         QStringLiteral("color: rgb(255, 255, 255);\nbackground-color: rgb(0, 170, 255);"));
     userinfolabel->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
+}
 
+void MainWindowUi::setupSignoutConfirmFrame() {
     confirmframe = new QFrame(tab_2);
     confirmframe->setObjectName(QStringLiteral("confirmframe"));
     confirmframe->setGeometry(QRect(830, 50, 341, 161));
@@ -324,7 +373,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     cancelpushButton->setFont(timesFont(12, QFont::Bold));
     cancelpushButton->setStyleSheet(
         QStringLiteral("background-color: rgb(255, 0, 0);\ncolor: rgb(255, 255, 255);"));
+}
 
+void MainWindowUi::setupConnectionFrame() {
     connect_frame = new QFrame(tab_2);
     connect_frame->setObjectName(QStringLiteral("connect_frame"));
     connect_frame->setGeometry(QRect(10, 70, 1158, 700));
@@ -404,7 +455,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     ornith_lineEdit = pathEdit(splitter_4, "ornith_lineEdit", 9);
     selectdirpushButton = iconButton(splitter_4, "selectdirpushButton");
     gridLayout_3->addWidget(splitter_4, 1, 0, 1, 1);
+}
 
+void MainWindowUi::setupToolbar() {
     splitter_7 = horizontalSplitter(tab_2, "splitter_7");
     splitter_7->setGeometry(QRect(867, 10, 301, 36));
     splitter_7->setFrameShape(QFrame::NoFrame);
@@ -416,9 +469,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     signoutButton = iconButton(splitter_7, "signoutButton");
     signoutButton->setFont(timesFont(10, QFont::Bold));
     signoutButton->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
+}
 
-    mainWindow->setCentralWidget(centralwidget);
-
+void MainWindowUi::raiseInStackingOrder() {
     // Stacking, bottom to top: the path panel covers the form but leaves the language buttons
     // reachable; the connection panel lies above everything else on the user tab.
     layoutWidget1->raise();
@@ -436,11 +489,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     userinfolabel->raise();
     confirmframe->raise();
     connect_frame->raise();
+}
 
-    applyChineseTexts(mainWindow);
-
-    tabWidget->setCurrentIndex(0);
-
+void MainWindowUi::setupFocusChain() {
     QWidget* const chain[] = {serverLocationComb,
                               DomainCombox,
                               NameCombox,
