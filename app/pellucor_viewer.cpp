@@ -9,7 +9,7 @@
 #include "init_ui.h"
 #include "language.h"
 #include "messages.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "openvpn.h"
 #include "path_choosers.h"
 #include "ping_thread.h"
@@ -17,7 +17,7 @@
 #include "readable_style.h"
 #include "signout.h"
 #include "vpn_panel.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,9 +10,9 @@
 #include "devices_wiring.h"
 #include "display_scale.h"
 #include "init_ui.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "platform.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

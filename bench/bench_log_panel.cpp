@@ -4,10 +4,10 @@
 
 #include "app_context.h"
 #include "app_log.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "platform.h"
 #include "vpn_panel.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QDir>

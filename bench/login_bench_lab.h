@@ -8,9 +8,9 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "deal_with_user_info.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "platform.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QJsonObject>
 #include <QProcess>

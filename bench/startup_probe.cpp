@@ -5,10 +5,10 @@
 #include "app_context.h"
 #include "deal_with_user_info.h"
 #include "display_scale.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "pellucor_viewer.h"
 #include "platform.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "devices_log_lines.h"
 #include "status_query.h"
 #include "view_models.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QComboBox>
 #include <QFrame>

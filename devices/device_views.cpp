@@ -7,7 +7,7 @@
 #include "launch.h"
 #include "pictures.h"
 #include "view_models.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include "device_card_model.h"
 #include "device_list_model.h"

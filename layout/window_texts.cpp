@@ -1,4 +1,4 @@
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>

@@ -12,7 +12,7 @@
 #include "provisioning.h"
 #include "service_connection.h"
 #include "vpn_panel.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

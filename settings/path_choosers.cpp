@@ -2,7 +2,7 @@
 
 #include "app_context.h"
 #include "path_settings.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "app_context.h"
 #include "deal_with_user_info.h"
-#include "my_widgets.h"
-#include "vpngui.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 
 #include <QComboBox>
 #include <QPushButton>

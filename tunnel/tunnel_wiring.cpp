@@ -1,9 +1,9 @@
 #include "tunnel_wiring.h"
 
 #include "app_context.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "vpn_panel.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QTimer>
 #include <QtWidgets/QPushButton>

@@ -4,13 +4,13 @@
 #include "connect_progress.h"
 #include "layout_shrink.h"
 #include "messages.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "openvpn_log.h"
 #include "pictures.h"
 #include "ping_thread.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 #include "app_log.h"
 #include "fake_platform.h"
 #include "init_ui.h"
-#include "my_widgets.h"
-#include "vpngui.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 
 #include <QDir>
 #include <QtWidgets/QComboBox>

@@ -10,11 +10,11 @@
 #include "devices_wiring.h"
 #include "init_ui.h"
 #include "launch.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "platform.h"
 #include "standin_calls.h"
 #include "view_cells.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "app_log.h"
 #include "deal_with_user_info.h"
 #include "fake_platform.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "pellucor_viewer.h"
 #include "temp_install_root.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QComboBox>
 #include <QDir>

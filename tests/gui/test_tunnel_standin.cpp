@@ -3,13 +3,13 @@
 // namespaces of scripts/netns-run, where ending "openvpn" by name reaches nothing but our own.
 
 #include "app_context.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "openvpn.h"
 #include "ping_thread.h"
 #include "platform.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // window (offscreen), with the fake platform.
 
 #include "layout_shrink.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "ping_output.h"
 #include "ping_thread.h"
 #include "step_wait.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
 #include "vpn_panel.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QImage>

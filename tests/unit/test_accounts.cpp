@@ -3,11 +3,11 @@
 #include "app_context.h"
 #include "deal_with_user_info.h"
 #include "fake_platform.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "platform_linux.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

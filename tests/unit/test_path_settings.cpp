@@ -5,12 +5,12 @@
 #include "fake_platform.h"
 #include "function_class.h"
 #include "json_file.h"
-#include "my_widgets.h"
+#include "main_window.h"
 #include "path_choosers.h"
 #include "path_settings.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QLineEdit>
 #include <QPushButton>
