@@ -5,9 +5,9 @@
 #include "language.h"
 #include "login_wiring.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
-#include "main_window_ui.h"
 
 #include <QRadioButton>
 

@@ -3,9 +3,9 @@
 #include "app_context.h"
 #include "app_log_lines.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "path_choosers.h"
 #include "path_settings.h"
-#include "main_window_ui.h"
 
 #include <QRadioButton>
 #include <exception>

@@ -8,8 +8,9 @@
 #include "display_scale.h"
 #include "init_ui.h"
 #include "language.h"
-#include "messages.h"
 #include "main_window.h"
+#include "main_window_ui.h"
+#include "messages.h"
 #include "openvpn.h"
 #include "path_choosers.h"
 #include "ping_thread.h"
@@ -17,7 +18,6 @@
 #include "readable_style.h"
 #include "signout.h"
 #include "vpn_panel.h"
-#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QComboBox>

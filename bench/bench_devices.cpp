@@ -11,8 +11,8 @@
 #include "display_scale.h"
 #include "init_ui.h"
 #include "main_window.h"
-#include "platform.h"
 #include "main_window_ui.h"
+#include "platform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

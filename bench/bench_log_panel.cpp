@@ -5,9 +5,9 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "platform.h"
 #include "vpn_panel.h"
-#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "app_log.h"
 #include "deal_with_user_info.h"
 #include "main_window.h"
-#include "platform.h"
 #include "main_window_ui.h"
+#include "platform.h"
 
 #include <QJsonObject>
 #include <QProcess>

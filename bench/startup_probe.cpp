@@ -6,9 +6,9 @@
 #include "deal_with_user_info.h"
 #include "display_scale.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "pellucor_viewer.h"
 #include "platform.h"
-#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -3,8 +3,8 @@
 #include "app_context.h"
 #include "layout_log_lines.h"
 #include "main_window.h"
-#include "pictures.h"
 #include "main_window_ui.h"
+#include "pictures.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QIcon>

@@ -7,12 +7,12 @@
 #include "function_class.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "main_window_ui.h"
 #include "message_sink.h"
 #include "platform.h"
 #include "provisioning.h"
 #include "service_connection.h"
 #include "vpn_panel.h"
-#include "main_window_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

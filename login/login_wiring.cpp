@@ -3,8 +3,8 @@
 #include "app_context.h"
 #include "login.h"
 #include "main_window.h"
-#include "signout.h"
 #include "main_window_ui.h"
+#include "signout.h"
 
 #include <QPushButton>
 

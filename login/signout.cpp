@@ -6,13 +6,13 @@
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "main_window_ui.h"
 #include "message_sink.h"
 #include "openvpn.h"
 #include "ping_thread.h"
 #include "provisioning.h"
 #include "quit_command.h"
 #include "vpn_panel.h"
-#include "main_window_ui.h"
 
 #include <QFrame>
 #include <QLabel>

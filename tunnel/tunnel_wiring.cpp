@@ -2,8 +2,8 @@
 
 #include "app_context.h"
 #include "main_window.h"
-#include "vpn_panel.h"
 #include "main_window_ui.h"
+#include "vpn_panel.h"
 
 #include <QTimer>
 #include <QtWidgets/QPushButton>

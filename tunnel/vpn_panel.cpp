@@ -3,14 +3,14 @@
 #include "app_context.h"
 #include "connect_progress.h"
 #include "layout_shrink.h"
-#include "messages.h"
 #include "main_window.h"
+#include "main_window_ui.h"
+#include "messages.h"
 #include "openvpn_log.h"
 #include "pictures.h"
 #include "ping_thread.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
-#include "main_window_ui.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -12,10 +12,10 @@
 #include "fake_platform.h"
 #include "login_wiring.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "service_harness.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
-#include "main_window_ui.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "devices_wiring.h"
 #include "fake_platform.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "service_harness.h"
 #include "view_cells.h"
-#include "main_window_ui.h"
 
 #include <QComboBox>
 #include <QDir>

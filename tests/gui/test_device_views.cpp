@@ -11,10 +11,10 @@
 #include "init_ui.h"
 #include "launch.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "platform.h"
 #include "standin_calls.h"
 #include "view_cells.h"
-#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QComboBox>

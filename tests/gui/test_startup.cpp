@@ -5,9 +5,9 @@
 #include "deal_with_user_info.h"
 #include "fake_platform.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "pellucor_viewer.h"
 #include "temp_install_root.h"
-#include "main_window_ui.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,12 +4,12 @@
 
 #include "app_context.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "openvpn.h"
 #include "ping_thread.h"
 #include "platform.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
-#include "main_window_ui.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,13 +3,13 @@
 
 #include "layout_shrink.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "ping_output.h"
 #include "ping_thread.h"
 #include "step_wait.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
 #include "vpn_panel.h"
-#include "main_window_ui.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,10 +4,10 @@
 #include "deal_with_user_info.h"
 #include "fake_platform.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "platform_linux.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
-#include "main_window_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

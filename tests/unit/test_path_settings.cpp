@@ -6,11 +6,11 @@
 #include "function_class.h"
 #include "json_file.h"
 #include "main_window.h"
+#include "main_window_ui.h"
 #include "path_choosers.h"
 #include "path_settings.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
-#include "main_window_ui.h"
 
 #include <QLineEdit>
 #include <QPushButton>
