@@ -4,10 +4,10 @@
 #include "devices_wiring.h"
 #include "language.h"
 #include "login_wiring.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
-#include "vpngui.h"
 
 #include <QRadioButton>
 

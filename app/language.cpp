@@ -2,10 +2,10 @@
 
 #include "app_context.h"
 #include "app_log_lines.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "path_choosers.h"
 #include "path_settings.h"
-#include "vpngui.h"
 
 #include <QRadioButton>
 #include <exception>

@@ -7,8 +7,9 @@
 #include "display_scale.h"
 #include "heartbeat.h"
 #include "language.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "messages.h"
-#include "my_widgets.h"
 #include "openvpn.h"
 #include "path_choosers.h"
 #include "platform.h"
@@ -16,7 +17,6 @@
 #include "saved_accounts_form.h"
 #include "signout.h"
 #include "status_indicator.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "device_views.h"
 #include "devices_wiring.h"
 #include "display_scale.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "platform.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QApplication>

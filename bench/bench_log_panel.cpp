@@ -5,9 +5,9 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "connection_panel.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "platform.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QApplication>

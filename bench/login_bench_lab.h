@@ -7,10 +7,10 @@
 
 #include "app_context.h"
 #include "app_log.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "platform.h"
 #include "saved_accounts_form.h"
-#include "vpngui.h"
 
 #include <QJsonObject>
 #include <QProcess>

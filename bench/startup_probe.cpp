@@ -4,11 +4,11 @@
 // screen is drawn at S (2 for a 200 % display), else at 1, whatever the screen reports.
 #include "app_context.h"
 #include "display_scale.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "pellucor_viewer.h"
 #include "platform.h"
 #include "saved_accounts_form.h"
-#include "vpngui.h"
 
 #include <QApplication>
 #include <QEvent>

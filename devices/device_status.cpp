@@ -3,9 +3,9 @@
 #include "app_context.h"
 #include "device_views.h"
 #include "devices_log_lines.h"
+#include "main_window_ui.h"
 #include "status_query.h"
 #include "view_models.h"
-#include "vpngui.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -5,9 +5,9 @@
 #include "device_records.h"
 #include "devices_log_lines.h"
 #include "launch.h"
+#include "main_window_ui.h"
 #include "pictures.h"
 #include "view_models.h"
-#include "vpngui.h"
 
 #include <QFrame>
 #include <QHeaderView>

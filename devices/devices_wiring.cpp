@@ -4,8 +4,8 @@
 #include "device_status.h"
 #include "device_views.h"
 #include "launch.h"
-#include "my_widgets.h"
-#include "vpngui.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

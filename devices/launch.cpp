@@ -4,7 +4,7 @@
 #include "device_records.h"
 #include "devices_log_lines.h"
 #include "launch_core.h"
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "view_models.h"
 
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include <QTableView>
 

@@ -2,9 +2,9 @@
 
 #include "app_context.h"
 #include "layout_log_lines.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "pictures.h"
-#include "vpngui.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QIcon>

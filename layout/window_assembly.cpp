@@ -2,8 +2,8 @@
 
 #include "app_context.h"
 #include "init_ui.h"
-#include "my_widgets.h"
-#include "vpngui.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>

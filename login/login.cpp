@@ -6,13 +6,13 @@
 #include "device_status.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "main_window_ui.h"
 #include "message_sink.h"
 #include "platform.h"
 #include "provisioning.h"
 #include "saved_accounts_form.h"
 #include "service_connection.h"
 #include "tool_folders.h"
-#include "vpngui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "app_context.h"
 #include "login.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "signout.h"
-#include "vpngui.h"
 
 #include <QPushButton>
 

@@ -7,12 +7,12 @@
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "main_window_ui.h"
 #include "message_sink.h"
 #include "openvpn.h"
 #include "provisioning.h"
 #include "quit_command.h"
 #include "status_indicator.h"
-#include "vpngui.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "path_choosers.h"
 
 #include "app_context.h"
+#include "main_window_ui.h"
 #include "path_settings.h"
-#include "vpngui.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "settings_wiring.h"
 
 #include "app_context.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "saved_accounts_form.h"
-#include "vpngui.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,13 +2,13 @@
 
 #include "app_context.h"
 #include "connect_progress.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "messages.h"
-#include "my_widgets.h"
 #include "openvpn_log.h"
 #include "status_indicator.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
-#include "vpngui.h"
 
 #include <QFile>
 #include <QFileInfo>

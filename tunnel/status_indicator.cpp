@@ -2,13 +2,13 @@
 
 #include "app_context.h"
 #include "layout_shrink.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "messages.h"
-#include "my_widgets.h"
 #include "pictures.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
 #include "tunnel_watch.h"
-#include "vpngui.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>

@@ -2,8 +2,8 @@
 
 #include "app_context.h"
 #include "connection_panel.h"
-#include "my_widgets.h"
-#include "vpngui.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 
 #include <QTimer>
 #include <QtWidgets/QPushButton>

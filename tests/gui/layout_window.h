@@ -7,8 +7,8 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "fake_platform.h"
-#include "my_widgets.h"
-#include "vpngui.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "window_assembly.h"
 
 #include <QDir>

@@ -10,12 +10,12 @@
 #include "devices_wiring.h"
 #include "fake_platform.h"
 #include "login_wiring.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "saved_accounts_form.h"
 #include "service_harness.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "device_views.h"
 #include "devices_wiring.h"
 #include "fake_platform.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "service_harness.h"
 #include "view_cells.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QComboBox>

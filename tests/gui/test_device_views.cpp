@@ -9,11 +9,11 @@
 #include "device_views.h"
 #include "devices_wiring.h"
 #include "launch.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "platform.h"
 #include "standin_calls.h"
 #include "view_cells.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QApplication>

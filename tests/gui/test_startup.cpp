@@ -3,11 +3,11 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "fake_platform.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "pellucor_viewer.h"
 #include "saved_accounts_form.h"
 #include "temp_install_root.h"
-#include "vpngui.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,12 +4,12 @@
 
 #include "app_context.h"
 #include "heartbeat.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "openvpn.h"
 #include "platform.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_wiring.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QDir>

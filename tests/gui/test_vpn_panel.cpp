@@ -3,14 +3,14 @@
 
 #include "connection_panel.h"
 #include "layout_shrink.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "ping_output.h"
 #include "status_indicator.h"
 #include "step_wait.h"
 #include "test_tunnel_fixture.h"
 #include "tunnel_watch.h"
 #include "tunnel_wiring.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 
 #include "app_context.h"
 #include "fake_platform.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "platform_linux.h"
 #include "saved_accounts_form.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QCheckBox>

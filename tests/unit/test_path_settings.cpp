@@ -4,13 +4,13 @@
 #include "app_context.h"
 #include "fake_platform.h"
 #include "json_file.h"
-#include "my_widgets.h"
+#include "main_window.h"
+#include "main_window_ui.h"
 #include "path_choosers.h"
 #include "path_settings.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
 #include "tool_folders.h"
-#include "vpngui.h"
 #include "window_assembly.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "my_widgets.h"
+#include "main_window.h"
 
 #include <QtGui/QCloseEvent>
 

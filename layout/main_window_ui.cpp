@@ -1,14 +1,13 @@
-#include "vpngui.h"
+#include "main_window_ui.h"
 
 #include "device_card_model.h"
 #include "device_list_model.h"
 #include "readable_style.h"
+#include "window_style.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
-#include <QtGui/QPalette>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -30,130 +29,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
-namespace {
-
-const QString kTimes = QStringLiteral("Times New Roman");
-
-// A font that sets only what is given, so that everything else is inherited from the parent.
-QFont timesFont(int pointSize = -1, int weight = -1) {
-    QFont font;
-    font.setFamily(kTimes);
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    if (weight >= 0) {
-        font.setBold(weight >= QFont::Bold);
-        font.setWeight(weight);
-    }
-    return font;
-}
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-// Tool tips are rich text.
-QString tip(const char* text) {
-    return QStringLiteral("<html><head/><body><p>") + tr(text) + QStringLiteral("</p></body></html>");
-}
-
-const char* const kComboSheet21 = "background-color: rgb(255, 255, 255);\n"
-                                  "border: 1px solid darkgray;\n"
-                                  "selection-background-color: lightgray;\n"
-                                  "selection-color: rgb(0, 0, 0);\n"
-                                  "item {height: 21px;};";
-const char* const kComboSheet22 = "background-color: rgb(255, 255, 255);\n"
-                                  "border: 1px solid darkgray;\n"
-                                  "selection-background-color: lightgray;\n"
-                                  "selection-color: rgb(0, 0, 0);\n"
-                                  "item {height: 22px;};";
-
-const char* const kTabGradient =
-    "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(0, 170, 255, 255), "
-    "stop:0.142045 rgba(85, 170, 255, 255), stop:0.284091 rgba(0, 170, 255, 255), "
-    "stop:0.414773 rgba(0, 170, 255, 255), stop:0.568182 rgba(0, 85, 255, 255), "
-    "stop:0.738636 rgba(67, 111, 255, 255));";
-
-QPalette loginGroupPalette() {
-    QPalette palette;
-    const QBrush black(QColor(0, 0, 0));
-    const QBrush grey(QColor(227, 227, 227));
-    const QBrush darkBlue(QColor(42, 42, 127));
-    QBrush placeholder(QColor(0, 0, 0, 128));
-    placeholder.setStyle(Qt::NoBrush);
-
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const bool disabled = group == QPalette::Disabled;
-        palette.setBrush(group, QPalette::WindowText, disabled ? darkBlue : black);
-        palette.setBrush(group, QPalette::Button, grey);
-        palette.setBrush(group, QPalette::Light, QBrush(QColor(213, 213, 255)));
-        palette.setBrush(group, QPalette::Midlight, QBrush(QColor(149, 149, 255)));
-        palette.setBrush(group, QPalette::Dark, darkBlue);
-        palette.setBrush(group, QPalette::Mid, QBrush(QColor(56, 56, 170)));
-        palette.setBrush(group, QPalette::Text, disabled ? darkBlue : black);
-        palette.setBrush(group, QPalette::BrightText, QBrush(QColor(255, 255, 255)));
-        palette.setBrush(group, QPalette::ButtonText, disabled ? darkBlue : black);
-        palette.setBrush(group, QPalette::Base, grey);
-        palette.setBrush(group, QPalette::Window, grey);
-        palette.setBrush(group, QPalette::Shadow, black);
-        palette.setBrush(group, QPalette::Highlight, QBrush(QColor(85, 170, 255)));
-        palette.setBrush(group, QPalette::AlternateBase,
-                         QBrush(disabled ? QColor(85, 85, 255) : QColor(170, 170, 255)));
-        palette.setBrush(group, QPalette::ToolTipBase, QBrush(QColor(255, 255, 220)));
-        palette.setBrush(group, QPalette::ToolTipText, black);
-        palette.setBrush(group, QPalette::PlaceholderText, placeholder);
-    }
-    return palette;
-}
-
-QPushButton* iconButton(QWidget* parent, const char* name, bool withIconSize = true) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFlat(true);
-    if (withIconSize)
-        button->setIconSize(QSize(30, 30));
-    return button;
-}
-
-QLineEdit* pathEdit(QWidget* parent, const char* name, int pointSize) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setEnabled(false);
-    edit->setFont(timesFont(pointSize));
-    edit->setStyleSheet(QStringLiteral("background-color: rgb(240, 240, 240);"));
-    return edit;
-}
-
-QComboBox* formCombo(QWidget* parent, const char* name, bool editable, QSize iconSize, const char* sheet) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setMinimumSize(QSize(0, 21));
-    combo->setStyleSheet(QString::fromLatin1(sheet));
-    combo->setEditable(editable);
-    combo->setIconSize(iconSize);
-    combo->setDuplicatesEnabled(true);
-    combo->setFrame(false);
-    return combo;
-}
-
-// Item views build and style their scroll bars, headers and corner button in their constructor,
-// before they carry a sheet of their own; those parts would keep the colours of the tab widget's
-// gradient. Gives the view its sheet and has every part take its style anew from the view.
-void setViewStyleSheet(QAbstractItemView* view, const QString& sheet) {
-    view->setStyleSheet(sheet);
-    for (QObject* child : view->children()) {
-        if (auto* part = qobject_cast<QWidget*>(child))
-            part->setStyleSheet(QString()); // no sheet of its own: inherit the view's again
-    }
-}
-
-QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
-    auto* splitter = new QSplitter(parent);
-    splitter->setObjectName(QString::fromLatin1(name));
-    splitter->setOrientation(Qt::Horizontal);
-    return splitter;
-}
-
-} // namespace
+using namespace window_style;
 
 // Every widget is created in its final place, each page inside the tab widget from the start, so
 // that the window's and the tab widget's style sheets reach each widget once, when it is first
@@ -161,6 +37,22 @@ QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
 // subtree, and every widget with a sheet of its own polished again: a seventh of all the work
 // of starting up.
 void MainWindowUi::setupUi(QMainWindow* mainWindow) {
+    setupWindow(mainWindow);
+    setupLoginTab();
+    setupUserTab();
+
+    mainWindow->setCentralWidget(centralwidget);
+
+    raiseInStackingOrder();
+
+    applyChineseTexts(mainWindow);
+
+    tabWidget->setCurrentIndex(0);
+
+    setupFocusChain();
+}
+
+void MainWindowUi::setupWindow(QMainWindow* mainWindow) {
     if (mainWindow->objectName().isEmpty())
         mainWindow->setObjectName(QStringLiteral("MainWindow"));
     mainWindow->resize(1178, 800);
@@ -181,8 +73,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     tabWidget->setFont(timesFont());
     tabWidget->setStyleSheet(QString::fromLatin1(kTabGradient));
     tabWidget->setTabPosition(QTabWidget::South);
+}
 
-    // ---------------------------------------------------------------- login tab
+void MainWindowUi::setupLoginTab() {
     tab = new QWidget();
     tab->setObjectName(QStringLiteral("tab"));
     tabWidget->addTab(tab, QString());
@@ -194,6 +87,13 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     groupBox->setFont(timesFont(10));
     groupBox->setStyleSheet(QStringLiteral("background-color: rgb(227, 227, 227);"));
 
+    setupLoginButtons();
+    setupLoginForm();
+    setupFolderFrame();
+    setupLanguageButtons();
+}
+
+void MainWindowUi::setupLoginButtons() {
     errorlabel = new QLabel(groupBox);
     errorlabel->setObjectName(QStringLiteral("errorlabel"));
     errorlabel->setGeometry(QRect(50, 380, 281, 31));
@@ -239,7 +139,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     loginButton->setFont(loginFont);
     loginButton->setStyleSheet(
         QStringLiteral("background-color: rgb(5, 126, 255);\ncolor: rgb(255, 255, 255);"));
+}
 
+void MainWindowUi::setupLoginForm() {
     layoutWidget = new QWidget(groupBox);
     layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
     layoutWidget->setGeometry(QRect(50, 40, 291, 271));
@@ -283,7 +185,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     RememberPassW_CheckBox = new QCheckBox(layoutWidget);
     RememberPassW_CheckBox->setObjectName(QStringLiteral("RememberPassW_CheckBox"));
     verticalLayout->addWidget(RememberPassW_CheckBox);
+}
 
+void MainWindowUi::setupFolderFrame() {
     select_dir_frame = new QFrame(groupBox);
     select_dir_frame->setObjectName(QStringLiteral("select_dir_frame"));
     select_dir_frame->setGeometry(QRect(10, 10, 381, 401));
@@ -312,7 +216,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     select_dir_pushButton->setFont(timesFont(11, QFont::Bold));
     select_dir_pushButton->setStyleSheet(
         QStringLiteral("background-color: rgb(5, 126, 255);\ncolor: rgb(255, 255, 255);"));
+}
 
+void MainWindowUi::setupLanguageButtons() {
     layoutWidget1 = new QWidget(groupBox);
     layoutWidget1->setObjectName(QStringLiteral("layoutWidget1"));
     layoutWidget1->setGeometry(QRect(50, 450, 281, 31));
@@ -332,12 +238,23 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     size10Normal.setWeight(QFont::Normal);
     english_radioButton->setFont(size10Normal);
     horizontalLayout->addWidget(english_radioButton);
+}
 
-    // ---------------------------------------------------------------- user tab
+void MainWindowUi::setupUserTab() {
     tab_2 = new QWidget();
     tab_2->setObjectName(QStringLiteral("tab_2"));
     tabWidget->addTab(tab_2, QString());
 
+    setupDeviceList();
+    setupSearchBar();
+    setupDeviceCards();
+    setupUserInfoLabel();
+    setupSignoutConfirmFrame();
+    setupConnectionFrame();
+    setupToolbar();
+}
+
+void MainWindowUi::setupDeviceList() {
     tableWidget = new QTableView(tab_2);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     // Before the columns exist: the header sizes itself by the sheet in force when it is filled.
@@ -373,7 +290,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     tableWidget->setTabKeyNavigation(false);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->setVisible(false);
+}
 
+void MainWindowUi::setupSearchBar() {
     groupBox_2 = new QGroupBox(tab_2);
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     groupBox_2->setGeometry(QRect(0, 50, 1178, 740));
@@ -393,7 +312,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     SearchButton = new QPushButton(groupBox_2);
     SearchButton->setObjectName(QStringLiteral("SearchButton"));
     SearchButton->setGeometry(QRect(500, 10, 75, 23));
+}
 
+void MainWindowUi::setupDeviceCards() {
     view_tableWidget = new QTableView(tab_2);
     view_tableWidget->setObjectName(QStringLiteral("view_tableWidget"));
     view_tableWidget->setGeometry(QRect(10, 70, 1156, 690));
@@ -412,7 +333,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     view_tableWidget->horizontalHeader()->setHighlightSections(false);
     view_tableWidget->verticalHeader()->setVisible(false);
     view_tableWidget->verticalHeader()->setHighlightSections(false);
+}
 
+void MainWindowUi::setupUserInfoLabel() {
     userinfolabel = new QLabel(tab_2);
     userinfolabel->setObjectName(QStringLiteral("userinfolabel"));
     userinfolabel->setGeometry(QRect(10, 10, 831, 31));
@@ -420,7 +343,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     userinfolabel->setStyleSheet(
         QStringLiteral("color: rgb(255, 255, 255);\nbackground-color: rgb(0, 170, 255);"));
     userinfolabel->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
+}
 
+void MainWindowUi::setupSignoutConfirmFrame() {
     confirmframe = new QFrame(tab_2);
     confirmframe->setObjectName(QStringLiteral("confirmframe"));
     confirmframe->setGeometry(QRect(830, 50, 341, 161));
@@ -448,7 +373,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     cancelpushButton->setFont(timesFont(12, QFont::Bold));
     cancelpushButton->setStyleSheet(
         QStringLiteral("background-color: rgb(255, 0, 0);\ncolor: rgb(255, 255, 255);"));
+}
 
+void MainWindowUi::setupConnectionFrame() {
     connect_frame = new QFrame(tab_2);
     connect_frame->setObjectName(QStringLiteral("connect_frame"));
     connect_frame->setGeometry(QRect(10, 70, 1158, 700));
@@ -528,7 +455,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     ornith_lineEdit = pathEdit(splitter_4, "ornith_lineEdit", 9);
     selectdirpushButton = iconButton(splitter_4, "selectdirpushButton");
     gridLayout_3->addWidget(splitter_4, 1, 0, 1, 1);
+}
 
+void MainWindowUi::setupToolbar() {
     splitter_7 = horizontalSplitter(tab_2, "splitter_7");
     splitter_7->setGeometry(QRect(867, 10, 301, 36));
     splitter_7->setFrameShape(QFrame::NoFrame);
@@ -540,9 +469,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     signoutButton = iconButton(splitter_7, "signoutButton");
     signoutButton->setFont(timesFont(10, QFont::Bold));
     signoutButton->setStyleSheet(QStringLiteral("background-color: rgb(239, 239, 239);"));
+}
 
-    mainWindow->setCentralWidget(centralwidget);
-
+void MainWindowUi::raiseInStackingOrder() {
     // Stacking, bottom to top: the path panel covers the form but leaves the language buttons
     // reachable; the connection panel lies above everything else on the user tab.
     layoutWidget1->raise();
@@ -560,11 +489,9 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
     userinfolabel->raise();
     confirmframe->raise();
     connect_frame->raise();
+}
 
-    applyChineseTexts(mainWindow);
-
-    tabWidget->setCurrentIndex(0);
-
+void MainWindowUi::setupFocusChain() {
     QWidget* const chain[] = {serverLocationComb,
                               DomainCombox,
                               NameCombox,
@@ -612,96 +539,4 @@ void MainWindowUi::setupUi(QMainWindow* mainWindow) {
         QWidget::setTabOrder(tabWidget, bar);
         tabWidget->setFocusProxy(bar);
     }
-}
-
-namespace {
-
-// Both text tables side by side, one line per entry, so that they cannot drift apart. Applying a
-// table sets all 55 entries and leaves everything the user typed or picked alone.
-void applyTextTable(MainWindowUi& ui, QMainWindow* mainWindow, bool chinese) {
-    const auto text = [chinese](const char* zh, const char* en) {
-        return tr(chinese ? zh : en);
-    };
-    const auto tooltip = [chinese](const char* zh, const char* en) {
-        return tip(chinese ? zh : en);
-    };
-
-    mainWindow->setWindowTitle(text("Pellucor Viewer v1.4.0", "Pellucor Viewer v1.4.0"));
-    ui.othersetpushButton->setText(text("其它设置", "Others"));
-    ui.urlpushButton->setText(text("没有账号？去注册>>", "Register>>"));
-    ui.loginButton->setText(text("登 录", "Login"));
-    ui.label_5->setText(text("<html><head/><body><p align=\"center\"><span style=\" "
-                             "font-size:16pt;\">PellucorViewer</span></p></body></html>",
-                             "<html><head/><body><p align=\"center\"><span style=\" "
-                             "font-size:16pt;\">Pellucor Viewer</span></p></body></html>"));
-    ui.DomainCombox->setToolTip(tooltip("群名", "Group Name"));
-    if (QLineEdit* edit = ui.DomainCombox->lineEdit())
-        edit->setPlaceholderText(text("群名", "Group Name"));
-    ui.NameCombox->setToolTip(tooltip("用户名", "Email/Phone Number"));
-    if (QLineEdit* edit = ui.NameCombox->lineEdit())
-        edit->setPlaceholderText(text("邮箱/手机号", "Email/Phone Number"));
-    ui.passwordEdit->setToolTip(tooltip("密码", "Password"));
-    ui.passwordEdit->setPlaceholderText(text("密码", "password"));
-    // In place: the current region stays and no index change is signalled.
-    ui.serverLocationComb->setItemText(0, text("中国服务器", "China Server"));
-    ui.serverLocationComb->setItemText(1, text("欧洲服务器", "Europe Server"));
-    ui.serverLocationComb->setItemText(2, text("东南亚服务器", "SEA Server"));
-    ui.RememberPassW_CheckBox->setText(text("记住密码", "Remember password"));
-    ui.ornith_lineEdit_2->setToolTip(tooltip("Ornith根路径", "Ornith Root Path"));
-    ui.ornith_lineEdit_2->setPlaceholderText(text("Ornith根路径", "Ornith Root Path"));
-    ui.selectdirpushButton_2->setToolTip(tooltip("选择Ornith路径", "Select Ornith Path"));
-    ui.openvpn_lineEdit_2->setToolTip(tooltip("OpenVPN根路径", "OpenVPN Root Path"));
-    ui.openvpn_lineEdit_2->setPlaceholderText(text("OpenVPN根路径", "OpenVPN Root Path"));
-    ui.select_vpn_pushButton_2->setToolTip(tooltip("选择OpenVPN路径", "Select OpenVPN Path"));
-    ui.select_dir_pushButton->setText(text("完成", "Done"));
-    ui.china_radioButton->setToolTip(tooltip("选择语种：中文", "Select language:Chinese"));
-    ui.china_radioButton->setText(text("中文", "中文"));
-    ui.english_radioButton->setToolTip(tooltip("Select language:English", "Select language:English"));
-    ui.english_radioButton->setText(text("English", "English"));
-    ui.tabWidget->setTabText(ui.tabWidget->indexOf(ui.tab), text("登陆", "Login"));
-
-    // The list sorts only when asked, never on its own.
-    ui.tableWidget->setSortingEnabled(false);
-    const char* const headers[8][2] = {{"虚拟IP", " Virtual IP"}, {"型号", "Model"},
-                                       {"连接状态", "Status"},    {"上传", "Upload"},
-                                       {"下载", "Download"},      {"透传", "Pass Through"},
-                                       {"设备名", "Device Name"}, {"备注名", "Remark name"}};
-    for (int column = 0; column < 8; ++column) {
-        ui.tableWidget->model()->setHeaderData(column, Qt::Horizontal,
-                                               text(headers[column][0], headers[column][1]));
-    }
-
-    ui.SearchlineEdit->setPlaceholderText(
-        text("虚拟IP/型号/设备名/备注名", "Virtual IP/Model/Device Name/Remark"));
-    ui.SearchButton->setText(text("搜索", "Search"));
-    ui.confirmlabel->setText(
-        text("<html><head/><body><p align=\"center\">是否确定要注销账号？</p></body></html>",
-             "<html><head/><body><p align=\"center\">Please confirm to logout?</p></body></html>"));
-    ui.confirmpushButton->setText(text("注销", "Logout"));
-    ui.cancelpushButton->setText(text("取消", "Cancel"));
-    ui.connect_pushButton->setText(text("连接", "Connect"));
-    ui.disconnect_pushButton->setText(text("断开", "Disconnect"));
-    ui.openvpn_lineEdit->setPlaceholderText(text("OpenVPN根路径", "OpenVPN Root Path"));
-    ui.select_vpn_pushButton->setToolTip(tooltip("选择OpenVPN路径", "Select OpenVPN Path"));
-    ui.vnc_lineEdit->setPlaceholderText(text("VNC Viewer根路径", "VNC Viewer Root Path"));
-    ui.select_vnc_pushButton->setToolTip(tooltip("选择VNC Viewer路径", "Select VNC Viewer Path"));
-    ui.ornith_lineEdit->setPlaceholderText(text("Ornith根路径", "Ornith Root Path"));
-    ui.selectdirpushButton->setToolTip(tooltip("选择Ornith路径", "Select Ornith Path"));
-    ui.set_pushButton->setToolTip(tooltip("设置", "Setting"));
-    ui.refresh_pushButton->setToolTip(tooltip("刷新", "Refresh"));
-    ui.picturepushButton->setToolTip(tooltip("卡片显示", "Card Display"));
-    ui.listpushButton->setToolTip(tooltip("列表显示", "List Display"));
-    ui.vnc_pushButton->setToolTip(tooltip("VNC Viewer", "VNC Viewer"));
-    ui.signoutButton->setToolTip(tooltip("退出", "Quit"));
-    ui.tabWidget->setTabText(ui.tabWidget->indexOf(ui.tab_2), text("用户", "User"));
-}
-
-} // namespace
-
-void MainWindowUi::applyChineseTexts(QMainWindow* mainWindow) {
-    applyTextTable(*this, mainWindow, true);
-}
-
-void MainWindowUi::applyEnglishTexts(QMainWindow* mainWindow) {
-    applyTextTable(*this, mainWindow, false);
 }

@@ -111,4 +111,32 @@ public:
     void applyChineseTexts(QMainWindow* mainWindow);
     // The English text table.
     void applyEnglishTexts(QMainWindow* mainWindow);
+
+private:
+    // The parts of the window, built by setupUi in this order, each into the widgets made before it.
+    // The window's size and sheet, the central widget and the tab widget.
+    void setupWindow(QMainWindow* mainWindow);
+    // The login page and its group box, then the group's parts.
+    void setupLoginTab();
+    // The error line, the progress bar, the two links and the login button.
+    void setupLoginButtons();
+    // The title, region, group, user, password and "remember" rows.
+    void setupLoginForm();
+    // The panel of the manager tool's and OpenVPN's folders, shown over the form.
+    void setupFolderFrame();
+    void setupLanguageButtons();
+    // The user page, then its parts.
+    void setupUserTab();
+    void setupDeviceList();
+    void setupSearchBar();
+    void setupDeviceCards();
+    // The line that names the signed-in user.
+    void setupUserInfoLabel();
+    void setupSignoutConfirmFrame();
+    // The connection panel: OpenVPN's log, the progress bar, connect and disconnect, the three folder
+    // rows.
+    void setupConnectionFrame();
+    void setupToolbar();
+    void raiseInStackingOrder();
+    void setupFocusChain();
 };
