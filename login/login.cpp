@@ -38,7 +38,7 @@ void endLogin(AppContext& ctx) {
 
 } // namespace
 
-bool checkstring(AppContext& ctx, const QString& text, const QString& message) {
+bool requireFilled(AppContext& ctx, const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
     ctx.window.ui->errorlabel->setText(message);
@@ -69,9 +69,9 @@ void login(AppContext& ctx) {
 
         const LoginAccount credentials = login_core::credentialsFromForm(
             ui.DomainCombox->lineEdit()->text(), ui.NameCombox->lineEdit()->text(), ui.passwordEdit->text());
-        if (!checkstring(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
-            !checkstring(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
-            !checkstring(ctx, credentials.password, QString::fromLatin1(msg::kPasswordEmpty)))
+        if (!requireFilled(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
+            !requireFilled(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
+            !requireFilled(ctx, credentials.password, QString::fromLatin1(msg::kPasswordEmpty)))
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.

@@ -12,7 +12,7 @@ struct AppContext;
 void login(AppContext& ctx);
 
 // True when `text` is not empty; otherwise shows `message` in errorlabel.
-bool checkstring(AppContext& ctx, const QString& text, const QString& message);
+bool requireFilled(AppContext& ctx, const QString& text, const QString& message);
 
 // Saves the login form as the newest account and returns the login time text.
 QString saveLoginAccount(AppContext& ctx);

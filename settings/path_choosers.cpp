@@ -41,7 +41,7 @@ void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog) {
                  dialog);
 }
 
-void selectdir_2(AppContext& ctx, const FolderDialog& dialog) {
+void chooseManagerToolFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::ManagerTool2, ctx.window.ui ? ctx.window.ui->ornith_lineEdit_2 : nullptr,
                  dialog);
 }
@@ -50,7 +50,7 @@ void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Vpn, ctx.window.ui ? ctx.window.ui->openvpn_lineEdit : nullptr, dialog);
 }
 
-void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog) {
+void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::Vpn2, ctx.window.ui ? ctx.window.ui->openvpn_lineEdit_2 : nullptr,
                  dialog);
 }

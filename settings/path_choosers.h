@@ -18,9 +18,10 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
 // the connection panel's three path fields were filled.
 bool loadToolFolders(AppContext& ctx);
 
-// Handlers of the five folder buttons.
+// Handlers of the five folder buttons: three in the connection panel, two in the panel the login
+// opens when the OpenVPN client is missing.
 void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void selectdir_2(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void chooseManagerToolFolderAtLogin(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
 void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void select_vpn_dir_2(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
 void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);

@@ -46,9 +46,9 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
                          [&ctx, dialog, handler] { handler(ctx, dialog); });
     };
     chooser(ui->selectdirpushButton, &chooseManagerToolFolder);
-    chooser(ui->selectdirpushButton_2, &selectdir_2);
+    chooser(ui->selectdirpushButton_2, &chooseManagerToolFolderAtLogin);
     chooser(ui->select_vpn_pushButton, &chooseOpenVpnFolder);
-    chooser(ui->select_vpn_pushButton_2, &select_vpn_dir_2);
+    chooser(ui->select_vpn_pushButton_2, &chooseOpenVpnFolderAtLogin);
     chooser(ui->select_vnc_pushButton, &chooseVncViewerFolder);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
