@@ -16,8 +16,8 @@ void connectAllHandlers(AppContext& ctx) {
     connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
-    QObject::connect(ctx.window.ui->china_radioButton, &QRadioButton::clicked, ctx.window.main,
+    QObject::connect(ctx.window.ui->chineseRadio, &QRadioButton::clicked, ctx.window.main,
                      [&ctx] { chooseChinese(ctx); });
-    QObject::connect(ctx.window.ui->english_radioButton, &QRadioButton::clicked, ctx.window.main,
+    QObject::connect(ctx.window.ui->englishRadio, &QRadioButton::clicked, ctx.window.main,
                      [&ctx] { chooseEnglish(ctx); });
 }

@@ -37,9 +37,9 @@ void chooseEnglish(AppContext& ctx) {
 void applyStartupLanguage(AppContext& ctx) {
     try {
         if (ctx.window.chinese) {
-            ctx.window.ui->china_radioButton->setChecked(true);
+            ctx.window.ui->chineseRadio->setChecked(true);
         } else {
-            ctx.window.ui->english_radioButton->setChecked(true);
+            ctx.window.ui->englishRadio->setChecked(true);
             ctx.window.ui->applyEnglishTexts(ctx.window.main);
         }
     } catch (const std::exception& e) {

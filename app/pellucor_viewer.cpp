@@ -122,10 +122,10 @@ void showStartupNotice(const QString& title, const QString& text) {
 
 bool loadStartupSettings(AppContext& ctx) {
     const bool pathsLoaded = loadToolFolders(ctx);
-    ctx.window.ui->tabWidget->setCurrentWidget(ctx.window.ui->tab);
-    ctx.window.savedAccounts->loadIntoForm(ctx.window.ui->serverLocationComb, ctx.window.ui->DomainCombox,
-                                           ctx.window.ui->NameCombox, ctx.window.ui->passwordEdit,
-                                           ctx.window.ui->RememberPassW_CheckBox);
+    ctx.window.ui->tabs->setCurrentWidget(ctx.window.ui->loginTab);
+    ctx.window.savedAccounts->loadIntoForm(ctx.window.ui->regionCombo, ctx.window.ui->groupCombo,
+                                           ctx.window.ui->userCombo, ctx.window.ui->passwordEdit,
+                                           ctx.window.ui->rememberPasswordCheck);
     return pathsLoaded;
 }
 

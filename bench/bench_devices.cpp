@@ -106,13 +106,13 @@ struct Views {
         assembleMainWindow(ctx, ui, window);
         connectDevicesHandlers(ctx);
         window.show();
-        ui.tabWidget->setCurrentIndex(1);
+        ui.tabs->setCurrentIndex(1);
         QCoreApplication::processEvents();
     }
     // A drawing is done when it is on screen: each measurement includes the first paint.
     void paint() {
-        ui.tableWidget->viewport()->repaint();
-        ui.view_tableWidget->viewport()->repaint();
+        ui.deviceList->viewport()->repaint();
+        ui.deviceCards->viewport()->repaint();
         QCoreApplication::processEvents();
     }
 
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         const bool largest = n == kLargestFleet;
         const char* const buildTarget = largest ? "< 50 ms" : "< 100 ms at 10,000";
         ctx.devices.records = makeFleet(n);
-        ui.SearchlineEdit->clear();
+        ui.searchEdit->clear();
 
         const Timing list = median(
             runs,
@@ -177,14 +177,14 @@ int main(int argc, char** argv) {
             [&] {
                 showListView(ctx);
                 paint();
-                ui.SearchlineEdit->setText(QStringLiteral("hall 3"));
+                ui.searchEdit->setText(QStringLiteral("hall 3"));
             },
             [&] {
                 showListView(ctx);
                 paint();
             });
         row(QStringLiteral("devices: search redraw") + devices, search, "< 50 ms");
-        ui.SearchlineEdit->clear();
+        ui.searchEdit->clear();
 
         showListView(ctx);
         paint();

@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         toggleConnectionPanel(ctx); // closes
         QApplication::processEvents();
     }
-    if (ui.connect_listWidget->count() != lineCount) {
-        std::fprintf(stderr, "bench_log_panel: %d items for %d lines\n", ui.connect_listWidget->count(),
+    if (ui.openVpnLogView->count() != lineCount) {
+        std::fprintf(stderr, "bench_log_panel: %d items for %d lines\n", ui.openVpnLogView->count(),
                      lineCount);
         return 1;
     }

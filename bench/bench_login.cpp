@@ -63,17 +63,18 @@ int main(int argc, char** argv) {
         clock.start();
         ui.loginButton->click();
         // The card view as the user first sees it: open it over the connection panel and paint it.
-        ui.picturepushButton->click();
-        ui.view_tableWidget->viewport()->repaint();
+        ui.cardsViewButton->click();
+        ui.deviceCards->viewport()->repaint();
         const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         const double used = threadCpuMs() - cpu0;
 
         if (ctx.tunnel.connectProgressTimer)
             ctx.tunnel.connectProgressTimer->stop(); // the verification's waits are not part of the login
-        if (ui.tabWidget->currentWidget() != ui.tab_2 || ctx.devices.records.size() != 12 ||
-            ui.view_tableWidget->isHidden())
-            lab.fail(
-                QStringLiteral("run %1 did not reach the card view: %2").arg(run).arg(ui.errorlabel->text()));
+        if (ui.tabs->currentWidget() != ui.userTab || ctx.devices.records.size() != 12 ||
+            ui.deviceCards->isHidden())
+            lab.fail(QStringLiteral("run %1 did not reach the card view: %2")
+                         .arg(run)
+                         .arg(ui.loginMessageLabel->text()));
         if (run > 0) // the first run also loads the TLS library and the pictures
             wall.push_back(elapsed), cpu.push_back(used);
     }

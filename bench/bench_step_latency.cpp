@@ -174,22 +174,22 @@ int main(int argc, char** argv) {
         lab.fillLoginForm();
         login.push_back(measure([&] { ui.loginButton->click(); }, returned));
         if (ctx.devices.records.size() != 12)
-            lab.fail(QStringLiteral("the login did not list the devices: ") + ui.errorlabel->text());
+            lab.fail(QStringLiteral("the login did not list the devices: ") + ui.loginMessageLabel->text());
         if (!runLoopUntil(tickStopped, kStepLimitMs))
             lab.fail(QStringLiteral("the login's tunnel verification did not end"));
 
-        connect.push_back(measure([&] { ui.connect_pushButton->click(); }, tickStopped));
+        connect.push_back(measure([&] { ui.connectButton->click(); }, tickStopped));
         if (!connect.back().ended || !ctx.tunnel.shared.tunnelUp)
             lab.fail(QStringLiteral("the Connect did not verify the tunnel"));
 
-        disconnect.push_back(measure([&] { ui.disconnect_pushButton->click(); }, returned));
+        disconnect.push_back(measure([&] { ui.disconnectButton->click(); }, returned));
         if (ctx.tunnel.shared.tunnelUp)
             lab.fail(QStringLiteral("the Disconnect left the tunnel up"));
 
-        refresh.push_back(measure([&] { ui.refresh_pushButton->click(); }, returned));
+        refresh.push_back(measure([&] { ui.refreshButton->click(); }, returned));
 
-        signout.push_back(measure([&] { ui.confirmpushButton->click(); }, returned));
-        if (ui.tabWidget->currentWidget() != ui.tab)
+        signout.push_back(measure([&] { ui.signOutConfirmButton->click(); }, returned));
+        if (ui.tabs->currentWidget() != ui.loginTab)
             lab.fail(QStringLiteral("the sign-out did not return to the login tab"));
     }
 

@@ -132,11 +132,11 @@ void LoginBenchLab::fail(const QString& why) const {
 }
 
 void LoginBenchLab::fillLoginForm() {
-    m_ui.tabWidget->setCurrentWidget(m_ui.tab);
-    m_ui.serverLocationComb->setCurrentIndex(0);
-    m_ui.DomainCombox->lineEdit()->setText(m_group);
-    m_ui.NameCombox->lineEdit()->setText(m_user);
+    m_ui.tabs->setCurrentWidget(m_ui.loginTab);
+    m_ui.regionCombo->setCurrentIndex(0);
+    m_ui.groupCombo->lineEdit()->setText(m_group);
+    m_ui.userCombo->lineEdit()->setText(m_user);
     m_ui.passwordEdit->setText(m_password);
-    m_ui.RememberPassW_CheckBox->setChecked(true);
+    m_ui.rememberPasswordCheck->setChecked(true);
     QApplication::processEvents();
 }

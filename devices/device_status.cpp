@@ -20,18 +20,18 @@ class WindowStatusView final : public status_query::StatusQueryView {
 public:
     explicit WindowStatusView(AppContext& ctx) : m_ctx(ctx) {}
 
-    void setUserLabel(const QString& text) override { m_ctx.window.ui->userinfolabel->setText(text); }
+    void setUserLabel(const QString& text) override { m_ctx.window.ui->userInfoLabel->setText(text); }
     void showMessage(const MessagePair& message) override {
-        m_ctx.window.ui->errorlabel_2->setText(pick(message, m_ctx.window.chinese));
+        m_ctx.window.ui->userMessageLabel->setText(pick(message, m_ctx.window.chinese));
     }
     void prepareForReply() override {
         if (!m_ctx.devices.listViewShown)
             return;
         MainWindowUi& ui = *m_ctx.window.ui;
-        ui.view_tableWidget->hide();
-        ui.tableWidget->show();
-        ui.SearchButton->show();
-        ui.SearchlineEdit->show();
+        ui.deviceCards->hide();
+        ui.deviceList->show();
+        ui.searchButton->show();
+        ui.searchEdit->show();
         devices::listModel(ui).clearContents();
     }
     void redraw() override {
@@ -49,7 +49,7 @@ private:
 
 bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account,
                        const std::optional<QString>& loginTime) {
-    ctx.session.chooseRegion(ctx.deployment, ctx.window.ui->serverLocationComb->currentIndex());
+    ctx.session.chooseRegion(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());
     WindowStatusView view(ctx);
     return status_query::runStatusQuery(
         ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log, view, account,
@@ -57,10 +57,10 @@ bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account,
 }
 
 void refreshDevices(AppContext& ctx) {
-    ctx.window.ui->confirmframe->hide();
+    ctx.window.ui->signOutPanel->hide();
     const bool ok = ctx.session.account && queryDeviceStatus(ctx, *ctx.session.account, std::nullopt);
     if (!ok) {
-        ctx.window.ui->errorlabel_2->setText(pick(status_query::kUpdateFailed, ctx.window.chinese));
+        ctx.window.ui->userMessageLabel->setText(pick(status_query::kUpdateFailed, ctx.window.chinese));
         ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
     }
 }

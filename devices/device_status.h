@@ -1,7 +1,7 @@
 #pragma once
 
 // The status query as the window runs it: at login (with the login time) and from the refresh
-// button. Messages go to errorlabel_2, the user label to userinfolabel, the records to the current
+// button. Messages go to userMessageLabel, the user label to userInfoLabel, the records to the current
 // device view.
 
 #include <QString>
@@ -10,7 +10,7 @@
 struct AppContext;
 struct LoginAccount;
 
-// One status query against the region selected in serverLocationComb; true on success.
+// One status query against the region selected in regionCombo; true on success.
 bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account, const std::optional<QString>& loginTime);
 
 // The refresh button: the query again with the credentials of the last successful login.

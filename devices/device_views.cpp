@@ -58,7 +58,7 @@ void cardClicked(AppContext& ctx, const QModelIndex& index) {
 // The list's three button columns are painted; a click on one of them, or its keys, behave as a
 // click on the button of that row. Installed once per table, on first use.
 void ensureListButtons(AppContext& ctx) {
-    QTableView* table = ctx.window.ui->tableWidget;
+    QTableView* table = ctx.window.ui->deviceList;
     if (qobject_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(kFirstButtonColumn)))
         return;
     const auto clicked = [&ctx](const QModelIndex& index) {
@@ -73,7 +73,7 @@ void ensureListButtons(AppContext& ctx) {
 }
 
 FlatButtonDelegate* ensureCards(AppContext& ctx) {
-    QTableView* grid = ctx.window.ui->view_tableWidget;
+    QTableView* grid = ctx.window.ui->deviceCards;
     if (auto* existing = qobject_cast<FlatButtonDelegate*>(grid->itemDelegate()))
         return existing;
     auto* delegate = new FlatButtonDelegate(grid, FlatButtonDelegate::Kind::Card);
@@ -105,17 +105,17 @@ QIcon seriesIcon(QLatin1String fileName) {
 
 void showListView(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    ui.connect_frame->hide();
-    ui.tableWidget->show();
-    ui.SearchButton->show();
-    ui.SearchlineEdit->show();
-    ui.view_tableWidget->hide();
-    ui.confirmframe->hide();
+    ui.connectionPanel->hide();
+    ui.deviceList->show();
+    ui.searchButton->show();
+    ui.searchEdit->show();
+    ui.deviceCards->hide();
+    ui.signOutPanel->hide();
     ctx.devices.listViewShown = true;
-    ui.errorlabel_2->setText(QString());
+    ui.userMessageLabel->setText(QString());
 
-    const QString searchText = ui.SearchlineEdit->text();
-    QTableView* table = ui.tableWidget;
+    const QString searchText = ui.searchEdit->text();
+    QTableView* table = ui.deviceList;
     devices::ListRows rows(ctx.devices.records, ctx.window.chinese);
     try {
         ensureListButtons(ctx);
@@ -141,7 +141,7 @@ void showListView(AppContext& ctx) {
 }
 
 void sortList(AppContext& ctx, int index) {
-    QTableView* table = ctx.window.ui->tableWidget;
+    QTableView* table = ctx.window.ui->deviceList;
     QHeaderView* header = table->horizontalHeader();
     try {
         if (index == 0 || index == 1 || index == 2 || index == 6) {
@@ -159,23 +159,23 @@ void sortList(AppContext& ctx, int index) {
 }
 
 void onListSelectionChanged(AppContext& ctx) {
-    const QModelIndex current = ctx.window.ui->tableWidget->currentIndex();
+    const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
     QString hint = QStringLiteral(" ");
     if (current.isValid() &&
         current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.window.chinese))
         hint = pick(kNotOnline, ctx.window.chinese);
-    ctx.window.ui->errorlabel_2->setText(hint);
+    ctx.window.ui->userMessageLabel->setText(hint);
 }
 
 void showCardView(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    QTableView* grid = ui.view_tableWidget;
-    ui.connect_frame->hide();
+    QTableView* grid = ui.deviceCards;
+    ui.connectionPanel->hide();
     ctx.devices.listViewShown = false;
-    ui.confirmframe->hide();
-    ui.tableWidget->hide();
-    ui.SearchButton->hide();
-    ui.SearchlineEdit->hide();
+    ui.signOutPanel->hide();
+    ui.deviceList->hide();
+    ui.searchButton->hide();
+    ui.searchEdit->hide();
     grid->show();
 
     try {
@@ -206,5 +206,5 @@ void showCardView(AppContext& ctx) {
 }
 
 void onOfflineCardClicked(AppContext& ctx) {
-    ctx.window.ui->errorlabel_2->setText(pick(kNotOnline, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(pick(kNotOnline, ctx.window.chinese));
 }

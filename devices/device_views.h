@@ -1,7 +1,7 @@
 #pragma once
 
-// The two device views of the user tab: the eight-column list (tableWidget) with its search, sort
-// and not-online hint, and the three-column grid of cards (view_tableWidget).
+// The two device views of the user tab: the eight-column list (deviceList) with its search, sort
+// and not-online hint, and the three-column grid of cards (deviceCards).
 
 struct AppContext;
 

@@ -15,20 +15,19 @@
 
 void connectDevicesHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    QObject::connect(ui.picturepushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ui.cardsViewButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { showCardView(ctx); });
-    QObject::connect(ui.listpushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ui.listViewButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { showListView(ctx); });
-    QObject::connect(ui.vnc_pushButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { launchVncViewer(ctx); });
-    QObject::connect(ui.refresh_pushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ui.vncButton, &QPushButton::clicked, ctx.window.main, [&ctx] { launchVncViewer(ctx); });
+    QObject::connect(ui.refreshButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { refreshDevices(ctx); });
-    QObject::connect(ui.tableWidget->horizontalHeader(), &QHeaderView::sectionClicked, ctx.window.main,
+    QObject::connect(ui.deviceList->horizontalHeader(), &QHeaderView::sectionClicked, ctx.window.main,
                      [&ctx](int index) { sortList(ctx, index); });
     // The list's item selection is its selection model's: the layout sets the model once.
-    QObject::connect(ui.tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged,
-                     ctx.window.main, [&ctx] { onListSelectionChanged(ctx); });
-    QObject::connect(ui.SearchlineEdit, &QLineEdit::returnPressed, ctx.window.main,
+    QObject::connect(ui.deviceList->selectionModel(), &QItemSelectionModel::selectionChanged, ctx.window.main,
+                     [&ctx] { onListSelectionChanged(ctx); });
+    QObject::connect(ui.searchEdit, &QLineEdit::returnPressed, ctx.window.main,
                      [&ctx] { showListView(ctx); });
-    QObject::connect(ui.SearchButton, &QPushButton::clicked, ctx.window.main, [&ctx] { showListView(ctx); });
+    QObject::connect(ui.searchButton, &QPushButton::clicked, ctx.window.main, [&ctx] { showListView(ctx); });
 }

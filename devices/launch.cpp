@@ -12,8 +12,8 @@
 #include <QVariant>
 
 void launchFromList(AppContext& ctx) {
-    ctx.window.ui->confirmframe->hide();
-    const QModelIndex current = ctx.window.ui->tableWidget->currentIndex();
+    ctx.window.ui->signOutPanel->hide();
+    const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
     const QVariant ip = current.siblingAtColumn(0).data();
     if (!ip.isValid()) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
@@ -22,7 +22,7 @@ void launchFromList(AppContext& ctx) {
     const QStringList ipParts = ip.toString().split(QLatin1Char('.'));
     if (ipParts.size() < 4) {
         // English in both languages here, unlike the card view.
-        ctx.window.ui->errorlabel_2->setText(QStringLiteral("Please Check IP Message"));
+        ctx.window.ui->userMessageLabel->setText(QStringLiteral("Please Check IP Message"));
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::commandFlagForColumn(current.column())))
@@ -30,8 +30,8 @@ void launchFromList(AppContext& ctx) {
 }
 
 void launchFromCard(AppContext& ctx) {
-    ctx.window.ui->confirmframe->hide();
-    const QModelIndex current = ctx.window.ui->view_tableWidget->currentIndex();
+    ctx.window.ui->signOutPanel->hide();
+    const QModelIndex current = ctx.window.ui->deviceCards->currentIndex();
     const int record = current.row() * 3 + current.column();
     if (!current.isValid() || record >= ctx.devices.records.size() ||
         ctx.devices.records.at(record).size() <= devices::kVirtualIp) {
@@ -41,7 +41,7 @@ void launchFromCard(AppContext& ctx) {
     const QStringList ipParts =
         ctx.devices.records.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
     if (ipParts.size() < 4) {
-        ctx.window.ui->errorlabel_2->setText(pick(devices::kCheckIpMessage, ctx.window.chinese));
+        ctx.window.ui->userMessageLabel->setText(pick(devices::kCheckIpMessage, ctx.window.chinese));
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::kDownload))
@@ -54,14 +54,14 @@ bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandF
         ipParts, commandFlag, ctx.tools.managerToolFolder, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
-    ctx.window.ui->errorlabel_2->setText(devices::launchMessage(outcome, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(devices::launchMessage(outcome, ctx.window.chinese));
     return true;
 }
 
 void launchVncViewer(AppContext& ctx) {
-    ctx.window.ui->confirmframe->hide();
+    ctx.window.ui->signOutPanel->hide();
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::VncOutcome outcome =
         devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, launcher);
-    ctx.window.ui->errorlabel_2->setText(devices::vncMessage(outcome, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(devices::vncMessage(outcome, ctx.window.chinese));
 }

@@ -11,7 +11,7 @@ struct AppContext;
 void launchFromList(AppContext& ctx);
 // The card of an online device: the grid's current cell gives the record; always download mode.
 void launchFromCard(AppContext& ctx);
-// Writes "Para.dat" and starts the manager tool, showing the outcome in errorlabel_2. False, with
+// Writes "Para.dat" and starts the manager tool, showing the outcome in userMessageLabel. False, with
 // nothing written, started or shown, when a part of the address is not a whole number.
 bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag);
 // The VNC button.

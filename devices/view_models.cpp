@@ -8,11 +8,11 @@ namespace devices {
 
 // The layout gives each view its model once, and nothing replaces it.
 DeviceListModel& listModel(const MainWindowUi& ui) {
-    return *static_cast<DeviceListModel*>(ui.tableWidget->model());
+    return *static_cast<DeviceListModel*>(ui.deviceList->model());
 }
 
 DeviceCardModel& cardModel(const MainWindowUi& ui) {
-    return *static_cast<DeviceCardModel*>(ui.view_tableWidget->model());
+    return *static_cast<DeviceCardModel*>(ui.deviceCards->model());
 }
 
 } // namespace devices

@@ -51,32 +51,32 @@ void decorateWindow(AppContext& ctx) {
 
         ctx.window.main->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
 
-        setButtonPicture(ui.picturepushButton, picture("picture.png"));
-        setButtonPicture(ui.listpushButton, picture("list.png"));
-        setButtonPicture(ui.signoutButton, picture("signout.png"));
-        setButtonPicture(ui.refresh_pushButton, picture("refresh.png"));
-        setButtonPicture(ui.set_pushButton, picture("connect.png"));
+        setButtonPicture(ui.cardsViewButton, picture("picture.png"));
+        setButtonPicture(ui.listViewButton, picture("list.png"));
+        setButtonPicture(ui.signOutButton, picture("signout.png"));
+        setButtonPicture(ui.refreshButton, picture("refresh.png"));
+        setButtonPicture(ui.tunnelButton, picture("connect.png"));
         // The five folder choosers share one decoded picture.
         const QIcon folder = picture("file.png");
-        setButtonPicture(ui.selectdirpushButton, folder);
-        setButtonPicture(ui.select_vpn_pushButton, folder);
-        setButtonPicture(ui.selectdirpushButton_2, folder);
-        setButtonPicture(ui.select_vpn_pushButton_2, folder);
-        setButtonPicture(ui.select_vnc_pushButton, folder);
-        setButtonPicture(ui.vnc_pushButton, picture("vnc.png"));
+        setButtonPicture(ui.managerToolFolderButton, folder);
+        setButtonPicture(ui.openVpnFolderButton, folder);
+        setButtonPicture(ui.folderPanelManagerToolButton, folder);
+        setButtonPicture(ui.folderPanelOpenVpnButton, folder);
+        setButtonPicture(ui.vncFolderButton, folder);
+        setButtonPicture(ui.vncButton, picture("vnc.png"));
 
-        if (ui.tableWidget == nullptr) {
+        if (ui.deviceList == nullptr) {
             failed(QStringLiteral("the device table is missing"));
             return;
         }
         // Seven narrow columns and a wide remark column; the last section stretches over the rest.
         // The table lies on the user tab, not shown yet, and lays itself out when first shown; told
         // of each width now, it would measure its header texts at start-up for nothing.
-        const QSignalBlocker quiet(ui.tableWidget->horizontalHeader());
-        const int width = ui.tableWidget->width();
+        const QSignalBlocker quiet(ui.deviceList->horizontalHeader());
+        const int width = ui.deviceList->width();
         for (int column = 0; column < 7; ++column)
-            ui.tableWidget->setColumnWidth(column, static_cast<int>(width / 10.0));
-        ui.tableWidget->setColumnWidth(7, static_cast<int>(width * 3 / 10.0 - 40));
+            ui.deviceList->setColumnWidth(column, static_cast<int>(width / 10.0));
+        ui.deviceList->setColumnWidth(7, static_cast<int>(width * 3 / 10.0 - 40));
 
         togglePasswordVisibility(ctx);
     } catch (const std::exception& error) {
@@ -93,20 +93,22 @@ void togglePasswordVisibility(AppContext& ctx) {
     try {
         QLineEdit* field = ctx.window.ui->passwordEdit;
 
-        if (ctx.window.ui->PassWActionShow == nullptr) {
+        if (ctx.window.ui->passwordVisibilityAction == nullptr) {
             auto* action = new QAction(field);
             action->setObjectName(QStringLiteral("PassWActionShow"));
             QObject::connect(action, &QAction::triggered, field, [&ctx] { togglePasswordVisibility(ctx); });
             field->addAction(action, QLineEdit::TrailingPosition);
-            ctx.window.ui->PassWActionShow = action;
+            ctx.window.ui->passwordVisibilityAction = action;
         }
 
         ctx.window.passwordShown = !ctx.window.passwordShown;
         if (ctx.window.passwordShown) {
-            ctx.window.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_show.png")));
+            ctx.window.ui->passwordVisibilityAction->setIcon(
+                parameterIcon(QStringLiteral("password_show.png")));
             field->setEchoMode(QLineEdit::Normal);
         } else {
-            ctx.window.ui->PassWActionShow->setIcon(parameterIcon(QStringLiteral("password_hide.png")));
+            ctx.window.ui->passwordVisibilityAction->setIcon(
+                parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
     } catch (const std::exception& error) {

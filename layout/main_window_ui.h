@@ -22,88 +22,89 @@ class QTableView;
 class QVBoxLayout;
 class QWidget;
 
-// The main window's widget tree. Every widget (and every layout) is a public member named by its
-// object name, so that each handler reaches the controls it needs through `ctx.window.ui`. The object owns
-// nothing: the widgets belong to the window they were built into.
+// The main window's widget tree. Every widget (and every layout) is a public member named for what
+// it is, so that each handler reaches the controls it needs through `ctx.window.ui`; each keeps the
+// object name the window has always given it (tests and style sheets find widgets by it). The object
+// owns nothing: the widgets belong to the window they were built into.
 class MainWindowUi {
 public:
     // --- window and tab widget ---
-    QWidget* centralwidget = nullptr;
-    QTabWidget* tabWidget = nullptr;
-    QWidget* tab = nullptr;
-    QWidget* tab_2 = nullptr;
+    QWidget* centralWidget = nullptr;
+    QTabWidget* tabs = nullptr;
+    QWidget* loginTab = nullptr;
+    QWidget* userTab = nullptr;
 
     // --- login tab ---
-    QGroupBox* groupBox = nullptr;
-    QLabel* errorlabel = nullptr;
-    QProgressBar* loginprogressBar = nullptr;
-    QSplitter* splitter_2 = nullptr;
-    QPushButton* othersetpushButton = nullptr;
-    QPushButton* urlpushButton = nullptr;
+    QGroupBox* loginGroup = nullptr;
+    QLabel* loginMessageLabel = nullptr;
+    QProgressBar* loginProgressBar = nullptr;
+    QSplitter* loginButtonRow = nullptr;
+    QPushButton* othersButton = nullptr;
+    QPushButton* portalLinkButton = nullptr;
     QPushButton* loginButton = nullptr;
-    QWidget* layoutWidget = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;   // the form, inside layoutWidget
-    QVBoxLayout* verticalLayout_2 = nullptr; // holds the title label
-    QLabel* label_5 = nullptr;
-    QGridLayout* gridLayout = nullptr; // region, group, user, password
-    QComboBox* serverLocationComb = nullptr;
-    QComboBox* DomainCombox = nullptr;
-    QComboBox* NameCombox = nullptr;
+    QWidget* loginFormWidget = nullptr;
+    QVBoxLayout* loginFormLayout = nullptr; // the form, inside loginFormWidget
+    QVBoxLayout* titleLayout = nullptr;     // holds the title label
+    QLabel* titleLabel = nullptr;
+    QGridLayout* loginFieldsGrid = nullptr; // region, group, user, password
+    QComboBox* regionCombo = nullptr;
+    QComboBox* groupCombo = nullptr;
+    QComboBox* userCombo = nullptr;
     QLineEdit* passwordEdit = nullptr;
-    QCheckBox* RememberPassW_CheckBox = nullptr;
-    QFrame* select_dir_frame = nullptr;
-    QWidget* layoutWidget_2 = nullptr;
-    QGridLayout* gridLayout_2 = nullptr; // inside layoutWidget_2
-    QLineEdit* ornith_lineEdit_2 = nullptr;
-    QPushButton* selectdirpushButton_2 = nullptr;
-    QLineEdit* openvpn_lineEdit_2 = nullptr;
-    QPushButton* select_vpn_pushButton_2 = nullptr;
-    QPushButton* select_dir_pushButton = nullptr;
-    QWidget* layoutWidget1 = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr; // inside layoutWidget1
-    QRadioButton* china_radioButton = nullptr;
-    QRadioButton* english_radioButton = nullptr;
+    QCheckBox* rememberPasswordCheck = nullptr;
+    QFrame* folderPanel = nullptr;
+    QWidget* folderPanelWidget = nullptr;
+    QGridLayout* folderPanelGrid = nullptr; // inside folderPanelWidget
+    QLineEdit* folderPanelManagerToolEdit = nullptr;
+    QPushButton* folderPanelManagerToolButton = nullptr;
+    QLineEdit* folderPanelOpenVpnEdit = nullptr;
+    QPushButton* folderPanelOpenVpnButton = nullptr;
+    QPushButton* folderPanelConfirmButton = nullptr;
+    QWidget* languageWidget = nullptr;
+    QHBoxLayout* languageLayout = nullptr; // inside languageWidget
+    QRadioButton* chineseRadio = nullptr;
+    QRadioButton* englishRadio = nullptr;
 
     // --- user tab ---
-    QTableView* tableWidget = nullptr; // over a devices::DeviceListModel
-    QGroupBox* groupBox_2 = nullptr;
-    QLabel* errorlabel_2 = nullptr;
-    QLineEdit* SearchlineEdit = nullptr;
-    QPushButton* SearchButton = nullptr;
-    QTableView* view_tableWidget = nullptr; // over a devices::DeviceCardModel
-    QLabel* userinfolabel = nullptr;
-    QFrame* confirmframe = nullptr;
-    QLabel* confirmlabel = nullptr;
-    QSplitter* splitter_3 = nullptr;
-    QPushButton* confirmpushButton = nullptr;
-    QPushButton* cancelpushButton = nullptr;
-    QFrame* connect_frame = nullptr;
-    QListWidget* connect_listWidget = nullptr;
-    QProgressBar* connect_progressBar = nullptr;
-    QSplitter* splitter = nullptr;
-    QPushButton* connect_pushButton = nullptr;
-    QPushButton* disconnect_pushButton = nullptr;
-    QWidget* layoutWidget2 = nullptr;
-    QGridLayout* gridLayout_3 = nullptr; // inside layoutWidget2
-    QSplitter* splitter_5 = nullptr;
-    QLineEdit* openvpn_lineEdit = nullptr;
-    QPushButton* select_vpn_pushButton = nullptr;
-    QSplitter* splitter_6 = nullptr;
-    QLineEdit* vnc_lineEdit = nullptr;
-    QPushButton* select_vnc_pushButton = nullptr;
-    QSplitter* splitter_4 = nullptr;
-    QLineEdit* ornith_lineEdit = nullptr;
-    QPushButton* selectdirpushButton = nullptr;
-    QSplitter* splitter_7 = nullptr; // the toolbar
-    QPushButton* set_pushButton = nullptr;
-    QPushButton* refresh_pushButton = nullptr;
-    QPushButton* picturepushButton = nullptr;
-    QPushButton* listpushButton = nullptr;
-    QPushButton* vnc_pushButton = nullptr;
-    QPushButton* signoutButton = nullptr;
+    QTableView* deviceList = nullptr; // over a devices::DeviceListModel
+    QGroupBox* userGroup = nullptr;
+    QLabel* userMessageLabel = nullptr;
+    QLineEdit* searchEdit = nullptr;
+    QPushButton* searchButton = nullptr;
+    QTableView* deviceCards = nullptr; // over a devices::DeviceCardModel
+    QLabel* userInfoLabel = nullptr;
+    QFrame* signOutPanel = nullptr;
+    QLabel* signOutQuestionLabel = nullptr;
+    QSplitter* signOutButtonRow = nullptr;
+    QPushButton* signOutConfirmButton = nullptr;
+    QPushButton* signOutCancelButton = nullptr;
+    QFrame* connectionPanel = nullptr;
+    QListWidget* openVpnLogView = nullptr;
+    QProgressBar* connectProgressBar = nullptr;
+    QSplitter* connectButtonRow = nullptr;
+    QPushButton* connectButton = nullptr;
+    QPushButton* disconnectButton = nullptr;
+    QWidget* folderRowsWidget = nullptr;
+    QGridLayout* folderRowsGrid = nullptr; // inside folderRowsWidget
+    QSplitter* openVpnFolderRow = nullptr;
+    QLineEdit* openVpnFolderEdit = nullptr;
+    QPushButton* openVpnFolderButton = nullptr;
+    QSplitter* vncFolderRow = nullptr;
+    QLineEdit* vncFolderEdit = nullptr;
+    QPushButton* vncFolderButton = nullptr;
+    QSplitter* managerToolFolderRow = nullptr;
+    QLineEdit* managerToolFolderEdit = nullptr;
+    QPushButton* managerToolFolderButton = nullptr;
+    QSplitter* toolbar = nullptr; // the toolbar
+    QPushButton* tunnelButton = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QPushButton* cardsViewButton = nullptr;
+    QPushButton* listViewButton = nullptr;
+    QPushButton* vncButton = nullptr;
+    QPushButton* signOutButton = nullptr;
 
     // The password field's show/hide action; created by the first toggle.
-    QAction* PassWActionShow = nullptr;
+    QAction* passwordVisibilityAction = nullptr;
 
     // Builds the whole tree into the window, applies the Chinese texts and makes the login tab current.
     void setupUi(QMainWindow* mainWindow);

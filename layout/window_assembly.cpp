@@ -15,16 +15,16 @@
 
 void prepareWindowForStartUp(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    ui.loginprogressBar->hide();
-    ui.confirmframe->hide();
-    ui.tableWidget->verticalHeader()->setVisible(true);
-    ui.DomainCombox->setCompleter(nullptr);
-    ui.NameCombox->setCompleter(nullptr);
+    ui.loginProgressBar->hide();
+    ui.signOutPanel->hide();
+    ui.deviceList->verticalHeader()->setVisible(true);
+    ui.groupCombo->setCompleter(nullptr);
+    ui.userCombo->setCompleter(nullptr);
     decorateWindow(ctx);
-    ui.connect_frame->hide();
-    ui.select_dir_frame->hide();
-    ui.SearchButton->hide();
-    ui.SearchlineEdit->hide();
+    ui.connectionPanel->hide();
+    ui.folderPanel->hide();
+    ui.searchButton->hide();
+    ui.searchEdit->hide();
 }
 
 void assembleMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window) {

@@ -118,10 +118,10 @@ void setViewStyleSheet(QAbstractItemView* view, const QString& sheet) {
 }
 
 QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
-    auto* splitter = new QSplitter(parent);
-    splitter->setObjectName(QString::fromLatin1(name));
-    splitter->setOrientation(Qt::Horizontal);
-    return splitter;
+    auto* connectButtonRow = new QSplitter(parent);
+    connectButtonRow->setObjectName(QString::fromLatin1(name));
+    connectButtonRow->setOrientation(Qt::Horizontal);
+    return connectButtonRow;
 }
 
 } // namespace window_style

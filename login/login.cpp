@@ -33,7 +33,7 @@ namespace msg = login_messages;
 // Clears the busy state however the login ends.
 void endLogin(AppContext& ctx) {
     ctx.tunnel.shared.loginRunning = false;
-    ctx.window.ui->loginprogressBar->hide();
+    ctx.window.ui->loginProgressBar->hide();
 }
 
 } // namespace
@@ -41,21 +41,21 @@ void endLogin(AppContext& ctx) {
 bool requireFilled(AppContext& ctx, const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
-    ctx.window.ui->errorlabel->setText(message);
+    ctx.window.ui->loginMessageLabel->setText(message);
     return false;
 }
 
 QString saveLoginAccount(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->saveFromForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
-                                           ui.passwordEdit, ui.RememberPassW_CheckBox);
+    ctx.window.savedAccounts->saveFromForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
+                                           ui.rememberPasswordCheck);
     return login_core::loginTimeText(ctx.window.savedAccounts->clock());
 }
 
 bool fillFormFromSavedAccounts(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    return ctx.window.savedAccounts->loadIntoForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox,
-                                                  ui.passwordEdit, ui.RememberPassW_CheckBox);
+    return ctx.window.savedAccounts->loadIntoForm(ui.regionCombo, ui.groupCombo, ui.userCombo,
+                                                  ui.passwordEdit, ui.rememberPasswordCheck);
 }
 
 void login(AppContext& ctx) {
@@ -64,11 +64,11 @@ void login(AppContext& ctx) {
     QStringList written;
     try {
         ctx.devices.listViewShown = false;
-        ctx.session.chooseRegion(ctx.deployment, ui.serverLocationComb->currentIndex());
+        ctx.session.chooseRegion(ctx.deployment, ui.regionCombo->currentIndex());
         const QString targetFolder = configFolderFor(ctx.tools.openVpnFolder);
 
         const LoginAccount credentials = login_core::credentialsFromForm(
-            ui.DomainCombox->lineEdit()->text(), ui.NameCombox->lineEdit()->text(), ui.passwordEdit->text());
+            ui.groupCombo->lineEdit()->text(), ui.userCombo->lineEdit()->text(), ui.passwordEdit->text());
         if (!requireFilled(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
             !requireFilled(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
             !requireFilled(ctx, credentials.password, QString::fromLatin1(msg::kPasswordEmpty)))
@@ -76,16 +76,16 @@ void login(AppContext& ctx) {
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
         if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder)) {
-            ui.select_dir_frame->show();
+            ui.folderPanel->show();
             ctx.tools.openVpnFolder.clear();
             return;
         }
 
-        ui.loginprogressBar->show();
+        ui.loginProgressBar->show();
         ctx.tunnel.shared.loginRunning = true;
 
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
-            ctx.window.ui->errorlabel->setText(pick(message, ctx.window.chinese));
+            ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.window.chinese));
         });
         if (!provisionCredentials(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
                                   ctx.log, credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel,
@@ -96,24 +96,24 @@ void login(AppContext& ctx) {
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
         credentials_record::record(ctx.installRoot, ctx.session.provisionedFiles.inFetchOrder());
-        ui.errorlabel->setText(pick(msg::kGetCertificateSuccess, ctx.window.chinese));
+        ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.window.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
 
-        ui.errorlabel->clear();
-        ui.tabWidget->setCurrentWidget(ui.tab_2);
-        ui.connect_frame->hide();
-        ui.tableWidget->hide();
-        ui.SearchButton->hide();
-        ui.SearchlineEdit->hide();
-        ui.view_tableWidget->hide();
-        ui.confirmframe->hide();
-        ui.errorlabel_2->clear();
+        ui.loginMessageLabel->clear();
+        ui.tabs->setCurrentWidget(ui.userTab);
+        ui.connectionPanel->hide();
+        ui.deviceList->hide();
+        ui.searchButton->hide();
+        ui.searchEdit->hide();
+        ui.deviceCards->hide();
+        ui.signOutPanel->hide();
+        ui.userMessageLabel->clear();
 
         if (queryDeviceStatus(ctx, credentials, loginTime))
             ctx.session.account = credentials;
 
-        ui.connect_frame->show();
+        ui.connectionPanel->show();
         // The tunnel starts whether or not the device list came.
         connectTunnel(ctx);
         fillFormFromSavedAccounts(ctx);
@@ -123,8 +123,8 @@ void login(AppContext& ctx) {
         // As a failed provisioning does: no key of a login that did not complete stays behind.
         deleteProvisionedFiles(written);
         endLogin(ctx);
-        ui.tabWidget->setCurrentWidget(ui.tab);
-        ui.errorlabel->setText(pick(msg::kLoginError, ctx.window.chinese));
+        ui.tabs->setCurrentWidget(ui.loginTab);
+        ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.window.chinese));
     }
 }
 
@@ -133,23 +133,23 @@ void closePathPanel(AppContext& ctx) {
     const QString pathError = pick(msg::kVpnRootPathError, ctx.window.chinese);
     try {
         if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder)) {
-            ui.openvpn_lineEdit_2->setText(pathError);
+            ui.folderPanelOpenVpnEdit->setText(pathError);
             return;
         }
-        ui.select_dir_frame->hide();
+        ui.folderPanel->hide();
         login(ctx);
-        ui.ornith_lineEdit->setText(ctx.tools.managerToolFolder);
-        ui.openvpn_lineEdit->setText(ctx.tools.openVpnFolder);
-        ui.vnc_lineEdit->setText(ctx.tools.vncViewerFolder);
+        ui.managerToolFolderEdit->setText(ctx.tools.managerToolFolder);
+        ui.openVpnFolderEdit->setText(ctx.tools.openVpnFolder);
+        ui.vncFolderEdit->setText(ctx.tools.vncViewerFolder);
     } catch (const std::exception&) {
-        ui.openvpn_lineEdit_2->setText(pathError);
+        ui.folderPanelOpenVpnEdit->setText(pathError);
     }
 }
 
 void openurl(AppContext& ctx) {
     // Every region's portal is in the deployment settings, South-East Asia's included.
     const QString address =
-        login_core::portalAddress(ctx.deployment, ctx.window.ui->serverLocationComb->currentIndex());
+        login_core::portalAddress(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());
     if (!address.isEmpty())
         ctx.platform.openUrl(address.toStdString());
 }

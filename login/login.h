@@ -11,7 +11,7 @@ struct AppContext;
 // the event loop with the user's input held (step_wait.h).
 void login(AppContext& ctx);
 
-// True when `text` is not empty; otherwise shows `message` in errorlabel.
+// True when `text` is not empty; otherwise shows `message` in loginMessageLabel.
 bool requireFilled(AppContext& ctx, const QString& text, const QString& message);
 
 // Saves the login form as the newest account and returns the login time text.
@@ -20,7 +20,7 @@ QString saveLoginAccount(AppContext& ctx);
 // Loads the saved accounts into the login form; false when there is none to show.
 bool fillFormFromSavedAccounts(AppContext& ctx);
 
-// Handler of urlpushButton: opens the selected region's registration portal in the browser.
+// Handler of portalLinkButton: opens the selected region's registration portal in the browser.
 void openurl(AppContext& ctx);
 
 // Handler of the path panel's Done button: with a usable OpenVPN root, hides the panel and logs in.

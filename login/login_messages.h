@@ -13,7 +13,7 @@ inline constexpr const char* kPasswordEmpty = "Password is Empty";
 
 inline constexpr MessagePair kGetCertificateSuccess{"获取证书成功", "Get Certificate Success"};
 inline constexpr MessagePair kLoginError{"登陆失败", "login error"};
-// The path panel's Done button, in openvpn_lineEdit_2 ("VPN路径错误" without a blank, unlike the
+// The path panel's Done button, in folderPanelOpenVpnEdit ("VPN路径错误" without a blank, unlike the
 // folder choosers' message).
 inline constexpr MessagePair kVpnRootPathError{"VPN路径错误", "the vpn root path is error"};
 

@@ -11,12 +11,13 @@
 void connectLoginHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.window.main, [&ctx] { login(ctx); });
-    QObject::connect(ui.signoutButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ui.signOutButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleSignOutPanel(ctx); });
-    QObject::connect(ui.urlpushButton, &QPushButton::clicked, ctx.window.main, [&ctx] { openurl(ctx); });
-    QObject::connect(ui.confirmpushButton, &QPushButton::clicked, ctx.window.main, [&ctx] { signOut(ctx); });
-    QObject::connect(ui.cancelpushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ui.portalLinkButton, &QPushButton::clicked, ctx.window.main, [&ctx] { openurl(ctx); });
+    QObject::connect(ui.signOutConfirmButton, &QPushButton::clicked, ctx.window.main,
+                     [&ctx] { signOut(ctx); });
+    QObject::connect(ui.signOutCancelButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { closeSignOutPanel(ctx); });
-    QObject::connect(ui.select_dir_pushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ui.folderPanelConfirmButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { closePathPanel(ctx); });
 }

@@ -26,20 +26,20 @@ namespace {
 namespace msg = login_messages;
 
 void showOnUserTab(AppContext& ctx, const MessagePair& message) {
-    ctx.window.ui->errorlabel_2->setText(pick(message, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(pick(message, ctx.window.chinese));
 }
 
 } // namespace
 
 void toggleSignOutPanel(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    ui.errorlabel_2->clear();
-    ui.connect_frame->hide();
-    ui.confirmframe->setVisible(ui.confirmframe->isHidden());
+    ui.userMessageLabel->clear();
+    ui.connectionPanel->hide();
+    ui.signOutPanel->setVisible(ui.signOutPanel->isHidden());
 }
 
 void closeSignOutPanel(AppContext& ctx) {
-    ctx.window.ui->confirmframe->hide();
+    ctx.window.ui->signOutPanel->hide();
 }
 
 void signOut(AppContext& ctx) {
@@ -79,8 +79,8 @@ void signOut(AppContext& ctx) {
         sendQuitCommand(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
                         LoginAccount{account.group, account.user, account.password}, userLabel);
 
-        ui.errorlabel_2->clear();
-        ui.tabWidget->setCurrentWidget(ui.tab);
+        ui.userMessageLabel->clear();
+        ui.tabs->setCurrentWidget(ui.loginTab);
         fillFormFromSavedAccounts(ctx);
         if (OpenVPN::tunnelRunning(ctx))
             OpenVPN::stopTunnel(ctx);

@@ -6,11 +6,11 @@
 
 struct AppContext;
 
-// Handler of signoutButton: opens the confirmation panel, or closes it when it is open.
+// Handler of signOutButton: opens the confirmation panel, or closes it when it is open.
 void toggleSignOutPanel(AppContext& ctx);
 
-// Handler of cancelpushButton: closes the confirmation panel.
+// Handler of signOutCancelButton: closes the confirmation panel.
 void closeSignOutPanel(AppContext& ctx);
 
-// Handler of confirmpushButton, and the close handler's sign-out.
+// Handler of signOutConfirmButton, and the close handler's sign-out.
 void signOut(AppContext& ctx);

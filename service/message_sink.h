@@ -13,7 +13,7 @@ public:
     virtual void show(const MessagePair& message) = 0;
 };
 
-// Adapts any callable, e.g. one that sets `errorlabel` from the pair and the language flag.
+// Adapts any callable, e.g. one that sets `loginMessageLabel` from the pair and the language flag.
 class FunctionMessageSink final : public MessageSink {
 public:
     explicit FunctionMessageSink(std::function<void(const MessagePair&)> function)

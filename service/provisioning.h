@@ -3,7 +3,7 @@
 // Provisioning of the OpenVPN credentials at login: one activation command gives the certificate
 // name, then five file requests on the same connection fetch the files into the config folder and
 // the client configuration gets four lines pointing OpenVPN at the other four. Messages go to the
-// sink (the login tab's `errorlabel`); log lines to the log. The password is never logged.
+// sink (the login tab's `loginMessageLabel`); log lines to the log. The password is never logged.
 
 #include <QByteArray>
 #include <QString>

@@ -18,7 +18,7 @@ struct ServiceEndpoint;
 
 namespace status_query {
 
-// The message pairs of the query, in errorlabel_2.
+// The message pairs of the query, in userMessageLabel.
 inline constexpr MessagePair kGetDeviceStateError{"获取设备状态失败!", "Get Device State Error!"};
 inline constexpr MessagePair kUserChanged{"用户信息修改，请重新登陆!",
                                           "User information has been changed, please login again!"};
@@ -39,8 +39,8 @@ QString userLabelText(const QString& group, const QString& user, const QString& 
 class StatusQueryView {
 public:
     virtual ~StatusQueryView() = default;
-    virtual void setUserLabel(const QString& text) = 0;       // userinfolabel
-    virtual void showMessage(const MessagePair& message) = 0; // errorlabel_2
+    virtual void setUserLabel(const QString& text) = 0;       // userInfoLabel
+    virtual void showMessage(const MessagePair& message) = 0; // userMessageLabel
     // Before the request goes out: when the list view is current, show it and clear its rows.
     virtual void prepareForReply() = 0;
     // The current view, drawn again from the records just received.

@@ -12,26 +12,25 @@ void onRegionChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
     const MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->onRegionChosen(ui.serverLocationComb->currentIndex(), ui.DomainCombox,
-                                             ui.NameCombox, ui.passwordEdit, ui.RememberPassW_CheckBox);
+    ctx.window.savedAccounts->onRegionChosen(ui.regionCombo->currentIndex(), ui.groupCombo, ui.userCombo,
+                                             ui.passwordEdit, ui.rememberPasswordCheck);
 }
 
 void onGroupChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
     const MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->onGroupChosen(ui.serverLocationComb->currentIndex(),
-                                            ui.DomainCombox->currentText(), ui.NameCombox, ui.passwordEdit,
-                                            ui.RememberPassW_CheckBox);
+    ctx.window.savedAccounts->onGroupChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
+                                            ui.userCombo, ui.passwordEdit, ui.rememberPasswordCheck);
 }
 
 void onUserChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
     const MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->onUserChosen(ui.serverLocationComb->currentIndex(),
-                                           ui.DomainCombox->currentText(), ui.NameCombox->currentText(),
-                                           ui.passwordEdit, ui.RememberPassW_CheckBox);
+    ctx.window.savedAccounts->onUserChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
+                                           ui.userCombo->currentText(), ui.passwordEdit,
+                                           ui.rememberPasswordCheck);
 }
 
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
@@ -39,20 +38,20 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
     if (!ui)
         return;
     // The handlers live as long as the window: they go with it.
-    QObject* owner = ctx.window.main ? static_cast<QObject*>(ctx.window.main) : ui->centralwidget;
+    QObject* owner = ctx.window.main ? static_cast<QObject*>(ctx.window.main) : ui->centralWidget;
     const auto chooser = [&ctx, owner, dialog](QPushButton* button,
                                                void (*handler)(AppContext&, const FolderDialog&)) {
         QObject::connect(button, &QPushButton::clicked, owner,
                          [&ctx, dialog, handler] { handler(ctx, dialog); });
     };
-    chooser(ui->selectdirpushButton, &chooseManagerToolFolder);
-    chooser(ui->selectdirpushButton_2, &chooseManagerToolFolderAtLogin);
-    chooser(ui->select_vpn_pushButton, &chooseOpenVpnFolder);
-    chooser(ui->select_vpn_pushButton_2, &chooseOpenVpnFolderAtLogin);
-    chooser(ui->select_vnc_pushButton, &chooseVncViewerFolder);
+    chooser(ui->managerToolFolderButton, &chooseManagerToolFolder);
+    chooser(ui->folderPanelManagerToolButton, &chooseManagerToolFolderAtLogin);
+    chooser(ui->openVpnFolderButton, &chooseOpenVpnFolder);
+    chooser(ui->folderPanelOpenVpnButton, &chooseOpenVpnFolderAtLogin);
+    chooser(ui->vncFolderButton, &chooseVncViewerFolder);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    QObject::connect(ui->serverLocationComb, indexChanged, owner, [&ctx] { onRegionChosen(ctx); });
-    QObject::connect(ui->DomainCombox, indexChanged, owner, [&ctx] { onGroupChosen(ctx); });
-    QObject::connect(ui->NameCombox, indexChanged, owner, [&ctx] { onUserChosen(ctx); });
+    QObject::connect(ui->regionCombo, indexChanged, owner, [&ctx] { onRegionChosen(ctx); });
+    QObject::connect(ui->groupCombo, indexChanged, owner, [&ctx] { onGroupChosen(ctx); });
+    QObject::connect(ui->userCombo, indexChanged, owner, [&ctx] { onUserChosen(ctx); });
 }

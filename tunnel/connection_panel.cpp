@@ -36,9 +36,9 @@ public:
         if (!ctx.window.ui)
             throw std::runtime_error("the window is not built");
     }
-    void showMessage(const QString& text) override { m_ctx.window.ui->errorlabel_2->setText(text); }
-    void setBarVisible(bool visible) override { m_ctx.window.ui->connect_progressBar->setVisible(visible); }
-    void setBarValue(int value) override { m_ctx.window.ui->connect_progressBar->setValue(value); }
+    void showMessage(const QString& text) override { m_ctx.window.ui->userMessageLabel->setText(text); }
+    void setBarVisible(bool visible) override { m_ctx.window.ui->connectProgressBar->setVisible(visible); }
+    void setBarValue(int value) override { m_ctx.window.ui->connectProgressBar->setValue(value); }
     void showIndicator(bool connected) override { showTunnelState(m_ctx, connected, true); }
     void refreshLog() override { showOpenVpnLog(m_ctx); }
 
@@ -53,7 +53,7 @@ QString errorText(const std::exception& e) {
 } // namespace
 
 void showOpenVpnLog(AppContext& ctx) {
-    QListWidget* list = ctx.window.ui->connect_listWidget;
+    QListWidget* list = ctx.window.ui->openVpnLogView;
     list->clear();
     const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath);
     if (read.utf8Failed)
@@ -74,17 +74,17 @@ void showOpenVpnLog(AppContext& ctx) {
 
 void toggleConnectionPanel(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    ui.confirmframe->hide();
-    const bool listViewShown = !ui.tableWidget->isHidden();
-    if (ui.connect_frame->isHidden()) {
-        ui.connect_frame->show();
-        ui.connect_progressBar->hide();
-        ui.ornith_lineEdit->setText(ctx.tools.managerToolFolder);
-        ui.openvpn_lineEdit->setText(ctx.tools.openVpnFolder);
-        ui.vnc_lineEdit->setText(ctx.tools.vncViewerFolder);
+    ui.signOutPanel->hide();
+    const bool listViewShown = !ui.deviceList->isHidden();
+    if (ui.connectionPanel->isHidden()) {
+        ui.connectionPanel->show();
+        ui.connectProgressBar->hide();
+        ui.managerToolFolderEdit->setText(ctx.tools.managerToolFolder);
+        ui.openVpnFolderEdit->setText(ctx.tools.openVpnFolder);
+        ui.vncFolderEdit->setText(ctx.tools.vncViewerFolder);
         if (listViewShown) {
-            ui.SearchlineEdit->hide();
-            ui.SearchButton->hide();
+            ui.searchEdit->hide();
+            ui.searchButton->hide();
         }
         try {
             showOpenVpnLog(ctx);
@@ -93,10 +93,10 @@ void toggleConnectionPanel(AppContext& ctx) {
             ctx.log.error(QString::fromUtf8(tunnel_log_lines::kLogPanelFailed).arg(errorText(e)));
         }
     } else {
-        ui.connect_frame->hide();
+        ui.connectionPanel->hide();
         if (listViewShown) {
-            ui.SearchlineEdit->show();
-            ui.SearchButton->show();
+            ui.searchEdit->show();
+            ui.searchButton->show();
         }
     }
 }

@@ -23,20 +23,20 @@ constexpr MessagePair kDown{"离线状态", "Disconnected"};
 } // namespace
 
 void showTunnelState(AppContext& ctx, bool connected, bool showText) {
-    if (!ctx.window.ui || !ctx.window.ui->set_pushButton || !ctx.window.ui->errorlabel_2) {
+    if (!ctx.window.ui || !ctx.window.ui->tunnelButton || !ctx.window.ui->userMessageLabel) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed)
                           .arg(QStringLiteral("the window is not built")));
         return;
     }
     try {
-        QPushButton* button = ctx.window.ui->set_pushButton;
+        QPushButton* button = ctx.window.ui->tunnelButton;
         button->setIconSize(laidOut(button, QSize(30, 30)));
         if (connected) {
             if (showText)
-                ctx.window.ui->errorlabel_2->setText(pick(kUp, ctx.window.chinese));
+                ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.window.chinese));
             button->setIcon(parameterIcon(QStringLiteral("connect.png")));
         } else {
-            ctx.window.ui->errorlabel_2->setText(pick(kDown, ctx.window.chinese));
+            ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.window.chinese));
             button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
     } catch (const std::exception& e) {

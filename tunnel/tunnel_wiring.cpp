@@ -9,11 +9,11 @@
 #include <QtWidgets/QPushButton>
 
 void connectTunnelHandlers(AppContext& ctx) {
-    QObject::connect(ctx.window.ui->set_pushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ctx.window.ui->tunnelButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleConnectionPanel(ctx); });
-    QObject::connect(ctx.window.ui->connect_pushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ctx.window.ui->connectButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { connectTunnel(ctx); });
-    QObject::connect(ctx.window.ui->disconnect_pushButton, &QPushButton::clicked, ctx.window.main,
+    QObject::connect(ctx.window.ui->disconnectButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { disconnectTunnel(ctx); });
     if (ctx.tunnel.connectProgressTimer)
         connectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.window.main);

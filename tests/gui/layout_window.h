@@ -40,9 +40,9 @@ struct LayoutWindow {
         prepareWindowForStartUp(ctx);
         ctx.window.chinese = chinese;
         if (chinese) {
-            ui.china_radioButton->setChecked(true);
+            ui.chineseRadio->setChecked(true);
         } else {
-            ui.english_radioButton->setChecked(true);
+            ui.englishRadio->setChecked(true);
             ui.applyEnglishTexts(&window);
         }
     }

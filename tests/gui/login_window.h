@@ -134,11 +134,11 @@ public:
 
     void fillForm(int region, const QString& group, const QString& user, const QString& password,
                   bool remember = true) {
-        ui.serverLocationComb->setCurrentIndex(region);
-        ui.DomainCombox->lineEdit()->setText(group);
-        ui.NameCombox->lineEdit()->setText(user);
+        ui.regionCombo->setCurrentIndex(region);
+        ui.groupCombo->lineEdit()->setText(group);
+        ui.userCombo->lineEdit()->setText(user);
         ui.passwordEdit->setText(password);
-        ui.RememberPassW_CheckBox->setChecked(remember);
+        ui.rememberPasswordCheck->setChecked(remember);
     }
 
     // The starts of the OpenVPN client the tunnel start asked for.

@@ -70,7 +70,7 @@ public:
             region = RegionEndpoint{serviceIp, QStringLiteral("portal.pellucor.test"), caFile, kServerName};
         connectDevicesHandlers(ctx);
         window.show();
-        ui.tabWidget->setCurrentIndex(1);
+        ui.tabs->setCurrentIndex(1);
     }
 
     // The log's lines without their time.
@@ -182,10 +182,10 @@ private slots:
         QCOMPARE(ctx.devices.records.last(),
                  (QStringList{QStringLiteral("Lift"), QStringLiteral("10.8.0.22"), QStringLiteral("2"),
                               QStringLiteral("Store"), QStringLiteral("xa^070")}));
-        QCOMPARE(m_w->ui.userinfolabel->text(), m_demo.group + QLatin1Char('\\') + m_demo.user +
+        QCOMPARE(m_w->ui.userInfoLabel->text(), m_demo.group + QLatin1Char('\\') + m_demo.user +
                                                     QStringLiteral("  Login Time:2026-12-14 05:44:35"));
 
-        QTableView* grid = m_w->ui.view_tableWidget;
+        QTableView* grid = m_w->ui.deviceCards;
         QVERIFY(grid->isVisible());
         QCOMPARE(rowCount(grid), 6);
         QCOMPARE(cellText(grid, 0, 0), QStringLiteral("  XA-070\n  在线\n  10.8.0.11"));
@@ -202,18 +202,18 @@ private slots:
         openWindow(kDemoIp, m_demoData);
         AppContext& ctx = m_w->ctx;
         ctx.session.account = m_demo;
-        m_w->ui.userinfolabel->setText(QStringLiteral("login label"));
-        m_w->ui.SearchlineEdit->setText(QStringLiteral("Hall"));
-        m_w->ui.listpushButton->click();
-        QCOMPARE(rowCount(m_w->ui.tableWidget), 0);
+        m_w->ui.userInfoLabel->setText(QStringLiteral("login label"));
+        m_w->ui.searchEdit->setText(QStringLiteral("Hall"));
+        m_w->ui.listViewButton->click();
+        QCOMPARE(rowCount(m_w->ui.deviceList), 0);
 
-        m_w->ui.refresh_pushButton->click();
+        m_w->ui.refreshButton->click();
         QCOMPARE(ctx.devices.records.size(), 12);
-        QCOMPARE(ipColumn(m_w->ui.tableWidget),
+        QCOMPARE(ipColumn(m_w->ui.deviceList),
                  (QStringList{QStringLiteral("10.8.0.11"), QStringLiteral("10.8.0.12"),
                               QStringLiteral("10.8.0.13"), QStringLiteral("10.8.0.14")}));
-        QCOMPARE(m_w->ui.userinfolabel->text(), QStringLiteral("login label")); // written at login only
-        QCOMPARE(m_w->ui.errorlabel_2->text(), QString());
+        QCOMPARE(m_w->ui.userInfoLabel->text(), QStringLiteral("login label")); // written at login only
+        QCOMPARE(m_w->ui.userMessageLabel->text(), QString());
     }
 
     void refresh_data() {
@@ -254,17 +254,17 @@ private slots:
         ctx.devices.records = {QStringList{QStringLiteral("old"), QStringLiteral("10.8.0.99"),
                                            QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")}};
         showListView(ctx);
-        QCOMPARE(rowCount(m_w->ui.tableWidget), 1);
+        QCOMPARE(rowCount(m_w->ui.deviceList), 1);
 
-        m_w->ui.refresh_pushButton->click();
-        QCOMPARE(m_w->ui.errorlabel_2->text(), ok ? QString() : QStringLiteral("刷新失败"));
-        QCOMPARE(ipColumn(m_w->ui.tableWidget), ok ? ips : QStringList{QString()});
+        m_w->ui.refreshButton->click();
+        QCOMPARE(m_w->ui.userMessageLabel->text(), ok ? QString() : QStringLiteral("刷新失败"));
+        QCOMPARE(ipColumn(m_w->ui.deviceList), ok ? ips : QStringList{QString()});
         if (!ok)
             QVERIFY(ctx.devices.records.isEmpty());
         if (user == QLatin1String("oddlines")) {
             QCOMPARE(ctx.devices.records.at(0).last(), QStringLiteral("XA^1\r"));
             QCOMPARE(ctx.devices.records.at(1).size(), 6);
-            QCOMPARE(cellText(m_w->ui.tableWidget, 0, 1), QStringLiteral("XA-1\r"));
+            QCOMPARE(cellText(m_w->ui.deviceList, 0, 1), QStringLiteral("XA-1\r"));
         }
         const QStringList lines = m_w->logLines();
         QCOMPARE(lines.size(), log.size());
@@ -278,16 +278,16 @@ private slots:
         AppContext& ctx = m_w->ctx;
         ctx.deployment.regions[2].serviceAddress = kFaultIp;
         ctx.session.account = LoginAccount{kGroup, QStringLiteral("plain"), kPassword};
-        m_w->ui.refresh_pushButton->click();
-        QCOMPARE(m_w->ui.errorlabel_2->text(), QStringLiteral("刷新失败"));
+        m_w->ui.refreshButton->click();
+        QCOMPARE(m_w->ui.userMessageLabel->text(), QStringLiteral("刷新失败"));
         QVERIFY(m_w->logLines().first().startsWith(QStringLiteral("ERROR - get_message:")));
 
-        m_w->ui.serverLocationComb->setCurrentIndex(2);
-        m_w->ui.errorlabel_2->clear();
-        m_w->ui.refresh_pushButton->click();
+        m_w->ui.regionCombo->setCurrentIndex(2);
+        m_w->ui.userMessageLabel->clear();
+        m_w->ui.refreshButton->click();
         QCOMPARE(ctx.session.serviceAddress, kFaultIp);
         QCOMPARE(ctx.devices.records.size(), 2);
-        QCOMPARE(cellText(m_w->ui.view_tableWidget, 0, 1), QStringLiteral("  Y2\n  离线\n  10.8.0.6"));
+        QCOMPARE(cellText(m_w->ui.deviceCards, 0, 1), QStringLiteral("  Y2\n  离线\n  10.8.0.6"));
     }
 };
 

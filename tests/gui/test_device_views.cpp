@@ -103,7 +103,7 @@ public:
         ctx.tools.vncViewerFolder = vnc;
         connectDevicesHandlers(ctx);
         window.show();
-        ui.tabWidget->setCurrentIndex(1);
+        ui.tabs->setCurrentIndex(1);
     }
 
     QString logText() const {
@@ -229,14 +229,14 @@ private slots:
 
     void listShowsEachRecord() {
         ctx().devices.records = fleet();
-        ui().errorlabel_2->setText(QStringLiteral("old message"));
-        ui().listpushButton->click();
+        ui().userMessageLabel->setText(QStringLiteral("old message"));
+        ui().listViewButton->click();
 
-        QTableView* table = ui().tableWidget;
+        QTableView* table = ui().deviceList;
         QVERIFY(ctx().devices.listViewShown);
-        QVERIFY(table->isVisible() && ui().SearchButton->isVisible() && ui().SearchlineEdit->isVisible());
-        QVERIFY(!ui().view_tableWidget->isVisible());
-        QCOMPARE(ui().errorlabel_2->text(), QString());
+        QVERIFY(table->isVisible() && ui().searchButton->isVisible() && ui().searchEdit->isVisible());
+        QVERIFY(!ui().deviceCards->isVisible());
+        QCOMPARE(ui().userMessageLabel->text(), QString());
         QCOMPARE(column(table, 0), (L({"10.8.0.2", "10.8.0.10", "10.8.0.3", "10.8.0.4"})));
         QCOMPARE(column(table, 1), (L({"XA-100", "XB20", "Y7", "XC5"})));
         QCOMPARE(column(table, 2), (L({"在线", "离线", "未激活", "在线"})));
@@ -283,7 +283,7 @@ private slots:
         record[2] = code;
         ctx().devices.records = {record};
         showListView(ctx());
-        const QTableView* table = ui().tableWidget;
+        const QTableView* table = ui().deviceList;
         QCOMPARE(cellText(table, 0, 2), word);
         QCOMPARE(cellData(table, 0, 2, Qt::ForegroundRole).value<QBrush>().color(), color);
         const QVariant font = cellData(table, 0, 2, Qt::FontRole);
@@ -315,13 +315,13 @@ private slots:
         QFETCH(QStringList, ips);
         ctx().devices.records = fleet();
         showListView(ctx());
-        ui().SearchlineEdit->setText(text);
-        QTest::keyClick(ui().SearchlineEdit, Qt::Key_Return);
-        QCOMPARE(column(ui().tableWidget, 0), ips);
+        ui().searchEdit->setText(text);
+        QTest::keyClick(ui().searchEdit, Qt::Key_Return);
+        QCOMPARE(column(ui().deviceList, 0), ips);
         // The search button gives the same, and the text stays for later drawings.
-        ui().SearchButton->click();
-        QCOMPARE(column(ui().tableWidget, 0), ips);
-        QCOMPARE(ui().SearchlineEdit->text(), text);
+        ui().searchButton->click();
+        QCOMPARE(column(ui().deviceList, 0), ips);
+        QCOMPARE(ui().searchEdit->text(), text);
     }
 
     void shortRecordEndsTheList() {
@@ -329,7 +329,7 @@ private slots:
         ctx().devices.records.insert(
             2, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9"), QStringLiteral("1")});
         showListView(ctx());
-        QCOMPARE(column(ui().tableWidget, 0), (L({"10.8.0.2", "10.8.0.10"})));
+        QCOMPARE(column(ui().deviceList, 0), (L({"10.8.0.2", "10.8.0.10"})));
         QVERIFY2(m_w->logText().contains(
                      QStringLiteral(" - ERROR - openlist record 2 has 3 fields, 5 expected \r\n")),
                  qPrintable(m_w->logText()));
@@ -338,12 +338,12 @@ private slots:
     void emptyListAfterSelection() {
         ctx().devices.records = fleet();
         showListView(ctx());
-        clickCell(ui().tableWidget, 1, 0);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
+        clickCell(ui().deviceList, 1, 0);
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("设备不在线."));
         ctx().devices.records.clear();
         showListView(ctx());
-        QCOMPARE(rowCount(ui().tableWidget), 0);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
+        QCOMPARE(rowCount(ui().deviceList), 0);
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral(" "));
     }
 
     // One direction toggle shared by the sortable columns; the other headers only hide the
@@ -351,7 +351,7 @@ private slots:
     void sortSequence() {
         ctx().devices.records = fleet();
         showListView(ctx());
-        QTableView* table = ui().tableWidget;
+        QTableView* table = ui().deviceList;
         QHeaderView* header = table->horizontalHeader();
 
         clickHeader(table, 6);
@@ -398,10 +398,10 @@ private slots:
                                  rec("Zeta", "10.8.0.3", "1", "r", "X"),
                                  rec("beta", "10.8.0.4", "1", "r", "X")};
         showListView(ctx());
-        clickHeader(ui().tableWidget, 6);
-        QCOMPARE(column(ui().tableWidget, 6), L({"beta", "alpha", "Zeta"}));
-        clickHeader(ui().tableWidget, 6);
-        QCOMPARE(column(ui().tableWidget, 6), L({"Zeta", "alpha", "beta"}));
+        clickHeader(ui().deviceList, 6);
+        QCOMPARE(column(ui().deviceList, 6), L({"beta", "alpha", "Zeta"}));
+        clickHeader(ui().deviceList, 6);
+        QCOMPARE(column(ui().deviceList, 6), L({"Zeta", "alpha", "beta"}));
     }
 
     // Equal texts keep the order the rows had before the click, in both directions, and the
@@ -422,9 +422,9 @@ private slots:
                                  rec("n3", "10.8.0.7", "1", "r", "XA"), rec("n4", "10.8.0.8", "0", "r", "XB"),
                                  rec("n5", "10.8.0.9", "1", "r", "XA")};
         showListView(ctx());
-        QTableView* table = ui().tableWidget;
+        QTableView* table = ui().deviceList;
         clickCell(table, rowOf(table, QStringLiteral("10.8.0.8")), 6);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("设备不在线."));
         for (const int section : clicks)
             clickHeader(table, section);
         QCOMPARE(column(table, 6), names);
@@ -434,17 +434,17 @@ private slots:
         const QModelIndexList selected = table->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.at(0).row(), row);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("设备不在线."));
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("设备不在线."));
     }
 
     // After a sort each button still belongs to its own device.
     void buttonsMoveWithTheirRows() {
         ctx().devices.records = fleet();
         showListView(ctx());
-        clickHeader(ui().tableWidget, 6); // descending by name: bravo (10.8.0.2) is row 2
-        const int row = rowOf(ui().tableWidget, QStringLiteral("10.8.0.2"));
+        clickHeader(ui().deviceList, 6); // descending by name: bravo (10.8.0.2) is row 2
+        const int row = rowOf(ui().deviceList, QStringLiteral("10.8.0.2"));
         QCOMPARE(row, 2);
-        clickCell(ui().tableWidget, row, 3);
+        clickCell(ui().deviceList, row, 3);
         const QStringList calls = waitForCalls(m_w->callsFile());
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[UPLOAD] ")), qPrintable(calls.at(0)));
@@ -494,9 +494,9 @@ private slots:
         QFETCH(QString, how);
         ctx().window.chinese = chinese;
         ctx().devices.records = fleet();
-        ui().confirmframe->show();
+        ui().signOutPanel->show();
         showListView(ctx());
-        QTableView* table = ui().tableWidget;
+        QTableView* table = ui().deviceList;
         const int row = rowOf(table, ip);
         pressCell(table, row, column, how);
 
@@ -505,14 +505,14 @@ private slots:
         QCOMPARE(table->currentIndex().column(), column);
         QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(table->selectionModel()->selectedRows().at(0).row(), row);
-        QCOMPARE(ui().errorlabel_2->text(), label);
+        QCOMPARE(ui().userMessageLabel->text(), label);
         if (mode.isEmpty()) {
             QTest::qWait(200);
             QVERIFY(!QFile::exists(m_w->callsFile()));
             QVERIFY(!QFile::exists(m_w->suite + QStringLiteral("/Para.dat")));
             return;
         }
-        QVERIFY(!ui().confirmframe->isVisible());
+        QVERIFY(!ui().signOutPanel->isVisible());
         const QStringList calls = waitForCalls(m_w->callsFile());
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.at(0), QStringLiteral("argc=1 argv=[%1] cwd=%2 para=%3")
@@ -522,19 +522,19 @@ private slots:
     void hintAfterLanguageSwitch() {
         ctx().devices.records = fleet();
         showListView(ctx()); // drawn in Chinese
-        clickCell(ui().tableWidget, 0, 0);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
+        clickCell(ui().deviceList, 0, 0);
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral(" "));
 
         ctx().window.chinese = false;
         ui().applyEnglishTexts(&m_w->window);
-        QCOMPARE(cellText(ui().tableWidget, 0, 2), QStringLiteral("在线")); // not redrawn
-        clickCell(ui().tableWidget, 2, 0);
-        clickCell(ui().tableWidget, 0, 0);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("The device is not online."));
+        QCOMPARE(cellText(ui().deviceList, 0, 2), QStringLiteral("在线")); // not redrawn
+        clickCell(ui().deviceList, 2, 0);
+        clickCell(ui().deviceList, 0, 0);
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("The device is not online."));
 
         showListView(ctx());
-        clickCell(ui().tableWidget, 0, 6);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral(" "));
+        clickCell(ui().deviceList, 0, 6);
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral(" "));
     }
 
     void listAddressFailures_data() {
@@ -552,8 +552,8 @@ private slots:
         ctx().devices.records = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"),
                                              QStringLiteral("r"), QStringLiteral("X")}};
         showListView(ctx());
-        clickCell(ui().tableWidget, 0, 4);
-        QCOMPARE(ui().errorlabel_2->text(), label);
+        clickCell(ui().deviceList, 0, 4);
+        QCOMPARE(ui().userMessageLabel->text(), label);
         QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - list_load error\r\n")), logged);
         QVERIFY(!QFile::exists(m_w->suite + QStringLiteral("/Para.dat")));
     }
@@ -561,7 +561,7 @@ private slots:
     void buttonsArePainted() {
         ctx().devices.records = fleet();
         showListView(ctx());
-        QTableView* table = ui().tableWidget;
+        QTableView* table = ui().deviceList;
         const QImage shot = table->viewport()->grab().toImage();
         const QColor expected[] = {Qt::red, Qt::green, Qt::blue};
         for (int c = 3; c <= 5; ++c) {
@@ -593,14 +593,14 @@ private slots:
                                                  QStringLiteral("1"), QStringLiteral("r"),
                                                  QStringLiteral("X")};
         ctx().devices.listViewShown = true;
-        const int plainHeight = ui().view_tableWidget->verticalHeader()->defaultSectionSize();
-        ui().picturepushButton->click();
+        const int plainHeight = ui().deviceCards->verticalHeader()->defaultSectionSize();
+        ui().cardsViewButton->click();
 
-        QTableView* grid = ui().view_tableWidget;
+        QTableView* grid = ui().deviceCards;
         QVERIFY(!ctx().devices.listViewShown);
         QVERIFY(grid->isVisible());
-        QVERIFY(!ui().tableWidget->isVisible() && !ui().SearchButton->isVisible() &&
-                !ui().SearchlineEdit->isVisible());
+        QVERIFY(!ui().deviceList->isVisible() && !ui().searchButton->isVisible() &&
+                !ui().searchEdit->isVisible());
         QCOMPARE(grid->model()->columnCount(), 3);
         QCOMPARE(rowCount(grid), rows);
         for (int c = 0; c < 3; ++c)
@@ -677,7 +677,7 @@ private slots:
         ctx().devices.records = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
                                              QStringLiteral("remark"), model}};
         showCardView(ctx());
-        const QTableView* grid = ui().view_tableWidget;
+        const QTableView* grid = ui().deviceCards;
         QVERIFY(hasCell(grid, 0, 0));
         QCOMPARE(cellText(grid, 0, 0), text);
         QCOMPARE(cellData(grid, 0, 0, Qt::ForegroundRole).value<QBrush>().color(), color);
@@ -688,7 +688,7 @@ private slots:
     void cardsArePainted() {
         ctx().devices.records = {rec("n", "10.8.0.7", "0", "r", "XA1"), rec("n", "10.8.0.8", "1", "r", "Y1")};
         showCardView(ctx());
-        QTableView* grid = ui().view_tableWidget;
+        QTableView* grid = ui().deviceCards;
         const QImage shot = grid->viewport()->grab().toImage();
         for (int k = 0; k < 2; ++k) {
             const QRect cell = grid->visualRect(grid->model()->index(0, k));
@@ -718,7 +718,7 @@ private slots:
         ctx().devices.records = {rec("n", "10.8.0.7", "", "r", "XC1")};
         ctx().devices.records[0][2] = code;
         showCardView(ctx());
-        QTableView* grid = ui().view_tableWidget;
+        QTableView* grid = ui().deviceCards;
         const QModelIndex card = grid->model()->index(0, 0);
         grid->selectionModel()->select(card, QItemSelectionModel::ClearAndSelect);
         const QImage shot = grid->viewport()->grab(grid->visualRect(card)).toImage();
@@ -742,7 +742,7 @@ private slots:
         ctx().devices.records = fleet();
         ctx().devices.records.insert(1, QStringList{QStringLiteral("short"), QStringLiteral("10.8.0.9")});
         showCardView(ctx());
-        QTableView* grid = ui().view_tableWidget;
+        QTableView* grid = ui().deviceCards;
         QCOMPARE(rowCount(grid), 3);
         QVERIFY(hasCell(grid, 0, 0));
         QVERIFY(!hasCell(grid, 0, 1));
@@ -780,20 +780,20 @@ private slots:
         ctx().devices.records.prepend(
             rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
         showCardView(ctx());
-        ui().errorlabel_2->setText(QStringLiteral("before"));
-        ui().confirmframe->show();
-        QTableView* grid = ui().view_tableWidget;
+        ui().userMessageLabel->setText(QStringLiteral("before"));
+        ui().signOutPanel->show();
+        QTableView* grid = ui().deviceCards;
         const int k = card + 1;
         pressCell(grid, k / 3, k % 3, how);
         QCOMPARE(grid->currentIndex().row(), k / 3);
         QCOMPARE(grid->currentIndex().column(), k % 3);
-        QCOMPARE(ui().errorlabel_2->text(), label);
+        QCOMPARE(ui().userMessageLabel->text(), label);
         if (!starts) {
             QTest::qWait(200);
             QVERIFY(!QFile::exists(m_w->callsFile()));
             return;
         }
-        QVERIFY(!ui().confirmframe->isVisible());
+        QVERIFY(!ui().signOutPanel->isVisible());
         const QStringList calls = waitForCalls(m_w->callsFile());
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[DOWNLOAD] ")), qPrintable(calls.at(0)));
@@ -804,9 +804,9 @@ private slots:
     void emptyCellDoesNothing() {
         ctx().devices.records = fleet();
         showCardView(ctx());
-        ui().errorlabel_2->setText(QStringLiteral("before"));
-        clickCell(ui().view_tableWidget, 2, 1);
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("before"));
+        ui().userMessageLabel->setText(QStringLiteral("before"));
+        clickCell(ui().deviceCards, 2, 1);
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("before"));
         QVERIFY(m_w->logText().isEmpty());
     }
 
@@ -829,9 +829,9 @@ private slots:
         ctx().devices.records = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"),
                                              QStringLiteral("r"), QStringLiteral("X")}};
         showCardView(ctx());
-        ui().errorlabel_2->setText(QStringLiteral("before"));
-        clickCell(ui().view_tableWidget, 0, 0);
-        QCOMPARE(ui().errorlabel_2->text(), label);
+        ui().userMessageLabel->setText(QStringLiteral("before"));
+        clickCell(ui().deviceCards, 0, 0);
+        QCOMPARE(ui().userMessageLabel->text(), label);
         QCOMPARE(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")), logged);
     }
 
@@ -840,7 +840,7 @@ private slots:
         ctx().devices.records = fleet();
         showCardView(ctx());
         ctx().devices.records.clear();
-        clickCell(ui().view_tableWidget, 0, 0);
+        clickCell(ui().deviceCards, 0, 0);
         QVERIFY(m_w->logText().contains(QStringLiteral(" - ERROR - view_load error\r\n")));
         QTest::qWait(200);
         QVERIFY(!QFile::exists(m_w->callsFile()));
@@ -848,11 +848,11 @@ private slots:
 
     void cardsKeepTheMessage() {
         ctx().devices.records = fleet();
-        ui().errorlabel_2->setText(QStringLiteral("Please set Ornith path"));
+        ui().userMessageLabel->setText(QStringLiteral("Please set Ornith path"));
         showCardView(ctx());
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("Please set Ornith path"));
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("Please set Ornith path"));
         showListView(ctx());
-        QCOMPARE(ui().errorlabel_2->text(), QString());
+        QCOMPARE(ui().userMessageLabel->text(), QString());
     }
 
     // ---- the keyboard alone ----
@@ -876,10 +876,10 @@ private slots:
             showListView(ctx());
         else
             showCardView(ctx());
-        QTableView* view = list ? ui().tableWidget : ui().view_tableWidget;
+        QTableView* view = list ? ui().deviceList : ui().deviceCards;
         QApplication::setActiveWindow(&m_w->window);
         QVERIFY(QTest::qWaitForWindowActive(&m_w->window));
-        ui().tabWidget->tabBar()->setFocus(Qt::TabFocusReason);
+        ui().tabs->tabBar()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), view);
         for (int i = 0; i < arrowsRight; ++i)
@@ -896,7 +896,7 @@ private slots:
         QCOMPARE(view->currentIndex(), view->model()->index(0, arrowsRight));
 
         QVERIFY2(focusFramePixels(view, 0, arrowsRight) > 0, "no focus frame on the current cell");
-        ui().picturepushButton->setFocus(Qt::TabFocusReason);
+        ui().cardsViewButton->setFocus(Qt::TabFocusReason);
         QCOMPARE(focusFramePixels(view, 0, arrowsRight), 0);
         view->setFocus(Qt::TabFocusReason);
 
@@ -911,7 +911,7 @@ private slots:
     void heldSpaceClicksOnce() {
         ctx().devices.records = fleet();
         showCardView(ctx());
-        QTableView* grid = ui().view_tableWidget;
+        QTableView* grid = ui().deviceCards;
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyPress(grid, Qt::Key_Space);
         for (int i = 0; i < 3; ++i) { // a held key, as the system repeats it
@@ -935,25 +935,25 @@ private slots:
     void vncButton() {
         ctx().devices.records = fleet();
         showListView(ctx());
-        clickCell(ui().tableWidget, 1, 0);
-        ui().confirmframe->show();
-        ui().vnc_pushButton->click();
-        QVERIFY(!ui().confirmframe->isVisible());
-        QCOMPARE(ui().errorlabel_2->text(), QString());
+        clickCell(ui().deviceList, 1, 0);
+        ui().signOutPanel->show();
+        ui().vncButton->click();
+        QVERIFY(!ui().signOutPanel->isVisible());
+        QCOMPARE(ui().userMessageLabel->text(), QString());
         const QStringList calls = waitForCalls(m_w->vnc + QStringLiteral("/vncviewer.calls"));
         QCOMPARE(calls, QStringList{
                             QStringLiteral("argc=0 argv= cwd=%1").arg(QDir(m_root->path()).canonicalPath())});
 
         ctx().tools.vncViewerFolder = m_root->filePath(QStringLiteral("nowhere"));
-        ui().vnc_pushButton->click();
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("请设置VNC Viewer路径"));
+        ui().vncButton->click();
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("请设置VNC Viewer路径"));
     }
 
     void refreshBeforeLogin() {
-        ui().confirmframe->show();
-        ui().refresh_pushButton->click();
-        QVERIFY(!ui().confirmframe->isVisible());
-        QCOMPARE(ui().errorlabel_2->text(), QStringLiteral("刷新失败"));
+        ui().signOutPanel->show();
+        ui().refreshButton->click();
+        QVERIFY(!ui().signOutPanel->isVisible());
+        QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("刷新失败"));
         QVERIFY(m_w->logText().endsWith(QStringLiteral(" - ERROR - update_data--get_message Error\r\n")));
         QCOMPARE(ctx().session.serviceAddress, QString()); // no query was made
     }

@@ -295,37 +295,37 @@ private slots:
 
         check(QStringLiteral("login tab"));
         for (const MessagePair& message : kLoginTabMessages) {
-            w.ui.errorlabel->setText(pick(message, chinese));
+            w.ui.loginMessageLabel->setText(pick(message, chinese));
             check(QStringLiteral("login message"));
         }
-        w.ui.loginprogressBar->show();
-        w.ui.select_dir_frame->show();
-        w.ui.ornith_lineEdit_2->setText(QStringLiteral("C:/Program Files/Ornith"));
-        w.ui.openvpn_lineEdit_2->setText(QStringLiteral("C:/Program Files/OpenVPN"));
+        w.ui.loginProgressBar->show();
+        w.ui.folderPanel->show();
+        w.ui.folderPanelManagerToolEdit->setText(QStringLiteral("C:/Program Files/Ornith"));
+        w.ui.folderPanelOpenVpnEdit->setText(QStringLiteral("C:/Program Files/OpenVPN"));
         check(QStringLiteral("path panel"));
 
-        w.ui.tabWidget->setCurrentWidget(w.ui.tab_2);
+        w.ui.tabs->setCurrentWidget(w.ui.userTab);
         w.ctx.devices.records = fleet();
-        w.ui.userinfolabel->setText(chinese ? QStringLiteral("群名: PellucorDemo  用户名: demo@example.com")
+        w.ui.userInfoLabel->setText(chinese ? QStringLiteral("群名: PellucorDemo  用户名: demo@example.com")
                                             : QStringLiteral("Group: PellucorDemo  User: demo@example.com"));
         showCardView(w.ctx);
         check(QStringLiteral("cards"));
-        w.ui.view_tableWidget->selectionModel()->select(w.ui.view_tableWidget->model()->index(0, 0),
-                                                        QItemSelectionModel::ClearAndSelect);
+        w.ui.deviceCards->selectionModel()->select(w.ui.deviceCards->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
         check(QStringLiteral("selected card"));
         showListView(w.ctx);
         for (const MessagePair& message : kUserTabMessages) {
-            w.ui.errorlabel_2->setText(pick(message, chinese));
+            w.ui.userMessageLabel->setText(pick(message, chinese));
             check(QStringLiteral("list"));
         }
-        w.ui.confirmframe->show();
+        w.ui.signOutPanel->show();
         check(QStringLiteral("sign-out panel"));
-        w.ui.confirmframe->hide();
-        w.ui.connect_frame->show();
-        w.ui.openvpn_lineEdit->setText(QStringLiteral("C:/Program Files/OpenVPN"));
-        w.ui.vnc_lineEdit->setText(QStringLiteral("C:/Program Files/RealVNC"));
-        w.ui.ornith_lineEdit->setText(QStringLiteral("C:/Program Files/Ornith"));
-        w.ui.connect_listWidget->addItem(
+        w.ui.signOutPanel->hide();
+        w.ui.connectionPanel->show();
+        w.ui.openVpnFolderEdit->setText(QStringLiteral("C:/Program Files/OpenVPN"));
+        w.ui.vncFolderEdit->setText(QStringLiteral("C:/Program Files/RealVNC"));
+        w.ui.managerToolFolderEdit->setText(QStringLiteral("C:/Program Files/Ornith"));
+        w.ui.openVpnLogView->addItem(
             QStringLiteral("Mon Dec 14 20:00:00 2026 Initialization Sequence Completed"));
         showTunnelState(w.ctx, true, true);
         check(QStringLiteral("connection panel"));

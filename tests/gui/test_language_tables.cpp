@@ -178,15 +178,15 @@ private slots:
         QFETCH(bool, toEnglishFirst);
         LayoutWindow w;
         w.startUp(!toEnglishFirst);
-        w.ui.serverLocationComb->setCurrentIndex(2);
-        w.ui.DomainCombox->setEditText(QStringLiteral("plant-7"));
-        w.ui.NameCombox->setEditText(QStringLiteral("eng@example.com"));
+        w.ui.regionCombo->setCurrentIndex(2);
+        w.ui.groupCombo->setEditText(QStringLiteral("plant-7"));
+        w.ui.userCombo->setEditText(QStringLiteral("eng@example.com"));
         w.ui.passwordEdit->setText(QStringLiteral("s3cret"));
-        w.ui.RememberPassW_CheckBox->setChecked(true);
+        w.ui.rememberPasswordCheck->setChecked(true);
 
-        QSignalSpy indexChanged(w.ui.serverLocationComb, qOverload<int>(&QComboBox::currentIndexChanged));
-        QSignalSpy activated(w.ui.serverLocationComb, qOverload<int>(&QComboBox::activated));
-        QSignalSpy groupChanged(w.ui.DomainCombox, qOverload<int>(&QComboBox::currentIndexChanged));
+        QSignalSpy indexChanged(w.ui.regionCombo, qOverload<int>(&QComboBox::currentIndexChanged));
+        QSignalSpy activated(w.ui.regionCombo, qOverload<int>(&QComboBox::activated));
+        QSignalSpy groupChanged(w.ui.groupCombo, qOverload<int>(&QComboBox::currentIndexChanged));
         if (toEnglishFirst)
             w.ui.applyEnglishTexts(&w.window);
         else
@@ -195,38 +195,38 @@ private slots:
         QCOMPARE(indexChanged.count(), 0);
         QCOMPARE(activated.count(), 0);
         QCOMPARE(groupChanged.count(), 0);
-        QCOMPARE(w.ui.serverLocationComb->currentIndex(), 2);
-        QCOMPARE(w.ui.serverLocationComb->currentText(),
+        QCOMPARE(w.ui.regionCombo->currentIndex(), 2);
+        QCOMPARE(w.ui.regionCombo->currentText(),
                  toEnglishFirst ? QStringLiteral("SEA Server") : QStringLiteral("东南亚服务器"));
-        QCOMPARE(w.ui.DomainCombox->currentText(), QStringLiteral("plant-7"));
-        QCOMPARE(w.ui.NameCombox->currentText(), QStringLiteral("eng@example.com"));
+        QCOMPARE(w.ui.groupCombo->currentText(), QStringLiteral("plant-7"));
+        QCOMPARE(w.ui.userCombo->currentText(), QStringLiteral("eng@example.com"));
         QCOMPARE(w.ui.passwordEdit->text(), QStringLiteral("s3cret"));
-        QVERIFY(w.ui.RememberPassW_CheckBox->isChecked());
+        QVERIFY(w.ui.rememberPasswordCheck->isChecked());
     }
 
     // The list sorts only when asked: applying either table switches automatic sorting off.
     void tablesSwitchSortingOff() {
         LayoutWindow w;
-        QVERIFY(!w.ui.tableWidget->isSortingEnabled());
-        w.ui.tableWidget->setSortingEnabled(true);
+        QVERIFY(!w.ui.deviceList->isSortingEnabled());
+        w.ui.deviceList->setSortingEnabled(true);
         w.ui.applyEnglishTexts(&w.window);
-        QVERIFY(!w.ui.tableWidget->isSortingEnabled());
-        w.ui.tableWidget->setSortingEnabled(true);
+        QVERIFY(!w.ui.deviceList->isSortingEnabled());
+        w.ui.deviceList->setSortingEnabled(true);
         w.ui.applyChineseTexts(&w.window);
-        QVERIFY(!w.ui.tableWidget->isSortingEnabled());
+        QVERIFY(!w.ui.deviceList->isSortingEnabled());
     }
 
     // Texts that other parts of the program put on screen are not the tables' business.
     void switchLeavesMessagesAlone() {
         LayoutWindow w;
         w.startUp();
-        w.ui.errorlabel->setText(QStringLiteral("登录失败"));
-        w.ui.errorlabel_2->setText(QStringLiteral("在线状态"));
-        w.ui.userinfolabel->setText(QStringLiteral("status line"));
+        w.ui.loginMessageLabel->setText(QStringLiteral("登录失败"));
+        w.ui.userMessageLabel->setText(QStringLiteral("在线状态"));
+        w.ui.userInfoLabel->setText(QStringLiteral("status line"));
         w.ui.applyEnglishTexts(&w.window);
-        QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("登录失败"));
-        QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
-        QCOMPARE(w.ui.userinfolabel->text(), QStringLiteral("status line"));
+        QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("登录失败"));
+        QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("在线状态"));
+        QCOMPARE(w.ui.userInfoLabel->text(), QStringLiteral("status line"));
     }
 };
 

@@ -49,69 +49,69 @@ void showDevices(QTableView* table, int n) {
 // may be renamed, the object name, which the tests and the style find widgets by, may not.
 QHash<QString, QObject*> members(const MainWindowUi& ui) {
     return {
-        {QStringLiteral("centralwidget"), ui.centralwidget},
-        {QStringLiteral("tabWidget"), ui.tabWidget},
-        {QStringLiteral("tab"), ui.tab},
-        {QStringLiteral("tab_2"), ui.tab_2},
-        {QStringLiteral("groupBox"), ui.groupBox},
-        {QStringLiteral("errorlabel"), ui.errorlabel},
-        {QStringLiteral("loginprogressBar"), ui.loginprogressBar},
-        {QStringLiteral("splitter_2"), ui.splitter_2},
-        {QStringLiteral("othersetpushButton"), ui.othersetpushButton},
-        {QStringLiteral("urlpushButton"), ui.urlpushButton},
+        {QStringLiteral("centralwidget"), ui.centralWidget},
+        {QStringLiteral("tabWidget"), ui.tabs},
+        {QStringLiteral("tab"), ui.loginTab},
+        {QStringLiteral("tab_2"), ui.userTab},
+        {QStringLiteral("groupBox"), ui.loginGroup},
+        {QStringLiteral("errorlabel"), ui.loginMessageLabel},
+        {QStringLiteral("loginprogressBar"), ui.loginProgressBar},
+        {QStringLiteral("splitter_2"), ui.loginButtonRow},
+        {QStringLiteral("othersetpushButton"), ui.othersButton},
+        {QStringLiteral("urlpushButton"), ui.portalLinkButton},
         {QStringLiteral("loginButton"), ui.loginButton},
-        {QStringLiteral("layoutWidget"), ui.layoutWidget},
-        {QStringLiteral("label_5"), ui.label_5},
-        {QStringLiteral("serverLocationComb"), ui.serverLocationComb},
-        {QStringLiteral("DomainCombox"), ui.DomainCombox},
-        {QStringLiteral("NameCombox"), ui.NameCombox},
+        {QStringLiteral("layoutWidget"), ui.loginFormWidget},
+        {QStringLiteral("label_5"), ui.titleLabel},
+        {QStringLiteral("serverLocationComb"), ui.regionCombo},
+        {QStringLiteral("DomainCombox"), ui.groupCombo},
+        {QStringLiteral("NameCombox"), ui.userCombo},
         {QStringLiteral("passwordEdit"), ui.passwordEdit},
-        {QStringLiteral("RememberPassW_CheckBox"), ui.RememberPassW_CheckBox},
-        {QStringLiteral("select_dir_frame"), ui.select_dir_frame},
-        {QStringLiteral("layoutWidget_2"), ui.layoutWidget_2},
-        {QStringLiteral("ornith_lineEdit_2"), ui.ornith_lineEdit_2},
-        {QStringLiteral("selectdirpushButton_2"), ui.selectdirpushButton_2},
-        {QStringLiteral("openvpn_lineEdit_2"), ui.openvpn_lineEdit_2},
-        {QStringLiteral("select_vpn_pushButton_2"), ui.select_vpn_pushButton_2},
-        {QStringLiteral("select_dir_pushButton"), ui.select_dir_pushButton},
-        {QStringLiteral("layoutWidget1"), ui.layoutWidget1},
-        {QStringLiteral("china_radioButton"), ui.china_radioButton},
-        {QStringLiteral("english_radioButton"), ui.english_radioButton},
-        {QStringLiteral("tableWidget"), ui.tableWidget},
-        {QStringLiteral("groupBox_2"), ui.groupBox_2},
-        {QStringLiteral("errorlabel_2"), ui.errorlabel_2},
-        {QStringLiteral("SearchlineEdit"), ui.SearchlineEdit},
-        {QStringLiteral("SearchButton"), ui.SearchButton},
-        {QStringLiteral("view_tableWidget"), ui.view_tableWidget},
-        {QStringLiteral("userinfolabel"), ui.userinfolabel},
-        {QStringLiteral("confirmframe"), ui.confirmframe},
-        {QStringLiteral("confirmlabel"), ui.confirmlabel},
-        {QStringLiteral("splitter_3"), ui.splitter_3},
-        {QStringLiteral("confirmpushButton"), ui.confirmpushButton},
-        {QStringLiteral("cancelpushButton"), ui.cancelpushButton},
-        {QStringLiteral("connect_frame"), ui.connect_frame},
-        {QStringLiteral("connect_listWidget"), ui.connect_listWidget},
-        {QStringLiteral("connect_progressBar"), ui.connect_progressBar},
-        {QStringLiteral("splitter"), ui.splitter},
-        {QStringLiteral("connect_pushButton"), ui.connect_pushButton},
-        {QStringLiteral("disconnect_pushButton"), ui.disconnect_pushButton},
-        {QStringLiteral("layoutWidget2"), ui.layoutWidget2},
-        {QStringLiteral("splitter_5"), ui.splitter_5},
-        {QStringLiteral("openvpn_lineEdit"), ui.openvpn_lineEdit},
-        {QStringLiteral("select_vpn_pushButton"), ui.select_vpn_pushButton},
-        {QStringLiteral("splitter_6"), ui.splitter_6},
-        {QStringLiteral("vnc_lineEdit"), ui.vnc_lineEdit},
-        {QStringLiteral("select_vnc_pushButton"), ui.select_vnc_pushButton},
-        {QStringLiteral("splitter_4"), ui.splitter_4},
-        {QStringLiteral("ornith_lineEdit"), ui.ornith_lineEdit},
-        {QStringLiteral("selectdirpushButton"), ui.selectdirpushButton},
-        {QStringLiteral("splitter_7"), ui.splitter_7},
-        {QStringLiteral("set_pushButton"), ui.set_pushButton},
-        {QStringLiteral("refresh_pushButton"), ui.refresh_pushButton},
-        {QStringLiteral("picturepushButton"), ui.picturepushButton},
-        {QStringLiteral("listpushButton"), ui.listpushButton},
-        {QStringLiteral("vnc_pushButton"), ui.vnc_pushButton},
-        {QStringLiteral("signoutButton"), ui.signoutButton},
+        {QStringLiteral("RememberPassW_CheckBox"), ui.rememberPasswordCheck},
+        {QStringLiteral("select_dir_frame"), ui.folderPanel},
+        {QStringLiteral("layoutWidget_2"), ui.folderPanelWidget},
+        {QStringLiteral("ornith_lineEdit_2"), ui.folderPanelManagerToolEdit},
+        {QStringLiteral("selectdirpushButton_2"), ui.folderPanelManagerToolButton},
+        {QStringLiteral("openvpn_lineEdit_2"), ui.folderPanelOpenVpnEdit},
+        {QStringLiteral("select_vpn_pushButton_2"), ui.folderPanelOpenVpnButton},
+        {QStringLiteral("select_dir_pushButton"), ui.folderPanelConfirmButton},
+        {QStringLiteral("layoutWidget1"), ui.languageWidget},
+        {QStringLiteral("china_radioButton"), ui.chineseRadio},
+        {QStringLiteral("english_radioButton"), ui.englishRadio},
+        {QStringLiteral("tableWidget"), ui.deviceList},
+        {QStringLiteral("groupBox_2"), ui.userGroup},
+        {QStringLiteral("errorlabel_2"), ui.userMessageLabel},
+        {QStringLiteral("SearchlineEdit"), ui.searchEdit},
+        {QStringLiteral("SearchButton"), ui.searchButton},
+        {QStringLiteral("view_tableWidget"), ui.deviceCards},
+        {QStringLiteral("userinfolabel"), ui.userInfoLabel},
+        {QStringLiteral("confirmframe"), ui.signOutPanel},
+        {QStringLiteral("confirmlabel"), ui.signOutQuestionLabel},
+        {QStringLiteral("splitter_3"), ui.signOutButtonRow},
+        {QStringLiteral("confirmpushButton"), ui.signOutConfirmButton},
+        {QStringLiteral("cancelpushButton"), ui.signOutCancelButton},
+        {QStringLiteral("connect_frame"), ui.connectionPanel},
+        {QStringLiteral("connect_listWidget"), ui.openVpnLogView},
+        {QStringLiteral("connect_progressBar"), ui.connectProgressBar},
+        {QStringLiteral("splitter"), ui.connectButtonRow},
+        {QStringLiteral("connect_pushButton"), ui.connectButton},
+        {QStringLiteral("disconnect_pushButton"), ui.disconnectButton},
+        {QStringLiteral("layoutWidget2"), ui.folderRowsWidget},
+        {QStringLiteral("splitter_5"), ui.openVpnFolderRow},
+        {QStringLiteral("openvpn_lineEdit"), ui.openVpnFolderEdit},
+        {QStringLiteral("select_vpn_pushButton"), ui.openVpnFolderButton},
+        {QStringLiteral("splitter_6"), ui.vncFolderRow},
+        {QStringLiteral("vnc_lineEdit"), ui.vncFolderEdit},
+        {QStringLiteral("select_vnc_pushButton"), ui.vncFolderButton},
+        {QStringLiteral("splitter_4"), ui.managerToolFolderRow},
+        {QStringLiteral("ornith_lineEdit"), ui.managerToolFolderEdit},
+        {QStringLiteral("selectdirpushButton"), ui.managerToolFolderButton},
+        {QStringLiteral("splitter_7"), ui.toolbar},
+        {QStringLiteral("set_pushButton"), ui.tunnelButton},
+        {QStringLiteral("refresh_pushButton"), ui.refreshButton},
+        {QStringLiteral("picturepushButton"), ui.cardsViewButton},
+        {QStringLiteral("listpushButton"), ui.listViewButton},
+        {QStringLiteral("vnc_pushButton"), ui.vncButton},
+        {QStringLiteral("signoutButton"), ui.signOutButton},
     };
 }
 
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(members(w.ui).value(name), static_cast<QObject*>(widget));
         if (parent == QLatin1String("tabWidget")) {
             // Pages live in the tab widget's stack, at their index.
-            QCOMPARE(w.ui.tabWidget->widget(name == QLatin1String("tab") ? 0 : 1), widget);
+            QCOMPARE(w.ui.tabs->widget(name == QLatin1String("tab") ? 0 : 1), widget);
         } else {
             QVERIFY(widget->parentWidget() != nullptr);
             QCOMPARE(widget->parentWidget()->objectName(), parent);
@@ -361,10 +361,10 @@ private slots:
             QCOMPARE(it.value()->objectName(), it.key());
         }
         QCOMPARE(w.window.objectName(), QStringLiteral("MainWindow"));
-        QCOMPARE(w.window.centralWidget(), w.ui.centralwidget);
-        QCOMPARE(w.ui.tabWidget->count(), 2);
-        QCOMPARE(w.ui.tabWidget->currentIndex(), 0);
-        QCOMPARE(w.ui.PassWActionShow, static_cast<QAction*>(nullptr));
+        QCOMPARE(w.window.centralWidget(), w.ui.centralWidget);
+        QCOMPARE(w.ui.tabs->count(), 2);
+        QCOMPARE(w.ui.tabs->currentIndex(), 0);
+        QCOMPARE(w.ui.passwordVisibilityAction, static_cast<QAction*>(nullptr));
     }
 
     // Splitters and grids hold their widgets in the places that give the form its shape.
@@ -376,17 +376,20 @@ private slots:
                 names << s->widget(i)->objectName();
             return names.join(QLatin1Char(' '));
         };
-        QCOMPARE(splitterOrder(w.ui.splitter_7),
+        QCOMPARE(splitterOrder(w.ui.toolbar),
                  QStringLiteral("set_pushButton refresh_pushButton picturepushButton "
                                 "listpushButton vnc_pushButton signoutButton"));
-        QCOMPARE(splitterOrder(w.ui.splitter_2), QStringLiteral("othersetpushButton urlpushButton"));
-        QCOMPARE(splitterOrder(w.ui.splitter_3), QStringLiteral("confirmpushButton cancelpushButton"));
-        QCOMPARE(splitterOrder(w.ui.splitter), QStringLiteral("connect_pushButton disconnect_pushButton"));
-        QCOMPARE(splitterOrder(w.ui.splitter_5), QStringLiteral("openvpn_lineEdit select_vpn_pushButton"));
-        QCOMPARE(splitterOrder(w.ui.splitter_6), QStringLiteral("vnc_lineEdit select_vnc_pushButton"));
-        QCOMPARE(splitterOrder(w.ui.splitter_4), QStringLiteral("ornith_lineEdit selectdirpushButton"));
-        for (QSplitter* s : {w.ui.splitter_7, w.ui.splitter_2, w.ui.splitter_3, w.ui.splitter,
-                             w.ui.splitter_4, w.ui.splitter_5, w.ui.splitter_6})
+        QCOMPARE(splitterOrder(w.ui.loginButtonRow), QStringLiteral("othersetpushButton urlpushButton"));
+        QCOMPARE(splitterOrder(w.ui.signOutButtonRow), QStringLiteral("confirmpushButton cancelpushButton"));
+        QCOMPARE(splitterOrder(w.ui.connectButtonRow),
+                 QStringLiteral("connect_pushButton disconnect_pushButton"));
+        QCOMPARE(splitterOrder(w.ui.openVpnFolderRow),
+                 QStringLiteral("openvpn_lineEdit select_vpn_pushButton"));
+        QCOMPARE(splitterOrder(w.ui.vncFolderRow), QStringLiteral("vnc_lineEdit select_vnc_pushButton"));
+        QCOMPARE(splitterOrder(w.ui.managerToolFolderRow),
+                 QStringLiteral("ornith_lineEdit selectdirpushButton"));
+        for (QSplitter* s : {w.ui.toolbar, w.ui.loginButtonRow, w.ui.signOutButtonRow, w.ui.connectButtonRow,
+                             w.ui.managerToolFolderRow, w.ui.openVpnFolderRow, w.ui.vncFolderRow})
             QCOMPARE(s->orientation(), Qt::Horizontal);
 
         const auto cell = [](QGridLayout* grid, QWidget* widget) {
@@ -396,23 +399,23 @@ private slots:
                 grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
             return QPoint(column, row);
         };
-        QCOMPARE(cell(w.ui.gridLayout, w.ui.serverLocationComb), QPoint(0, 0));
-        QCOMPARE(cell(w.ui.gridLayout, w.ui.DomainCombox), QPoint(0, 1));
-        QCOMPARE(cell(w.ui.gridLayout, w.ui.NameCombox), QPoint(0, 2));
-        QCOMPARE(cell(w.ui.gridLayout, w.ui.passwordEdit), QPoint(0, 4));
-        QCOMPARE(cell(w.ui.gridLayout_2, w.ui.ornith_lineEdit_2), QPoint(0, 0));
-        QCOMPARE(cell(w.ui.gridLayout_2, w.ui.selectdirpushButton_2), QPoint(1, 0));
-        QCOMPARE(cell(w.ui.gridLayout_2, w.ui.openvpn_lineEdit_2), QPoint(0, 1));
-        QCOMPARE(cell(w.ui.gridLayout_2, w.ui.select_vpn_pushButton_2), QPoint(1, 1));
-        QCOMPARE(cell(w.ui.gridLayout_3, w.ui.splitter_5), QPoint(0, 0));
-        QCOMPARE(cell(w.ui.gridLayout_3, w.ui.splitter_6), QPoint(1, 0));
-        QCOMPARE(cell(w.ui.gridLayout_3, w.ui.splitter_4), QPoint(0, 1));
+        QCOMPARE(cell(w.ui.loginFieldsGrid, w.ui.regionCombo), QPoint(0, 0));
+        QCOMPARE(cell(w.ui.loginFieldsGrid, w.ui.groupCombo), QPoint(0, 1));
+        QCOMPARE(cell(w.ui.loginFieldsGrid, w.ui.userCombo), QPoint(0, 2));
+        QCOMPARE(cell(w.ui.loginFieldsGrid, w.ui.passwordEdit), QPoint(0, 4));
+        QCOMPARE(cell(w.ui.folderPanelGrid, w.ui.folderPanelManagerToolEdit), QPoint(0, 0));
+        QCOMPARE(cell(w.ui.folderPanelGrid, w.ui.folderPanelManagerToolButton), QPoint(1, 0));
+        QCOMPARE(cell(w.ui.folderPanelGrid, w.ui.folderPanelOpenVpnEdit), QPoint(0, 1));
+        QCOMPARE(cell(w.ui.folderPanelGrid, w.ui.folderPanelOpenVpnButton), QPoint(1, 1));
+        QCOMPARE(cell(w.ui.folderRowsGrid, w.ui.openVpnFolderRow), QPoint(0, 0));
+        QCOMPARE(cell(w.ui.folderRowsGrid, w.ui.vncFolderRow), QPoint(1, 0));
+        QCOMPARE(cell(w.ui.folderRowsGrid, w.ui.managerToolFolderRow), QPoint(0, 1));
         // The title above the grid, the remember box below it.
-        QCOMPARE(w.ui.verticalLayout->indexOf(w.ui.RememberPassW_CheckBox), 2);
-        QCOMPARE(w.ui.verticalLayout_2->indexOf(w.ui.label_5), 0);
-        QCOMPARE(w.ui.verticalLayout_2->spacing(), 18);
-        QCOMPARE(w.ui.horizontalLayout->indexOf(w.ui.china_radioButton), 0);
-        QCOMPARE(w.ui.horizontalLayout->indexOf(w.ui.english_radioButton), 1);
+        QCOMPARE(w.ui.loginFormLayout->indexOf(w.ui.rememberPasswordCheck), 2);
+        QCOMPARE(w.ui.titleLayout->indexOf(w.ui.titleLabel), 0);
+        QCOMPARE(w.ui.titleLayout->spacing(), 18);
+        QCOMPARE(w.ui.languageLayout->indexOf(w.ui.chineseRadio), 0);
+        QCOMPARE(w.ui.languageLayout->indexOf(w.ui.englishRadio), 1);
     }
 
     void stackingOrder_data() {
@@ -450,7 +453,7 @@ private slots:
     void panelsCoverWhatTheyShould() {
         LayoutWindow w;
         w.startUp();
-        w.ui.select_dir_frame->show();
+        w.ui.folderPanel->show();
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
@@ -462,24 +465,24 @@ private slots:
             return widget != nullptr && (widget == ancestor || ancestor->isAncestorOf(widget));
         };
         for (QWidget* covered :
-             {static_cast<QWidget*>(w.ui.loginButton), static_cast<QWidget*>(w.ui.errorlabel),
+             {static_cast<QWidget*>(w.ui.loginButton), static_cast<QWidget*>(w.ui.loginMessageLabel),
               static_cast<QWidget*>(w.ui.passwordEdit)})
-            QVERIFY2(isInside(hit(w.ui.groupBox, covered), w.ui.select_dir_frame),
+            QVERIFY2(isInside(hit(w.ui.loginGroup, covered), w.ui.folderPanel),
                      qPrintable(covered->objectName()));
-        QVERIFY(isInside(hit(w.ui.groupBox, w.ui.china_radioButton), w.ui.china_radioButton));
-        QVERIFY(isInside(hit(w.ui.groupBox, w.ui.english_radioButton), w.ui.english_radioButton));
+        QVERIFY(isInside(hit(w.ui.loginGroup, w.ui.chineseRadio), w.ui.chineseRadio));
+        QVERIFY(isInside(hit(w.ui.loginGroup, w.ui.englishRadio), w.ui.englishRadio));
 
-        w.ui.tabWidget->setCurrentIndex(1);
-        w.ui.confirmframe->show();
-        w.ui.connect_frame->show();
-        const QPoint inBoth = w.ui.confirmframe->geometry().center();
-        QVERIFY(isInside(w.ui.tab_2->childAt(inBoth), w.ui.connect_frame));
-        w.ui.connect_frame->hide();
-        QVERIFY(isInside(w.ui.tab_2->childAt(inBoth), w.ui.confirmframe));
-        w.ui.confirmframe->hide();
-        QVERIFY(isInside(w.ui.tab_2->childAt(inBoth), w.ui.view_tableWidget));
-        w.ui.view_tableWidget->hide();
-        QVERIFY(isInside(w.ui.tab_2->childAt(inBoth), w.ui.tableWidget));
+        w.ui.tabs->setCurrentIndex(1);
+        w.ui.signOutPanel->show();
+        w.ui.connectionPanel->show();
+        const QPoint inBoth = w.ui.signOutPanel->geometry().center();
+        QVERIFY(isInside(w.ui.userTab->childAt(inBoth), w.ui.connectionPanel));
+        w.ui.connectionPanel->hide();
+        QVERIFY(isInside(w.ui.userTab->childAt(inBoth), w.ui.signOutPanel));
+        w.ui.signOutPanel->hide();
+        QVERIFY(isInside(w.ui.userTab->childAt(inBoth), w.ui.deviceCards));
+        w.ui.deviceCards->hide();
+        QVERIFY(isInside(w.ui.userTab->childAt(inBoth), w.ui.deviceList));
     }
 
     // Following the focus chain from each widget reaches the next one of the chain before any
@@ -508,7 +511,7 @@ private slots:
         w.window.show();
         QApplication::setActiveWindow(&w.window);
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        w.ui.serverLocationComb->setFocus(Qt::TabFocusReason);
+        w.ui.regionCombo->setFocus(Qt::TabFocusReason);
         QStringList names;
         for (const char* name : kFocusChain)
             names << QString::fromLatin1(name);
@@ -552,8 +555,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w.window.size(), expected);
         // Nothing is laid out by the window size: the tab widget and its contents keep their places.
-        QCOMPARE(w.ui.tabWidget->geometry(), QRect(0, 0, 1180, 800));
-        QCOMPARE(w.ui.groupBox->geometry(), QRect(390, 120, 401, 491));
+        QCOMPARE(w.ui.tabs->geometry(), QRect(0, 0, 1180, 800));
+        QCOMPARE(w.ui.loginGroup->geometry(), QRect(390, 120, 401, 491));
     }
 
     void columnWidthsAfterStartUp() {
@@ -561,9 +564,9 @@ private slots:
         w.startUp();
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        w.ui.tabWidget->setCurrentIndex(1);
+        w.ui.tabs->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        QTableView* table = w.ui.tableWidget;
+        QTableView* table = w.ui.deviceList;
         QVERIFY(table->verticalHeader()->isVisible());
         QCOMPARE(table->model()->columnCount(), 8);
         for (int column = 0; column < 7; ++column)
@@ -577,59 +580,58 @@ private slots:
     void behaviourProperties() {
         LayoutWindow w;
         MainWindowUi& ui = w.ui;
-        QCOMPARE(ui.tabWidget->tabPosition(), QTabWidget::South);
+        QCOMPARE(ui.tabs->tabPosition(), QTabWidget::South);
         // A range of 0..0 is what makes the login bar a busy animation.
-        QCOMPARE(ui.loginprogressBar->minimum(), 0);
-        QCOMPARE(ui.loginprogressBar->maximum(), 0);
-        QVERIFY(!ui.loginprogressBar->isTextVisible());
-        QCOMPARE(ui.connect_progressBar->maximum(), 100);
-        QCOMPARE(ui.connect_progressBar->value(), 0);
-        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ui.tableWidget),
-                                        static_cast<QAbstractItemView*>(ui.view_tableWidget),
-                                        static_cast<QAbstractItemView*>(ui.connect_listWidget)})
+        QCOMPARE(ui.loginProgressBar->minimum(), 0);
+        QCOMPARE(ui.loginProgressBar->maximum(), 0);
+        QVERIFY(!ui.loginProgressBar->isTextVisible());
+        QCOMPARE(ui.connectProgressBar->maximum(), 100);
+        QCOMPARE(ui.connectProgressBar->value(), 0);
+        for (QAbstractItemView* view :
+             {static_cast<QAbstractItemView*>(ui.deviceList), static_cast<QAbstractItemView*>(ui.deviceCards),
+              static_cast<QAbstractItemView*>(ui.openVpnLogView)})
             QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
-        QCOMPARE(ui.tableWidget->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(ui.tableWidget->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(ui.connect_listWidget->selectionMode(), QAbstractItemView::NoSelection);
-        QCOMPARE(ui.connect_listWidget->dragDropMode(), QAbstractItemView::NoDragDrop);
-        QCOMPARE(ui.tableWidget->model()->columnCount(), 8);
-        QCOMPARE(ui.tableWidget->model()->rowCount(), 0);
-        QVERIFY(!ui.tableWidget->isSortingEnabled());
-        QVERIFY(ui.tableWidget->horizontalHeader()->stretchLastSection());
-        QCOMPARE(ui.tableWidget->horizontalHeader()->defaultSectionSize(), 155);
+        QCOMPARE(ui.deviceList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(ui.deviceList->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(ui.openVpnLogView->selectionMode(), QAbstractItemView::NoSelection);
+        QCOMPARE(ui.openVpnLogView->dragDropMode(), QAbstractItemView::NoDragDrop);
+        QCOMPARE(ui.deviceList->model()->columnCount(), 8);
+        QCOMPARE(ui.deviceList->model()->rowCount(), 0);
+        QVERIFY(!ui.deviceList->isSortingEnabled());
+        QVERIFY(ui.deviceList->horizontalHeader()->stretchLastSection());
+        QCOMPARE(ui.deviceList->horizontalHeader()->defaultSectionSize(), 155);
         for (int column = 0; column < 8; ++column) {
-            const QVariant font = ui.tableWidget->model()->headerData(column, Qt::Horizontal, Qt::FontRole);
+            const QVariant font = ui.deviceList->model()->headerData(column, Qt::Horizontal, Qt::FontRole);
             QVERIFY(font.value<QFont>().bold());
             const QVariant background =
-                ui.tableWidget->model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole);
+                ui.deviceList->model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole);
             QCOMPARE(background.isValid(), column == 0);
         }
-        QCOMPARE(ui.tableWidget->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>(),
+        QCOMPARE(ui.deviceList->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>(),
                  QBrush(QColor(0, 0, 0)));
-        QVERIFY(ui.tableWidget->verticalHeader()->isHidden()); // start-up shows it
-        QCOMPARE(ui.view_tableWidget->model()->columnCount(), 3);
-        QCOMPARE(ui.view_tableWidget->model()->rowCount(), 0);
-        QVERIFY(ui.view_tableWidget->horizontalHeader()->isHidden());
-        QVERIFY(ui.view_tableWidget->verticalHeader()->isHidden());
-        for (QLineEdit* path : {ui.ornith_lineEdit_2, ui.openvpn_lineEdit_2, ui.openvpn_lineEdit,
-                                ui.vnc_lineEdit, ui.ornith_lineEdit})
+        QVERIFY(ui.deviceList->verticalHeader()->isHidden()); // start-up shows it
+        QCOMPARE(ui.deviceCards->model()->columnCount(), 3);
+        QCOMPARE(ui.deviceCards->model()->rowCount(), 0);
+        QVERIFY(ui.deviceCards->horizontalHeader()->isHidden());
+        QVERIFY(ui.deviceCards->verticalHeader()->isHidden());
+        for (QLineEdit* path : {ui.folderPanelManagerToolEdit, ui.folderPanelOpenVpnEdit,
+                                ui.openVpnFolderEdit, ui.vncFolderEdit, ui.managerToolFolderEdit})
             QVERIFY2(!path->isEnabled(), qPrintable(path->objectName()));
-        for (QPushButton* button :
-             {ui.othersetpushButton, ui.urlpushButton, ui.selectdirpushButton_2, ui.select_vpn_pushButton_2,
-              ui.select_vpn_pushButton, ui.select_vnc_pushButton, ui.selectdirpushButton, ui.set_pushButton,
-              ui.refresh_pushButton, ui.picturepushButton, ui.listpushButton, ui.vnc_pushButton,
-              ui.signoutButton})
+        for (QPushButton* button : {ui.othersButton, ui.portalLinkButton, ui.folderPanelManagerToolButton,
+                                    ui.folderPanelOpenVpnButton, ui.openVpnFolderButton, ui.vncFolderButton,
+                                    ui.managerToolFolderButton, ui.tunnelButton, ui.refreshButton,
+                                    ui.cardsViewButton, ui.listViewButton, ui.vncButton, ui.signOutButton})
             QVERIFY2(button->isFlat(), qPrintable(button->objectName()));
-        QVERIFY(!ui.othersetpushButton->isDefault());
+        QVERIFY(!ui.othersButton->isDefault());
         QCOMPARE(ui.passwordEdit->echoMode(), QLineEdit::Password);
-        QVERIFY(ui.SearchlineEdit->isClearButtonEnabled());
-        QVERIFY(!ui.china_radioButton->isChecked());
-        QVERIFY(!ui.english_radioButton->isChecked());
-        QVERIFY(ui.china_radioButton->autoExclusive());
+        QVERIFY(ui.searchEdit->isClearButtonEnabled());
+        QVERIFY(!ui.chineseRadio->isChecked());
+        QVERIFY(!ui.englishRadio->isChecked());
+        QVERIFY(ui.chineseRadio->autoExclusive());
         // Every widget is visible as built; start-up decides what to hide.
         for (QWidget* panel :
-             {static_cast<QWidget*>(ui.select_dir_frame), static_cast<QWidget*>(ui.connect_frame),
-              static_cast<QWidget*>(ui.confirmframe), static_cast<QWidget*>(ui.loginprogressBar)})
+             {static_cast<QWidget*>(ui.folderPanel), static_cast<QWidget*>(ui.connectionPanel),
+              static_cast<QWidget*>(ui.signOutPanel), static_cast<QWidget*>(ui.loginProgressBar)})
             QVERIFY2(!panel->isHidden(), qPrintable(panel->objectName()));
     }
 
@@ -638,11 +640,11 @@ private slots:
     void viewPartsAndFolderButtonsKeepTheirPanelsLook() {
         LayoutWindow w;
         w.startUp();
-        QTableView* table = w.ui.tableWidget;
+        QTableView* table = w.ui.deviceList;
         showDevices(table, 200); // enough rows for a vertical scroll bar
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        w.ui.tabWidget->setCurrentIndex(1);
+        w.ui.tabs->setCurrentIndex(1);
         QCoreApplication::processEvents();
 
         QWidget* corner = table->findChild<QAbstractButton*>();
@@ -669,19 +671,19 @@ private slots:
 
         // The folder buttons take the Times face of their splitter, not the application's face.
         for (QPushButton* button :
-             {w.ui.selectdirpushButton, w.ui.select_vpn_pushButton, w.ui.select_vnc_pushButton})
+             {w.ui.managerToolFolderButton, w.ui.openVpnFolderButton, w.ui.vncFolderButton})
             QCOMPARE(button->font().family(), QStringLiteral("Times New Roman"));
     }
 
     void regionComboIsAPickList() {
         LayoutWindow w;
         w.startUp();
-        QVERIFY(!w.ui.serverLocationComb->isEditable());
-        QCOMPARE(w.ui.serverLocationComb->count(), 3);
-        QCOMPARE(w.ui.serverLocationComb->currentIndex(), 0);
-        QVERIFY(w.ui.DomainCombox->isEditable());
-        QVERIFY(w.ui.NameCombox->isEditable());
-        QCOMPARE(w.ui.DomainCombox->completer(), static_cast<QCompleter*>(nullptr));
+        QVERIFY(!w.ui.regionCombo->isEditable());
+        QCOMPARE(w.ui.regionCombo->count(), 3);
+        QCOMPARE(w.ui.regionCombo->currentIndex(), 0);
+        QVERIFY(w.ui.groupCombo->isEditable());
+        QVERIFY(w.ui.userCombo->isEditable());
+        QCOMPARE(w.ui.groupCombo->completer(), static_cast<QCompleter*>(nullptr));
     }
 
     void passwordToggle() {
@@ -693,17 +695,17 @@ private slots:
         QVERIFY(edit->isClearButtonEnabled());
 
         // Start-up leaves the password masked with the "hidden" picture.
-        QVERIFY(w.ui.PassWActionShow != nullptr);
-        QCOMPARE(passwordActions(edit), QList<QAction*>{w.ui.PassWActionShow});
+        QVERIFY(w.ui.passwordVisibilityAction != nullptr);
+        QCOMPARE(passwordActions(edit), QList<QAction*>{w.ui.passwordVisibilityAction});
         QVERIFY(!w.ctx.window.passwordShown);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        QCOMPARE(iconColor(w.ui.PassWActionShow->icon()), colorOf("password_hide.png"));
+        QCOMPARE(iconColor(w.ui.passwordVisibilityAction->icon()), colorOf("password_hide.png"));
 
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QToolButton* picture = nullptr;
         for (QToolButton* button : edit->findChildren<QToolButton*>())
-            if (button->defaultAction() == w.ui.PassWActionShow)
+            if (button->defaultAction() == w.ui.passwordVisibilityAction)
                 picture = button;
         QVERIFY(picture != nullptr);
         QVERIFY(picture->isVisible());
@@ -711,12 +713,12 @@ private slots:
         QTest::mouseClick(picture, Qt::LeftButton);
         QVERIFY(w.ctx.window.passwordShown);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
-        QCOMPARE(iconColor(w.ui.PassWActionShow->icon()), colorOf("password_show.png"));
+        QCOMPARE(iconColor(w.ui.passwordVisibilityAction->icon()), colorOf("password_show.png"));
 
         QTest::mouseClick(picture, Qt::LeftButton);
         QVERIFY(!w.ctx.window.passwordShown);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        QCOMPARE(iconColor(w.ui.PassWActionShow->icon()), colorOf("password_hide.png"));
+        QCOMPARE(iconColor(w.ui.passwordVisibilityAction->icon()), colorOf("password_hide.png"));
         QCOMPARE(passwordActions(edit).size(), 1);
 
         // At most 36 characters, and the clear button clears in either state.
@@ -729,7 +731,7 @@ private slots:
             QVERIFY(clear != nullptr);
             QTest::mouseClick(clear, Qt::LeftButton);
             QCOMPARE(edit->text(), QString());
-            w.ui.PassWActionShow->trigger();
+            w.ui.passwordVisibilityAction->trigger();
         }
         QVERIFY(readLog().isEmpty());
     }
@@ -743,12 +745,17 @@ private slots:
             QPushButton* button;
             const char* file;
         } expected[] = {
-            {w.ui.picturepushButton, "picture.png"},    {w.ui.listpushButton, "list.png"},
-            {w.ui.signoutButton, "signout.png"},        {w.ui.refresh_pushButton, "refresh.png"},
-            {w.ui.set_pushButton, "connect.png"},       {w.ui.selectdirpushButton, "file.png"},
-            {w.ui.select_vpn_pushButton, "file.png"},   {w.ui.selectdirpushButton_2, "file.png"},
-            {w.ui.select_vpn_pushButton_2, "file.png"}, {w.ui.select_vnc_pushButton, "file.png"},
-            {w.ui.vnc_pushButton, "vnc.png"},
+            {w.ui.cardsViewButton, "picture.png"},
+            {w.ui.listViewButton, "list.png"},
+            {w.ui.signOutButton, "signout.png"},
+            {w.ui.refreshButton, "refresh.png"},
+            {w.ui.tunnelButton, "connect.png"},
+            {w.ui.managerToolFolderButton, "file.png"},
+            {w.ui.openVpnFolderButton, "file.png"},
+            {w.ui.folderPanelManagerToolButton, "file.png"},
+            {w.ui.folderPanelOpenVpnButton, "file.png"},
+            {w.ui.vncFolderButton, "file.png"},
+            {w.ui.vncButton, "vnc.png"},
         };
         for (const auto& e : expected) {
             QCOMPARE(iconColor(e.button->icon()), colorOf(e.file));
@@ -764,10 +771,10 @@ private slots:
         LayoutWindow w;
         w.startUp();
         QVERIFY(w.window.windowIcon().isNull() || w.window.windowIcon().availableSizes().isEmpty());
-        QVERIFY(w.ui.picturepushButton->icon().isNull() ||
-                w.ui.picturepushButton->icon().availableSizes().isEmpty());
-        QCOMPARE(w.ui.tableWidget->columnWidth(0), 115);
-        QVERIFY(w.ui.PassWActionShow != nullptr);
+        QVERIFY(w.ui.cardsViewButton->icon().isNull() ||
+                w.ui.cardsViewButton->icon().availableSizes().isEmpty());
+        QCOMPARE(w.ui.deviceList->columnWidth(0), 115);
+        QVERIFY(w.ui.passwordVisibilityAction != nullptr);
         QCOMPARE(w.ui.passwordEdit->echoMode(), QLineEdit::Password);
         QVERIFY(readLog().isEmpty());
     }

@@ -152,9 +152,9 @@ void TestLogin::emptyField() {
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
 
-    QCOMPARE(w.ui.errorlabel->text(), message);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
-    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QCOMPARE(w.ui.loginMessageLabel->text(), message);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QVERIFY(w.ui.loginProgressBar->isHidden());
     QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QCOMPARE(m_lab.connections(), connectionsBefore);
     QVERIFY(!QFile::exists(accountsFilePath()));
@@ -168,12 +168,12 @@ void TestLogin::missingOpenVpnOpensThePathPanel() {
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
 
-    QVERIFY(!w.ui.select_dir_frame->isHidden());
+    QVERIFY(!w.ui.folderPanel->isHidden());
     QVERIFY(w.ctx.tools.openVpnFolder.isEmpty());
-    QVERIFY(w.ui.loginprogressBar->isHidden());
-    QVERIFY(w.ui.errorlabel->text().isEmpty());
+    QVERIFY(w.ui.loginProgressBar->isHidden());
+    QVERIFY(w.ui.loginMessageLabel->text().isEmpty());
     QCOMPARE(m_lab.connections(), connectionsBefore);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
 }
 
 void TestLogin::successfulLogin_data() {
@@ -226,31 +226,31 @@ void TestLogin::successfulLogin() {
     QVERIFY(onDisk.contains(FakePlatform::kProtectedPrefix));
 
     // The user tab with the cards of the four devices, the status line and the connection panel.
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QCOMPARE(w.ctx.devices.records.size(), 4);
     QVERIFY(!w.ctx.devices.listViewShown);
-    QVERIFY(!w.ui.view_tableWidget->isHidden());
-    QVERIFY(w.ui.tableWidget->isHidden());
-    QVERIFY(w.ui.SearchlineEdit->isHidden());
-    QVERIFY(hasCell(w.ui.view_tableWidget, 0, 0));
-    QVERIFY(w.ui.userinfolabel->text().startsWith(kGroup + QStringLiteral("\\") + kUser +
+    QVERIFY(!w.ui.deviceCards->isHidden());
+    QVERIFY(w.ui.deviceList->isHidden());
+    QVERIFY(w.ui.searchEdit->isHidden());
+    QVERIFY(hasCell(w.ui.deviceCards, 0, 0));
+    QVERIFY(w.ui.userInfoLabel->text().startsWith(kGroup + QStringLiteral("\\") + kUser +
                                                   QStringLiteral("  Login Time:")));
     QVERIFY(w.ctx.session.account == (LoginAccount{kGroup, kUser, kPassword}));
-    QVERIFY(!w.ui.connect_frame->isHidden());
-    QVERIFY(w.ui.confirmframe->isHidden());
+    QVERIFY(!w.ui.connectionPanel->isHidden());
+    QVERIFY(w.ui.signOutPanel->isHidden());
 
     // The tunnel was started, and the login is over.
     QCOMPARE(w.openVpnStarts(), 1);
     QVERIFY(!w.ctx.tunnel.shared.loginRunning);
-    QVERIFY(w.ui.loginprogressBar->isHidden());
-    QVERIFY(w.ui.errorlabel->text().isEmpty());
+    QVERIFY(w.ui.loginProgressBar->isHidden());
+    QVERIFY(w.ui.loginMessageLabel->text().isEmpty());
 
     // The form shows the account just used; its password only when it was remembered.
-    QCOMPARE(w.ui.serverLocationComb->currentIndex(), 1);
-    QCOMPARE(w.ui.DomainCombox->currentText(), typedGroup);
-    QCOMPARE(w.ui.NameCombox->currentText(), kUser);
+    QCOMPARE(w.ui.regionCombo->currentIndex(), 1);
+    QCOMPARE(w.ui.groupCombo->currentText(), typedGroup);
+    QCOMPARE(w.ui.userCombo->currentText(), kUser);
     QCOMPARE(w.ui.passwordEdit->text(), remember ? kPassword : QString());
-    QCOMPARE(w.ui.RememberPassW_CheckBox->isChecked(), remember);
+    QCOMPARE(w.ui.rememberPasswordCheck->isChecked(), remember);
 }
 
 void TestLogin::refusedLogin() {
@@ -262,13 +262,13 @@ void TestLogin::refusedLogin() {
 
     QCOMPARE(m_lab.requests(QStringLiteral("activation")).last().value(QStringLiteral("outcome")).toString(),
              QStringLiteral("refused"));
-    QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("User Information Error!"));
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+    QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("User Information Error!"));
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
     QVERIFY(!QFile::exists(accountsFilePath()));
     QVERIFY(!QDir(w.path(QStringLiteral("vpn/config"))).exists());
     QCOMPARE(w.openVpnStarts(), 0);
     QVERIFY(!w.ctx.tunnel.shared.loginRunning);
-    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QVERIFY(w.ui.loginProgressBar->isHidden());
     QVERIFY(!w.ctx.session.account);
 }
 
@@ -288,13 +288,13 @@ void TestLogin::statusQueryFailsAccountStillSaved() {
     QCOMPARE(*saved.records.front().userName(), kNoStatusUser);
     QVERIFY(w.ctx.session.account == previous);
     QVERIFY(w.ctx.devices.records.isEmpty());
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
-    QVERIFY(w.ui.view_tableWidget->isHidden());
-    QVERIFY(w.ui.tableWidget->isHidden());
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
+    QVERIFY(w.ui.deviceCards->isHidden());
+    QVERIFY(w.ui.deviceList->isHidden());
     // The tunnel starts anyway, and its progress text replaced the query's message.
     QCOMPARE(w.openVpnStarts(), 1);
-    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("连接中......."));
-    QVERIFY(!w.ui.connect_frame->isHidden());
+    QCOMPARE(w.ui.userMessageLabel->text(), QString::fromUtf8("连接中......."));
+    QVERIFY(!w.ui.connectionPanel->isHidden());
 }
 
 void TestLogin::pathPanelDone_data() {
@@ -309,24 +309,24 @@ void TestLogin::pathPanelDone() {
     QVERIFY(QFile::remove(w.path(QStringLiteral("vpn/bin/openvpn"))));
     w.fillForm(0, kGroup, kUser, kPassword);
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
-    QVERIFY(!w.ui.select_dir_frame->isHidden());
+    QVERIFY(!w.ui.folderPanel->isHidden());
     const int activationsBefore = m_lab.requests(QStringLiteral("activation")).size();
     if (rootChosen) // what the panel's OpenVPN chooser leaves behind
         w.ctx.tools.openVpnFolder = w.installOpenVpn(QStringLiteral("OpenVPN"));
 
-    QTest::mouseClick(w.ui.select_dir_pushButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.folderPanelConfirmButton, Qt::LeftButton);
 
     if (!rootChosen) {
-        QCOMPARE(w.ui.openvpn_lineEdit_2->text(), QString::fromUtf8("VPN路径错误"));
-        QVERIFY(!w.ui.select_dir_frame->isHidden());
+        QCOMPARE(w.ui.folderPanelOpenVpnEdit->text(), QString::fromUtf8("VPN路径错误"));
+        QVERIFY(!w.ui.folderPanel->isHidden());
         QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activationsBefore);
         return;
     }
-    QVERIFY(w.ui.select_dir_frame->isHidden());
+    QVERIFY(w.ui.folderPanel->isHidden());
     QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activationsBefore + 1);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QVERIFY(QFile::exists(w.path(QStringLiteral("OpenVPN/config/client.ovpn"))));
-    QCOMPARE(w.ui.openvpn_lineEdit->text(), w.ctx.tools.openVpnFolder);
+    QCOMPARE(w.ui.openVpnFolderEdit->text(), w.ctx.tools.openVpnFolder);
 }
 
 void TestLogin::registrationLink_data() {
@@ -341,9 +341,9 @@ void TestLogin::registrationLink() {
     QFETCH(int, region);
     QFETCH(QString, url);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ui.serverLocationComb->setCurrentIndex(region);
+    w.ui.regionCombo->setCurrentIndex(region);
 
-    QTest::mouseClick(w.ui.urlpushButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.portalLinkButton, Qt::LeftButton);
 
     const std::vector<FakePlatform::Call> opened = w.platform.callsOf("openUrl");
     QCOMPARE(opened.size(), size_t(1));
@@ -398,9 +398,9 @@ void TestLogin::hostileConfigurationRefused() {
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
 
-    QCOMPARE(w.ui.errorlabel->text(), QStringLiteral("Get File Error!"));
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
-    QVERIFY(w.ui.loginprogressBar->isHidden());
+    QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Get File Error!"));
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QVERIFY(w.ui.loginProgressBar->isHidden());
     QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QCOMPARE(w.openVpnStarts(), 0);
     QVERIFY(!QFile::exists(accountsFilePath()));
@@ -441,7 +441,7 @@ void TestLogin::allowlistedProfileLogsIn() {
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
 
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QCOMPARE(w.openVpnStarts(), 1);
     QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
              served + clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
@@ -475,15 +475,15 @@ void TestLogin::failedLoginsLeaveNoFiles() {
     for (const auto& [user, message] : failing) {
         w.fillForm(0, kGroup, user, kPassword);
         QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
-        QCOMPARE(w.ui.errorlabel->text(), message);
-        QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
+        QCOMPARE(w.ui.loginMessageLabel->text(), message);
+        QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
         QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
     QCOMPARE(w.openVpnStarts(), 0);
 
     w.fillForm(0, kGroup, kUser, kPassword);
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("ca.crt"), QStringLiteral("client.ovpn"),
                           QStringLiteral("demo-client.crt"), QStringLiteral("demo-client.key"),

@@ -114,17 +114,17 @@ private:
             w = std::make_unique<LayoutWindow>();
             w->startUp(chinese);
             MainWindowUi& ui = w->ui;
-            ui.DomainCombox->addItem(QStringLiteral("Plant 7"));
-            ui.NameCombox->addItem(QStringLiteral("engineer@example.com"));
+            ui.groupCombo->addItem(QStringLiteral("Plant 7"));
+            ui.userCombo->addItem(QStringLiteral("engineer@example.com"));
             ui.passwordEdit->setText(QStringLiteral("secret"));
-            ui.SearchlineEdit->setText(QStringLiteral("hall"));
-            for (QLineEdit* path : {ui.ornith_lineEdit, ui.openvpn_lineEdit, ui.vnc_lineEdit,
-                                    ui.ornith_lineEdit_2, ui.openvpn_lineEdit_2})
+            ui.searchEdit->setText(QStringLiteral("hall"));
+            for (QLineEdit* path : {ui.managerToolFolderEdit, ui.openVpnFolderEdit, ui.vncFolderEdit,
+                                    ui.folderPanelManagerToolEdit, ui.folderPanelOpenVpnEdit})
                 path->setText(QStringLiteral("C:/Program Files/Tool"));
             for (QWidget* panel :
-                 {static_cast<QWidget*>(ui.select_dir_frame), static_cast<QWidget*>(ui.confirmframe),
-                  static_cast<QWidget*>(ui.connect_frame), static_cast<QWidget*>(ui.SearchButton),
-                  static_cast<QWidget*>(ui.SearchlineEdit)})
+                 {static_cast<QWidget*>(ui.folderPanel), static_cast<QWidget*>(ui.signOutPanel),
+                  static_cast<QWidget*>(ui.connectionPanel), static_cast<QWidget*>(ui.searchButton),
+                  static_cast<QWidget*>(ui.searchEdit)})
                 panel->show();
         }
         m_windows[chinese ? 0 : 1].reset(); // one window at a time has the focus
@@ -135,9 +135,9 @@ private:
         auto* widget = w->window.findChild<QWidget*>(name);
         if (!widget)
             return nullptr;
-        for (int page = 0; page < w->ui.tabWidget->count(); ++page) {
-            if (w->ui.tabWidget->widget(page)->isAncestorOf(widget))
-                w->ui.tabWidget->setCurrentIndex(page);
+        for (int page = 0; page < w->ui.tabs->count(); ++page) {
+            if (w->ui.tabs->widget(page)->isAncestorOf(widget))
+                w->ui.tabs->setCurrentIndex(page);
         }
         m_touched = widget;
         return widget;

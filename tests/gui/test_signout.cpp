@@ -68,7 +68,7 @@ void TestSignout::initTestCase() {
 void TestSignout::signIn(LoginWindow& w, const QString& user, int region) {
     w.fillForm(region, kGroup, user, kPassword);
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     w.ctx.tunnel.connectProgressTimer->stop();
     w.ctx.tunnel.shared.tunnelUp = true;
     w.ctx.tunnel.shared.pingAnswered = true;
@@ -79,31 +79,31 @@ void TestSignout::signoutButtonTogglesThePanel() {
     LoginWindow w(kServiceIp, m_lab.caFile());
     signIn(w, kUser);
     const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
-    w.ui.errorlabel_2->setText(QStringLiteral("something"));
+    w.ui.userMessageLabel->setText(QStringLiteral("something"));
 
-    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
-    QVERIFY(!w.ui.confirmframe->isHidden());
-    QVERIFY(w.ui.connect_frame->isHidden());
-    QVERIFY(w.ui.errorlabel_2->text().isEmpty());
+    QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
+    QVERIFY(!w.ui.signOutPanel->isHidden());
+    QVERIFY(w.ui.connectionPanel->isHidden());
+    QVERIFY(w.ui.userMessageLabel->text().isEmpty());
 
-    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
-    QVERIFY(w.ui.confirmframe->isHidden());
+    QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
+    QVERIFY(w.ui.signOutPanel->isHidden());
 
     QCOMPARE(m_lab.requests(QStringLiteral("quit")).size(), quitsBefore);
     for (const QString& file : provisionedFiles(w))
         QVERIFY(QFile::exists(file));
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
 }
 
 void TestSignout::cancelClosesThePanel() {
     LoginWindow w(kServiceIp, m_lab.caFile());
     signIn(w, kUser);
-    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
-    QVERIFY(!w.ui.confirmframe->isHidden());
+    QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
+    QVERIFY(!w.ui.signOutPanel->isHidden());
 
-    QTest::mouseClick(w.ui.cancelpushButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.signOutCancelButton, Qt::LeftButton);
 
-    QVERIFY(w.ui.confirmframe->isHidden());
+    QVERIFY(w.ui.signOutPanel->isHidden());
     for (const QString& file : provisionedFiles(w))
         QVERIFY(QFile::exists(file));
     QVERIFY(openVpnRuns(w.platform));
@@ -140,9 +140,9 @@ void TestSignout::confirmedSignout() {
     QCOMPARE(listed.readAll(), credentials_record::listBytes(provisionedFiles(w)));
     listed.close();
     w.platform.clearCalls();
-    QTest::mouseClick(w.ui.signoutButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
 
-    QTest::mouseClick(w.ui.confirmpushButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.signOutConfirmButton, Qt::LeftButton);
 
     const QList<QJsonObject> quits = m_lab.requests(QStringLiteral("quit"));
     if (quitOutcome.isEmpty()) {
@@ -158,13 +158,13 @@ void TestSignout::confirmedSignout() {
     QVERIFY(!QFile::exists(record));
     QVERIFY(!openVpnRuns(w.platform));
     QVERIFY(!w.platform.callsOf("endOwned").empty());
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
-    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("离线状态"));
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QCOMPARE(w.ui.userMessageLabel->text(), QString::fromUtf8("离线状态"));
     QVERIFY(!w.ctx.tunnel.shared.tunnelUp);
     QVERIFY(!w.ctx.tunnel.shared.pingAnswered);
     // The form is refilled from the saved accounts.
-    QCOMPARE(w.ui.serverLocationComb->currentIndex(), 1);
-    QCOMPARE(w.ui.NameCombox->currentText(), user);
+    QCOMPARE(w.ui.regionCombo->currentIndex(), 1);
+    QCOMPARE(w.ui.userCombo->currentText(), user);
     QCOMPARE(w.ui.passwordEdit->text(), kPassword);
     // The saved accounts and the device records are left as they were.
     QVERIFY(QFile::exists(accountsFilePath()));
@@ -187,7 +187,7 @@ void TestSignout::quitCarriesTheLaterLogin() {
     QCOMPARE(quits.last().value(QStringLiteral("user")).toString(), kSecondUser);
     // The service accepted the password, which came from the file, protected there.
     QCOMPARE(quits.last().value(QStringLiteral("outcome")).toString(), QStringLiteral("removed"));
-    QCOMPARE(w.ui.NameCombox->currentText(), kSecondUser);
+    QCOMPARE(w.ui.userCombo->currentText(), kSecondUser);
 }
 
 void TestSignout::accountsFileGone_data() {
@@ -208,13 +208,13 @@ void TestSignout::accountsFileGone() {
 
     signOut(w.ctx);
 
-    QCOMPARE(w.ui.errorlabel_2->text(), message);
+    QCOMPARE(w.ui.userMessageLabel->text(), message);
     QCOMPARE(m_lab.connections(), connectionsBefore);
     for (const QString& file : provisionedFiles(w))
         QVERIFY(QFile::exists(file));
     QVERIFY(openVpnRuns(w.platform));
     QVERIFY(w.ctx.tunnel.shared.tunnelUp);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     const QStringList log = w.logLines();
     QCOMPARE(log.size(), 1);
     QVERIFY(log.first().endsWith(
@@ -230,7 +230,7 @@ void TestSignout::noSavedAccount() {
 
     signOut(w.ctx);
 
-    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("退出中，请等待..."));
+    QCOMPARE(w.ui.userMessageLabel->text(), QString::fromUtf8("退出中，请等待..."));
     QCOMPARE(m_lab.connections(), connectionsBefore);
     for (const QString& file : provisionedFiles(w))
         QVERIFY(QFile::exists(file));
@@ -250,7 +250,7 @@ void TestSignout::fileThatCannotBeDeleted() {
 
     signOut(w.ctx);
 
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("Remove File Error!"));
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("Remove File Error!"));
     // Files are left: the list of them stays for the uninstaller.
     QVERIFY(QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
     QVERIFY(!QFile::exists(provisionedFiles(w).at(0)));
@@ -259,7 +259,7 @@ void TestSignout::fileThatCannotBeDeleted() {
     QVERIFY(QFile::exists(provisionedFiles(w).at(4)));
     QCOMPARE(m_lab.connections(), connectionsBefore);
     QVERIFY(openVpnRuns(w.platform));
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
 }
 
 void TestSignout::regionOutsideTheTable() {
@@ -277,7 +277,7 @@ void TestSignout::regionOutsideTheTable() {
         QVERIFY(!QFile::exists(file));
     QCOMPARE(m_lab.connections(), connectionsBefore);
     QVERIFY(w.logLines().last().endsWith(QStringLiteral(" - ERROR - dis_connect_vpn error")));
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab_2);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
 }
 
 QTEST_MAIN(TestSignout)

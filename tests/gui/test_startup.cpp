@@ -86,14 +86,14 @@ void TestStartup::cleanup() {
 
 void TestStartup::firstStartOpensTheLoginTabInChinese() {
     StartedWindow w(m_platform);
-    QCOMPARE(w.ui.tabWidget->currentWidget(), w.ui.tab);
-    QVERIFY(w.ui.china_radioButton->isChecked());
-    QVERIFY(!w.ui.english_radioButton->isChecked());
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QVERIFY(w.ui.chineseRadio->isChecked());
+    QVERIFY(!w.ui.englishRadio->isChecked());
     QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
-    QCOMPARE(w.ui.serverLocationComb->currentIndex(), 0);
-    QCOMPARE(w.ui.serverLocationComb->currentText(), QString::fromUtf8("中国服务器"));
-    QCOMPARE(w.ui.DomainCombox->currentText(), QString());
-    QCOMPARE(w.ui.NameCombox->currentText(), QString());
+    QCOMPARE(w.ui.regionCombo->currentIndex(), 0);
+    QCOMPARE(w.ui.regionCombo->currentText(), QString::fromUtf8("中国服务器"));
+    QCOMPARE(w.ui.groupCombo->currentText(), QString());
+    QCOMPARE(w.ui.userCombo->currentText(), QString());
     QCOMPARE(w.ui.passwordEdit->text(), QString());
     QCOMPARE(w.ctx.installRoot, QDir::currentPath());
     QCOMPARE(w.ctx.tunnel.logPath, QDir::current().filePath(QStringLiteral("openvpn.log")));
@@ -106,17 +106,17 @@ void TestStartup::panelsHiddenAndDecoratedAfterStartUp() {
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     for (QWidget* hidden :
-         {static_cast<QWidget*>(w.ui.loginprogressBar), static_cast<QWidget*>(w.ui.confirmframe),
-          static_cast<QWidget*>(w.ui.connect_frame), static_cast<QWidget*>(w.ui.select_dir_frame),
-          static_cast<QWidget*>(w.ui.SearchButton), static_cast<QWidget*>(w.ui.SearchlineEdit)})
+         {static_cast<QWidget*>(w.ui.loginProgressBar), static_cast<QWidget*>(w.ui.signOutPanel),
+          static_cast<QWidget*>(w.ui.connectionPanel), static_cast<QWidget*>(w.ui.folderPanel),
+          static_cast<QWidget*>(w.ui.searchButton), static_cast<QWidget*>(w.ui.searchEdit)})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
-    QVERIFY(w.ui.groupBox->isVisible());
-    QVERIFY(w.ui.tableWidget->verticalHeader()->isVisibleTo(w.ui.tableWidget));
-    QVERIFY(w.ui.DomainCombox->completer() == nullptr);
-    QVERIFY(w.ui.NameCombox->completer() == nullptr);
-    QVERIFY(w.ui.PassWActionShow != nullptr);
+    QVERIFY(w.ui.loginGroup->isVisible());
+    QVERIFY(w.ui.deviceList->verticalHeader()->isVisibleTo(w.ui.deviceList));
+    QVERIFY(w.ui.groupCombo->completer() == nullptr);
+    QVERIFY(w.ui.userCombo->completer() == nullptr);
+    QVERIFY(w.ui.passwordVisibilityAction != nullptr);
     QCOMPARE(w.ui.passwordEdit->echoMode(), QLineEdit::Password);
-    QCOMPARE(w.ui.tableWidget->columnWidth(0), 115);
+    QCOMPARE(w.ui.deviceList->columnWidth(0), 115);
 }
 
 void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
@@ -125,27 +125,27 @@ void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
     file.write("[{\"Ornith Path\": \"\", \"VPN Path\": \"\", \"VNC Path\": \"\", \"language\": false}]");
     file.close();
     StartedWindow w(m_platform);
-    QVERIFY(w.ui.english_radioButton->isChecked());
+    QVERIFY(w.ui.englishRadio->isChecked());
     QVERIFY(!w.ctx.window.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
-    QCOMPARE(w.ui.tabWidget->tabText(0), QStringLiteral("Login"));
+    QCOMPARE(w.ui.tabs->tabText(0), QStringLiteral("Login"));
     QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
 }
 
 void TestStartup::languageChoiceSurvivesARestart() {
     {
         StartedWindow w(m_platform);
-        QTest::mouseClick(w.ui.english_radioButton, Qt::LeftButton);
+        QTest::mouseClick(w.ui.englishRadio, Qt::LeftButton);
         QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     }
     {
         StartedWindow w(m_platform);
-        QVERIFY(w.ui.english_radioButton->isChecked());
+        QVERIFY(w.ui.englishRadio->isChecked());
         QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
-        QTest::mouseClick(w.ui.china_radioButton, Qt::LeftButton);
+        QTest::mouseClick(w.ui.chineseRadio, Qt::LeftButton);
     }
     StartedWindow w(m_platform);
-    QVERIFY(w.ui.china_radioButton->isChecked());
+    QVERIFY(w.ui.chineseRadio->isChecked());
     QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
 }
 
@@ -163,7 +163,7 @@ void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
     QCOMPARE(m_platform.callsOf("cancelPing").size(), size_t(1));
     QCOMPARE(m_platform.runningProcesses, (std::vector<std::string>{ping, ping}));
     // No sign-out ran: it would have put its first text into the user tab's label.
-    QCOMPARE(w.ui.errorlabel_2->text(), QString());
+    QCOMPARE(w.ui.userMessageLabel->text(), QString());
 }
 
 void TestStartup::closeWithOpenVpnSignsOutFirst() {
@@ -173,7 +173,7 @@ void TestStartup::closeWithOpenVpnSignsOutFirst() {
     w.window.show();
     QVERIFY(w.window.close());
     // With no saved account the sign-out stops at reading the accounts, and says so.
-    QCOMPARE(w.ui.errorlabel_2->text(), QString::fromUtf8("打开 Parameter 文件失败!"));
+    QCOMPARE(w.ui.userMessageLabel->text(), QString::fromUtf8("打开 Parameter 文件失败!"));
     QVERIFY(
         readFile(QStringLiteral("PLR.log")).contains(QString::fromUtf8("打开 Parameter 文件失败!").toUtf8()));
 }
@@ -184,7 +184,7 @@ void TestStartup::closeLeavesAnotherProgramsOpenVpnAlone() {
     m_platform.setRunning({openvpn});
     w.window.show();
     QVERIFY(w.window.close());
-    QCOMPARE(w.ui.errorlabel_2->text(), QString()); // no sign-out
+    QCOMPARE(w.ui.userMessageLabel->text(), QString()); // no sign-out
     QVERIFY(m_platform.callsOf("endOwned").empty());
     QCOMPARE(m_platform.runningProcesses, std::vector<std::string>{openvpn});
 }

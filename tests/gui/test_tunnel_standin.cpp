@@ -65,7 +65,7 @@ struct StandinWindow {
         ctx.timings.verificationRetry = ms(600);
         assembleMainWindow(ctx, ui, window);
         connectTunnelHandlers(ctx);
-        QObject::connect(ui.connect_progressBar, &QProgressBar::valueChanged,
+        QObject::connect(ui.connectProgressBar, &QProgressBar::valueChanged,
                          [this](int value) { barValues.append(value); });
 
         QDir().mkpath(dir.filePath(QStringLiteral("Parameter")));
@@ -85,7 +85,7 @@ struct StandinWindow {
     ~StandinWindow() { QDir::setCurrent(previousDir); }
     bool openvpnRuns() { return OpenVPN::tunnelRunning(ctx); }
     QRgb indicatorColour() const {
-        const QPixmap pixmap = ui.set_pushButton->icon().pixmap(30, 30);
+        const QPixmap pixmap = ui.tunnelButton->icon().pixmap(30, 30);
         return pixmap.isNull() ? 0 : pixmap.toImage().pixel(15, 15);
     }
 };
@@ -139,27 +139,27 @@ void TestTunnelStandin::connectThenDisconnect() {
     foreign.start(foreignPath, {QStringLiteral("60")});
     QVERIFY(foreign.waitForStarted());
 
-    QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.connectButton, Qt::LeftButton);
     QVERIFY(w.openvpnRuns());
     QTRY_VERIFY_WITH_TIMEOUT(!w.ctx.tunnel.connectProgressTimer->isActive(), 15000);
 
     QCOMPARE(w.barValues.mid(0, 4), (QList<int>{10, 20, 50, 51}));
     QCOMPARE(w.barValues.last(), 99);
-    QVERIFY(w.ui.connect_progressBar->isHidden());
+    QVERIFY(w.ui.connectProgressBar->isHidden());
     QCOMPARE(bool(w.ctx.tunnel.shared.tunnelUp), up);
     QCOMPARE(pingAnswered(w.ctx), up);
-    QCOMPARE(w.ui.errorlabel_2->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
+    QCOMPARE(w.ui.userMessageLabel->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), up ? kUpColour : kDownColour);
     QCOMPARE(fileBytes(w.log.filePath()).contains("checkvpnlog_isconnect timeout"), !up);
     QVERIFY(w.openvpnRuns()); // a failed verification leaves OpenVPN running, as a real one retries
 
     w.ctx.tunnel.shared.tunnelUp = true;
     setPingAnswered(w.ctx, true);
-    QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.disconnectButton, Qt::LeftButton);
     QVERIFY(!w.openvpnRuns());
     QVERIFY(!w.ctx.tunnel.shared.tunnelUp);
     QVERIFY(!pingAnswered(w.ctx));
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), kDownColour);
     QCOMPARE(foreign.state(), QProcess::Running);
     foreign.kill();

@@ -53,13 +53,13 @@ struct PanelWindow {
     }
     // The colour of the settings button's picture; 0 when it shows none.
     QRgb indicatorColour() const {
-        const QPixmap pixmap = ui.set_pushButton->icon().pixmap(30, 30);
+        const QPixmap pixmap = ui.tunnelButton->icon().pixmap(30, 30);
         return pixmap.isNull() ? 0 : pixmap.toImage().pixel(15, 15);
     }
     QStringList items() const {
         QStringList out;
-        for (int i = 0; i < ui.connect_listWidget->count(); ++i)
-            out.append(ui.connect_listWidget->item(i)->text());
+        for (int i = 0; i < ui.openVpnLogView->count(); ++i)
+            out.append(ui.openVpnLogView->item(i)->text());
         return out;
     }
 };
@@ -110,14 +110,14 @@ void TestVpnPanel::indicator() {
     QFETCH(QRgb, colour);
     PanelWindow w;
     w.f.ctx.window.chinese = chinese;
-    w.ui.errorlabel_2->setText(QStringLiteral("earlier text"));
-    w.ui.set_pushButton->setIconSize(QSize(16, 16));
+    w.ui.userMessageLabel->setText(QStringLiteral("earlier text"));
+    w.ui.tunnelButton->setIconSize(QSize(16, 16));
 
     showTunnelState(w.f.ctx, connected, showText);
 
-    QCOMPARE(w.ui.errorlabel_2->text(), label);
+    QCOMPARE(w.ui.userMessageLabel->text(), label);
     QCOMPARE(w.indicatorColour(), colour);
-    QCOMPARE(w.ui.set_pushButton->iconSize(), QSize(30, 30));
+    QCOMPARE(w.ui.tunnelButton->iconSize(), QSize(30, 30));
     QCOMPARE(w.f.appLogRecords(), QStringList{});
 }
 
@@ -126,9 +126,9 @@ void TestVpnPanel::indicatorFollowsAShrunkLayout() {
     PanelWindow w;
     const QFont applicationFont = QApplication::font();
     shrinkLayout(&w.window, 0.85);
-    w.ui.set_pushButton->setIconSize(QSize(16, 16));
+    w.ui.tunnelButton->setIconSize(QSize(16, 16));
     showTunnelState(w.f.ctx, true, true);
-    QCOMPARE(w.ui.set_pushButton->iconSize(), QSize(26, 26));
+    QCOMPARE(w.ui.tunnelButton->iconSize(), QSize(26, 26));
     QApplication::setFont(applicationFont);
 }
 
@@ -136,7 +136,7 @@ void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
     PanelWindow w(false);
     showTunnelState(w.f.ctx, false, true);
     QCOMPARE(w.indicatorColour(), QRgb(0));
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.f.appLogRecords(), QStringList{});
 }
 
@@ -155,7 +155,7 @@ void TestVpnPanel::logViewShowsEveryLineWithItsLineFeed() {
     log += "2026-12-14 05:56:53 half writ";
     w.f.write(QStringLiteral("openvpn.log"), log);
     w.window.resize(800, 600);
-    w.ui.connect_frame->show();
+    w.ui.connectionPanel->show();
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
@@ -166,8 +166,8 @@ void TestVpnPanel::logViewShowsEveryLineWithItsLineFeed() {
     QCOMPARE(items.first(), QStringLiteral("2026-12-14 05:56:53 line 1\n"));
     QCOMPARE(items.at(299), QStringLiteral("2026-12-14 05:56:53 line 300\n"));
     QCOMPARE(items.last(), QStringLiteral("2026-12-14 05:56:53 half writ"));
-    QVERIFY(w.ui.connect_listWidget->uniformItemSizes());
-    QScrollBar* bar = w.ui.connect_listWidget->verticalScrollBar();
+    QVERIFY(w.ui.openVpnLogView->uniformItemSizes());
+    QScrollBar* bar = w.ui.openVpnLogView->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
 
@@ -179,9 +179,9 @@ void TestVpnPanel::logViewShowsEveryLineWithItsLineFeed() {
 
 void TestVpnPanel::logViewWithoutLog() {
     PanelWindow w;
-    w.ui.connect_listWidget->addItem(QStringLiteral("from before"));
+    w.ui.openVpnLogView->addItem(QStringLiteral("from before"));
     showOpenVpnLog(w.f.ctx);
-    QCOMPARE(w.ui.connect_listWidget->count(), 0);
+    QCOMPARE(w.ui.openVpnLogView->count(), 0);
     const QStringList records = w.f.appLogRecords();
     QCOMPARE(records.size(), 2);
     QVERIFY2(records[0].startsWith(QStringLiteral("WARNING - open openvpn.log utf-8--  ")),
@@ -221,12 +221,12 @@ void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
     w.f.write(QStringLiteral("openvpn.log"), log);
 
     showOpenVpnLog(w.f.ctx);
-    QCOMPARE(w.ui.connect_listWidget->count(), log.count('\n') + 1); // shown in full
+    QCOMPARE(w.ui.openVpnLogView->count(), log.count('\n') + 1); // shown in full
     QCOMPARE(QFileInfo::exists(w.f.ctx.tunnel.logPath), !deleted);
     QCOMPARE(w.f.appLogRecords(), QStringList{});
 
     showOpenVpnLog(w.f.ctx); // the next refill shows what is left
-    QCOMPARE(w.ui.connect_listWidget->count(), deleted ? 0 : log.count('\n') + 1);
+    QCOMPARE(w.ui.openVpnLogView->count(), deleted ? 0 : log.count('\n') + 1);
 }
 
 void TestVpnPanel::panelToggles_data() {
@@ -238,11 +238,11 @@ void TestVpnPanel::panelToggles_data() {
 void TestVpnPanel::panelToggles() {
     QFETCH(bool, listView);
     PanelWindow w;
-    w.ui.tableWidget->setHidden(!listView);
-    w.ui.SearchlineEdit->setHidden(!listView);
-    w.ui.SearchButton->setHidden(!listView);
-    w.ui.confirmframe->show();
-    w.ui.connect_progressBar->show();
+    w.ui.deviceList->setHidden(!listView);
+    w.ui.searchEdit->setHidden(!listView);
+    w.ui.searchButton->setHidden(!listView);
+    w.ui.signOutPanel->show();
+    w.ui.connectProgressBar->show();
     w.f.ctx.tools.managerToolFolder = QStringLiteral("C:/Ornith");
     w.f.ctx.tools.openVpnFolder = QStringLiteral("D:/vpn");
     w.f.ctx.tools.vncViewerFolder = QStringLiteral("E:/vnc");
@@ -250,30 +250,30 @@ void TestVpnPanel::panelToggles() {
     w.f.write(QStringLiteral("openvpn.log"), "a\nb\n");
 
     toggleConnectionPanel(w.f.ctx);
-    QVERIFY(!w.ui.connect_frame->isHidden());
-    QVERIFY(w.ui.confirmframe->isHidden());
-    QVERIFY(w.ui.connect_progressBar->isHidden());
-    QCOMPARE(w.ui.ornith_lineEdit->text(), QStringLiteral("C:/Ornith"));
-    QCOMPARE(w.ui.openvpn_lineEdit->text(), QStringLiteral("D:/vpn"));
-    QCOMPARE(w.ui.vnc_lineEdit->text(), QStringLiteral("E:/vnc"));
+    QVERIFY(!w.ui.connectionPanel->isHidden());
+    QVERIFY(w.ui.signOutPanel->isHidden());
+    QVERIFY(w.ui.connectProgressBar->isHidden());
+    QCOMPARE(w.ui.managerToolFolderEdit->text(), QStringLiteral("C:/Ornith"));
+    QCOMPARE(w.ui.openVpnFolderEdit->text(), QStringLiteral("D:/vpn"));
+    QCOMPARE(w.ui.vncFolderEdit->text(), QStringLiteral("E:/vnc"));
     QCOMPARE(w.items(), (QStringList{QStringLiteral("a\n"), QStringLiteral("b\n")}));
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("在线状态"));
     QCOMPARE(w.indicatorColour(), kUpColour);
-    QVERIFY(w.ui.SearchlineEdit->isHidden() && w.ui.SearchButton->isHidden());
+    QVERIFY(w.ui.searchEdit->isHidden() && w.ui.searchButton->isHidden());
 
     toggleConnectionPanel(w.f.ctx);
-    QVERIFY(w.ui.connect_frame->isHidden());
-    QCOMPARE(w.ui.SearchlineEdit->isHidden(), !listView);
-    QCOMPARE(w.ui.SearchButton->isHidden(), !listView);
+    QVERIFY(w.ui.connectionPanel->isHidden());
+    QCOMPARE(w.ui.searchEdit->isHidden(), !listView);
+    QCOMPARE(w.ui.searchButton->isHidden(), !listView);
 }
 
 void TestVpnPanel::panelReplacesTheConnectingText() {
     PanelWindow w;
-    w.ui.connect_progressBar->show();
-    w.ui.errorlabel_2->setText(QStringLiteral("连接中......."));
+    w.ui.connectProgressBar->show();
+    w.ui.userMessageLabel->setText(QStringLiteral("连接中......."));
     toggleConnectionPanel(w.f.ctx);
-    QVERIFY(w.ui.connect_progressBar->isHidden());
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+    QVERIFY(w.ui.connectProgressBar->isHidden());
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("离线状态"));
 }
 
 void TestVpnPanel::panelOpensScrolledToTheNewestLine() {
@@ -287,13 +287,12 @@ void TestVpnPanel::panelOpensScrolledToTheNewestLine() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
     toggleConnectionPanel(w.f.ctx); // the panel gets its size only after this returns
-    QScrollBar* bar = w.ui.connect_listWidget->verticalScrollBar();
+    QScrollBar* bar = w.ui.openVpnLogView->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QTest::qWait(50);
     QCOMPARE(bar->value(), bar->maximum());
-    const QListWidgetItem* last = w.ui.connect_listWidget->item(499);
-    QVERIFY(w.ui.connect_listWidget->viewport()->rect().intersects(
-        w.ui.connect_listWidget->visualItemRect(last)));
+    const QListWidgetItem* last = w.ui.openVpnLogView->item(499);
+    QVERIFY(w.ui.openVpnLogView->viewport()->rect().intersects(w.ui.openVpnLogView->visualItemRect(last)));
 }
 
 void TestVpnPanel::wiredControls() {
@@ -302,29 +301,29 @@ void TestVpnPanel::wiredControls() {
     QVERIFY(w.f.ctx.tunnel.connectProgressTimer);
     QCOMPARE(w.f.ctx.tunnel.connectProgressTimer->parent(), &w.window);
 
-    QTest::mouseClick(w.ui.set_pushButton, Qt::LeftButton);
-    QVERIFY(!w.ui.connect_frame->isHidden());
+    QTest::mouseClick(w.ui.tunnelButton, Qt::LeftButton);
+    QVERIFY(!w.ui.connectionPanel->isHidden());
 
     // Connect without an OpenVPN installation: the path test stops it.
     w.f.ctx.tools.openVpnFolder = w.f.path(QStringLiteral("vpn"));
-    QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("VPN 路径错误"));
-    QVERIFY(w.ui.connect_progressBar->isHidden());
+    QTest::mouseClick(w.ui.connectButton, Qt::LeftButton);
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("VPN 路径错误"));
+    QVERIFY(w.ui.connectProgressBar->isHidden());
 
     // Connect with one: the tick runs and gives up when OpenVPN never shows.
     w.f.makeOpenVpnRoot(true, true);
     w.f.platform.startedProgramsRun = false;
-    QTest::mouseClick(w.ui.connect_pushButton, Qt::LeftButton);
-    QCOMPARE(w.ui.connect_progressBar->value(), 50);
+    QTest::mouseClick(w.ui.connectButton, Qt::LeftButton);
+    QCOMPARE(w.ui.connectProgressBar->value(), 50);
     QVERIFY(w.f.ctx.tunnel.connectProgressTimer->isActive());
-    QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("连接失败"));
+    QTRY_COMPARE(w.ui.userMessageLabel->text(), QStringLiteral("连接失败"));
     QVERIFY(!w.f.ctx.tunnel.connectProgressTimer->isActive());
 
-    QTest::mouseClick(w.ui.disconnect_pushButton, Qt::LeftButton);
-    QCOMPARE(w.ui.errorlabel_2->text(), QStringLiteral("离线状态"));
+    QTest::mouseClick(w.ui.disconnectButton, Qt::LeftButton);
+    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("离线状态"));
 
-    QTest::mouseClick(w.ui.set_pushButton, Qt::LeftButton);
-    QVERIFY(w.ui.connect_frame->isHidden());
+    QTest::mouseClick(w.ui.tunnelButton, Qt::LeftButton);
+    QVERIFY(w.ui.connectionPanel->isHidden());
 }
 
 void TestVpnPanel::heartbeatReachesTheIndicator() {
@@ -334,7 +333,7 @@ void TestVpnPanel::heartbeatReachesTheIndicator() {
                                                    : QStringLiteral("ping/linux-loopback-alive.txt"))
                                     .toStdString()};
     startHeartbeat(w.f.ctx);
-    QTRY_COMPARE(w.ui.errorlabel_2->text(), QStringLiteral("在线状态"));
+    QTRY_COMPARE(w.ui.userMessageLabel->text(), QStringLiteral("在线状态"));
     QCOMPARE(w.indicatorColour(), kUpColour);
     QVERIFY(w.f.ctx.tunnel.shared.tunnelUp);
     waitForHeartbeat(w.f.ctx);

@@ -81,25 +81,25 @@ struct Program {
             return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
         };
         connectSettingsHandlers(ctx, [](QWidget*, const QString&, const QString&) { return QString(); });
-        ui.DomainCombox->setCompleter(nullptr);
-        ui.NameCombox->setCompleter(nullptr);
+        ui.groupCombo->setCompleter(nullptr);
+        ui.userCombo->setCompleter(nullptr);
     }
 
     bool load() {
-        return accounts.loadIntoForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
-                                     ui.RememberPassW_CheckBox);
+        return accounts.loadIntoForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
+                                     ui.rememberPasswordCheck);
     }
     bool save() {
-        return accounts.saveFromForm(ui.serverLocationComb, ui.DomainCombox, ui.NameCombox, ui.passwordEdit,
-                                     ui.RememberPassW_CheckBox);
+        return accounts.saveFromForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
+                                     ui.rememberPasswordCheck);
     }
     // Fills the form as a user would before logging in.
     void fill(int region, const QString& group, const QString& user, const QString& password, bool remember) {
-        ui.serverLocationComb->setCurrentIndex(region);
-        ui.DomainCombox->setEditText(group);
-        ui.NameCombox->setEditText(user);
+        ui.regionCombo->setCurrentIndex(region);
+        ui.groupCombo->setEditText(group);
+        ui.userCombo->setEditText(user);
         ui.passwordEdit->setText(password);
-        ui.RememberPassW_CheckBox->setChecked(remember);
+        ui.rememberPasswordCheck->setChecked(remember);
     }
     // Types into an editable combo's field and presses Enter. The keys go to the combo, which has
     // the focus and hands them to its field, as they do when a person types.
@@ -234,25 +234,25 @@ private slots:
             const QString kind = action.section(QLatin1Char(':'), 0, 0);
             const QString value = action.section(QLatin1Char(':'), 1);
             if (kind == QLatin1String("region"))
-                p.ui.serverLocationComb->setCurrentIndex(value.toInt());
+                p.ui.regionCombo->setCurrentIndex(value.toInt());
             else if (kind == QLatin1String("group"))
-                p.ui.DomainCombox->setCurrentIndex(value.toInt());
+                p.ui.groupCombo->setCurrentIndex(value.toInt());
             else if (kind == QLatin1String("user"))
-                p.ui.NameCombox->setCurrentIndex(value.toInt());
+                p.ui.userCombo->setCurrentIndex(value.toInt());
             else if (kind == QLatin1String("typeGroup"))
-                Program::typeAndEnter(p.ui.DomainCombox, value);
+                Program::typeAndEnter(p.ui.groupCombo, value);
             else if (kind == QLatin1String("typeUser"))
-                Program::typeAndEnter(p.ui.NameCombox, value);
+                Program::typeAndEnter(p.ui.userCombo, value);
             else
                 QFAIL(qPrintable(action));
         }
-        QTEST(p.ui.serverLocationComb->currentIndex(), "region");
-        QTEST(items(p.ui.DomainCombox), "groups");
-        QTEST(p.ui.DomainCombox->currentText(), "group");
-        QTEST(items(p.ui.NameCombox), "users");
-        QTEST(p.ui.NameCombox->currentText(), "user");
+        QTEST(p.ui.regionCombo->currentIndex(), "region");
+        QTEST(items(p.ui.groupCombo), "groups");
+        QTEST(p.ui.groupCombo->currentText(), "group");
+        QTEST(items(p.ui.userCombo), "users");
+        QTEST(p.ui.userCombo->currentText(), "user");
         QTEST(p.ui.passwordEdit->text(), "password");
-        QTEST(p.ui.RememberPassW_CheckBox->isChecked(), "remember");
+        QTEST(p.ui.rememberPasswordCheck->isChecked(), "remember");
         QVERIFY(logText().isEmpty());
     }
 
@@ -261,9 +261,9 @@ private slots:
         writeAccountsFile(cascadeFixture());
         Program p;
         QVERIFY(p.load());
-        QTest::keyClicks(p.ui.DomainCombox, QStringLiteral("X"));
-        QCOMPARE(p.ui.DomainCombox->currentText(), QStringLiteral("PlantX"));
-        QCOMPARE(p.ui.NameCombox->currentText(), QStringLiteral("eu@x.com"));
+        QTest::keyClicks(p.ui.groupCombo, QStringLiteral("X"));
+        QCOMPARE(p.ui.groupCombo->currentText(), QStringLiteral("PlantX"));
+        QCOMPARE(p.ui.userCombo->currentText(), QStringLiteral("eu@x.com"));
         QCOMPARE(p.ui.passwordEdit->text(), QStringLiteral("eu-pw"));
     }
 
@@ -293,11 +293,11 @@ private slots:
             writeAccountsFile(content);
         Program p;
         QVERIFY(!p.load());
-        QCOMPARE(p.ui.serverLocationComb->currentIndex(), 0);
-        QCOMPARE(p.ui.DomainCombox->count(), 0);
-        QCOMPARE(p.ui.DomainCombox->currentText(), QString());
+        QCOMPARE(p.ui.regionCombo->currentIndex(), 0);
+        QCOMPARE(p.ui.groupCombo->count(), 0);
+        QCOMPARE(p.ui.groupCombo->currentText(), QString());
         QCOMPARE(p.ui.passwordEdit->text(), QString());
-        QVERIFY(!p.ui.RememberPassW_CheckBox->isChecked());
+        QVERIFY(!p.ui.rememberPasswordCheck->isChecked());
         const QByteArray log = logText();
         QCOMPARE(log.count("\r\n"), 1);
         QVERIFY(log.contains(" - WARNING - open userinfo.json error\xef\xbc\x9a "));
@@ -324,13 +324,13 @@ private slots:
         writeAccountsFile(array({numberGroup, good, "42", stringRegion, noRegion, badRemember}));
         Program p;
         QVERIFY(p.load());
-        QCOMPARE(items(p.ui.DomainCombox),
+        QCOMPARE(items(p.ui.groupCombo),
                  (QStringList{QStringLiteral("Good"), QStringLiteral("Text region")}));
-        QCOMPARE(items(p.ui.NameCombox), (QStringList{QStringLiteral("g@x.com"), QStringLiteral("r@x.com")}));
+        QCOMPARE(items(p.ui.userCombo), (QStringList{QStringLiteral("g@x.com"), QStringLiteral("r@x.com")}));
         QCOMPARE(p.ui.passwordEdit->text(), QStringLiteral("a1-pw"));
-        p.ui.NameCombox->setCurrentIndex(1);
+        p.ui.userCombo->setCurrentIndex(1);
         QCOMPARE(p.ui.passwordEdit->text(), QString());
-        QVERIFY(!p.ui.RememberPassW_CheckBox->isChecked());
+        QVERIFY(!p.ui.rememberPasswordCheck->isChecked());
         QVERIFY(logHas(" - ERROR - UpdateUserInfoToUI error :\"Remember PassWord\" is missing"));
         QVERIFY(
             logHas(" - ERROR - SeverComboxItemChanged  :record 1: \"Domain\" is not a text", "record 3: "));
@@ -361,11 +361,11 @@ private slots:
 
         Program next;
         QVERIFY(next.load());
-        QCOMPARE(next.ui.serverLocationComb->currentIndex(), 1);
-        QCOMPARE(next.ui.DomainCombox->currentText(), QStringLiteral(" Grüne Gruppe "));
-        QCOMPARE(next.ui.NameCombox->currentText(), QStringLiteral("用户@x.com"));
+        QCOMPARE(next.ui.regionCombo->currentIndex(), 1);
+        QCOMPARE(next.ui.groupCombo->currentText(), QStringLiteral(" Grüne Gruppe "));
+        QCOMPARE(next.ui.userCombo->currentText(), QStringLiteral("用户@x.com"));
         QCOMPARE(next.ui.passwordEdit->text(), QString());
-        QVERIFY(!next.ui.RememberPassW_CheckBox->isChecked());
+        QVERIFY(!next.ui.rememberPasswordCheck->isChecked());
         // Sign-out reads the stored password all the same.
         QCOMPARE(next.accounts.savedRecords.front().password(),
                  std::optional<QString>(QStringLiteral("new-pw")));
@@ -510,22 +510,22 @@ private slots:
         Program b;
         b.fake.account = bob;
         QVERIFY(b.load());
-        QCOMPARE(b.ui.NameCombox->currentText(), QStringLiteral("alice"));
+        QCOMPARE(b.ui.userCombo->currentText(), QStringLiteral("alice"));
         QCOMPARE(b.ui.passwordEdit->text(), QString());
         b.fill(0, QStringLiteral("G"), QStringLiteral("bob"), QStringLiteral("new-pw"), true);
         QVERIFY(b.save());
         QVERIFY(b.load()); // as the end of a login does
         QCOMPARE(b.ui.passwordEdit->text(), QStringLiteral("new-pw"));
-        b.ui.NameCombox->setCurrentIndex(b.ui.NameCombox->findText(QStringLiteral("alice")));
+        b.ui.userCombo->setCurrentIndex(b.ui.userCombo->findText(QStringLiteral("alice")));
         QCOMPARE(b.ui.passwordEdit->text(), QString());
         QCOMPARE(savedFile().at(1).at("Password").get<std::string>(), alicesValue);
 
         Program a;
         a.fake.account = alice;
         QVERIFY(a.load());
-        QCOMPARE(a.ui.NameCombox->currentText(), QStringLiteral("bob"));
+        QCOMPARE(a.ui.userCombo->currentText(), QStringLiteral("bob"));
         QCOMPARE(a.ui.passwordEdit->text(), QString());
-        a.ui.NameCombox->setCurrentIndex(a.ui.NameCombox->findText(QStringLiteral("alice")));
+        a.ui.userCombo->setCurrentIndex(a.ui.userCombo->findText(QStringLiteral("alice")));
         QCOMPARE(a.ui.passwordEdit->text(), QStringLiteral("a1-pw"));
     }
 
@@ -560,10 +560,10 @@ private slots:
 
         Program p(&mine);
         QVERIFY(p.load());
-        QCOMPARE(p.ui.NameCombox->currentText(), QStringLiteral("bad"));
+        QCOMPARE(p.ui.userCombo->currentText(), QStringLiteral("bad"));
         QCOMPARE(p.ui.passwordEdit->text(), QString());
-        QVERIFY(p.ui.RememberPassW_CheckBox->isChecked());
-        p.ui.NameCombox->setCurrentIndex(1);
+        QVERIFY(p.ui.rememberPasswordCheck->isChecked());
+        p.ui.userCombo->setCurrentIndex(1);
         QCOMPARE(p.ui.passwordEdit->text(), QStringLiteral("a1-pw"));
         const QByteArray log = logText();
         QVERIFY(log.contains(

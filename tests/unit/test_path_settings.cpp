@@ -193,9 +193,10 @@ private slots:
         const QString ornith = registryFindsSuite ? suite : QString();
         QCOMPARE(pathFile(), pathJson(ornith, nativeJoin(QStringLiteral("vpn")),
                                       nativeJoin(QStringLiteral("vnc")), true));
-        QCOMPARE(p.ui.ornith_lineEdit->text(), vpnInstalled ? ornith : QString());
-        QCOMPARE(p.ui.openvpn_lineEdit->text(), vpnInstalled ? nativeJoin(QStringLiteral("vpn")) : QString());
-        QCOMPARE(p.ui.vnc_lineEdit->text(), vpnInstalled ? nativeJoin(QStringLiteral("vnc")) : QString());
+        QCOMPARE(p.ui.managerToolFolderEdit->text(), vpnInstalled ? ornith : QString());
+        QCOMPARE(p.ui.openVpnFolderEdit->text(),
+                 vpnInstalled ? nativeJoin(QStringLiteral("vpn")) : QString());
+        QCOMPARE(p.ui.vncFolderEdit->text(), vpnInstalled ? nativeJoin(QStringLiteral("vnc")) : QString());
         QCOMPARE(logText().contains("GetManagerPathFormWinReg"), !registryFindsSuite);
     }
 
@@ -233,7 +234,7 @@ private slots:
         QCOMPARE(p.ctx.tools.openVpnFolder, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
         QCOMPARE(pathFile(), pathJson(p.ctx.tools.managerToolFolder, p.ctx.tools.openVpnFolder,
                                       p.ctx.tools.vncViewerFolder, false));
-        QCOMPARE(p.ui.openvpn_lineEdit->text(), vpnValid ? storedVpn : QString());
+        QCOMPARE(p.ui.openVpnFolderEdit->text(), vpnValid ? storedVpn : QString());
     }
 
     void missingLanguageMeansChinese() {
@@ -279,7 +280,7 @@ private slots:
         QCOMPARE(pathFile(), content);
         QTEST(p.ctx.tools.managerToolFolder, "ornithAfter");
         QCOMPARE(p.ctx.window.chinese, false);
-        QCOMPARE(p.ui.openvpn_lineEdit->text(), QString());
+        QCOMPARE(p.ui.openVpnFolderEdit->text(), QString());
         const QByteArray log = logText();
         QCOMPARE(log.count("\r\n"), 1);
         QVERIFY(log.endsWith(" - ERROR - get path.json error\r\n"));
@@ -413,7 +414,7 @@ private slots:
         QCOMPARE(p.dialogCalls.size(), 1);
         QTEST(p.dialogCalls.front().title, "title");
         QCOMPARE(p.dialogCalls.front().start, QStringLiteral("C:/"));
-        QCOMPARE(p.dialogCalls.front().parent, p.ui.centralwidget);
+        QCOMPARE(p.dialogCalls.front().parent, p.ui.centralWidget);
 
         const QString lineEditName = ornith ? QStringLiteral("ornith_lineEdit")
                                      : vpn  ? QStringLiteral("openvpn_lineEdit")
