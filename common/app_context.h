@@ -4,6 +4,7 @@
 #include "deployment.h"
 #include "login_session.h"
 #include "platform.h"
+#include "start_failure.h"
 #include "timings.h"
 
 #include <QList>
@@ -56,6 +57,7 @@ struct CrossThreadFlags {
 struct TunnelState {
     CrossThreadFlags shared;
     std::unique_ptr<platform::OwnedProcess> openVpn; // the OpenVPN this program started last
+    platform::StartFailure lastStartFailure;         // why the last start of OpenVPN failed, if it did
     QString logPath;                                 // "openvpn.log" in the install root
     qint64 logSizeAtStart = 0;              // size of "openvpn.log" just before the last tunnel start
     int connectProgressTicks = 0;           // ticks of the connect progress

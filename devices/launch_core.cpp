@@ -2,6 +2,8 @@
 
 #include "app_log.h"
 #include "platform.h"
+#include "start_failure.h"
+#include "start_failure_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,8 +140,12 @@ bool PlatformLauncher::startDetached(const QString& program, const QStringList& 
     std::vector<std::string> items;
     for (const QString& argument : arguments)
         items.push_back(argument.toStdString());
-    return m_platform.startDetached(QDir::toNativeSeparators(program).toStdString(), items,
-                                    QDir::toNativeSeparators(workingDirectory).toStdString());
+    const QString file = QDir::toNativeSeparators(program);
+    if (m_platform.startDetached(file.toStdString(), items,
+                                 QDir::toNativeSeparators(workingDirectory).toStdString()))
+        return true;
+    m_log.error(startFailureLogLine(file, platform::lastStartFailure()));
+    return false;
 }
 
 QString launchMessage(LaunchOutcome outcome, bool chinese) {

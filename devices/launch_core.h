@@ -58,14 +58,16 @@ public:
 
 // Starts through the platform: the program and its working folder in the system's own form, and
 // nothing of ours inherited (a pipe of the heartbeat's ping held by a tool would hold up the close).
+// A start the system refuses is logged with the system's reason.
 class PlatformLauncher final : public ProcessLauncher {
 public:
-    explicit PlatformLauncher(platform::Platform& platform) : m_platform(platform) {}
+    PlatformLauncher(platform::Platform& platform, AppLog& log) : m_platform(platform), m_log(log) {}
     bool startDetached(const QString& program, const QStringList& arguments,
                        const QString& workingDirectory) override;
 
 private:
     platform::Platform& m_platform;
+    AppLog& m_log;
 };
 
 enum class LaunchOutcome {

@@ -2,6 +2,7 @@
 
 #include "linux_files.h"
 #include "linux_spawn_setup.h"
+#include "start_failure.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -36,16 +37,31 @@ void reapWhenDone(pid_t pid) {
 
 // Starts a program in `folder`: its own session (and so its own process group, whose id is its
 // pid), standard streams on /dev/null, nothing else of ours. Its pid, or 0 when it could not be run.
+// A failure leaves the system's reason in lastStartFailure.
 pid_t spawnInOwnSession(const std::vector<std::string>& argv, const std::string& folder) {
-    if (argv.empty() || argv.front().empty() || folder.empty())
-        return 0;
+    const auto fail = [](int error) {
+        setLastStartFailure({error, errnoText(error)});
+        return pid_t{0};
+    };
+    // An empty program is one that the look-up did not find.
+    if (argv.empty() || argv.front().empty())
+        return fail(ENOENT);
+    if (folder.empty())
+        return fail(EINVAL);
     SpawnSetup setup;
     if (!setup.prepare(true) || !setup.redirect(0, "/dev/null", O_RDONLY) ||
         !setup.redirect(1, "/dev/null", O_WRONLY) || !setup.duplicate(1, 2) || !setup.closeTheRest() ||
-        !setup.changeFolder(folder))
+        !setup.changeFolder(folder)) {
+        // The spawn attributes fail only for want of memory, and report no errno.
+        setLastStartFailure({0, "the start could not be prepared"});
         return 0;
+    }
     pid_t pid = 0;
-    return setup.spawn(argv, &pid) == 0 ? pid : 0;
+    const int error = setup.spawn(argv, &pid);
+    if (error != 0)
+        return fail(error);
+    clearLastStartFailure();
+    return pid;
 }
 
 // A started program and its process group. A thread of its own reaps the program as soon as it has

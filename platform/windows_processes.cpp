@@ -1,6 +1,7 @@
 #include "windows_processes.h"
 
 #include "platform_util.h"
+#include "start_failure.h"
 #include "wide_text.h"
 #include "windows_system.h"
 
@@ -57,6 +58,11 @@ bool createProcess(const std::wstring& program, std::wstring commandLine, const 
                           folder.empty() ? nullptr : folder.c_str(), &startup, process) != FALSE;
 }
 
+// Leaves the system's reason for a failed start in lastStartFailure.
+void failWith(DWORD code) {
+    setLastStartFailure({static_cast<long>(code), systemMessage(code)});
+}
+
 } // namespace
 
 // Started suspended, so that it is inside its job before it can start anything of its own.
@@ -68,8 +74,10 @@ std::unique_ptr<OwnedProcess> startOwnedProcess(const std::string& program, cons
     const std::wstring file = toWide(program, &programOk);
     const std::wstring arguments = toWide(parameters, &parametersOk);
     const std::wstring folder = toWide(workingFolder, &folderOk);
-    if (!programOk || !parametersOk || !folderOk || file.empty())
+    if (!programOk || !parametersOk || !folderOk || file.empty()) {
+        failWith(file.empty() && programOk ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION);
         return nullptr;
+    }
     std::wstring commandLine = toWide(util::joinCommandLine({program}));
     if (!arguments.empty())
         commandLine += L" " + arguments;
@@ -77,8 +85,11 @@ std::unique_ptr<OwnedProcess> startOwnedProcess(const std::string& program, cons
     PROCESS_INFORMATION process{};
     if (!createProcess(file, commandLine, folder,
                        CREATE_SUSPENDED | (hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE),
-                       hidden ? SW_HIDE : SW_SHOWNORMAL, &process))
+                       hidden ? SW_HIDE : SW_SHOWNORMAL, &process)) {
+        failWith(GetLastError());
         return nullptr;
+    }
+    clearLastStartFailure();
     Handle thread(process.hThread);
     Handle job(makeKillOnCloseJob());
     if (job.valid() && !AssignProcessToJobObject(job.get(), process.hProcess))
@@ -93,15 +104,24 @@ bool startDetachedProcess(const std::string& program, const std::vector<std::str
     bool folderOk = false;
     const std::wstring file = toWide(program, &programOk);
     const std::wstring folder = toWide(workingFolder, &folderOk);
-    if (!programOk || !folderOk || file.empty())
+    if (!programOk || !folderOk || file.empty()) {
+        failWith(file.empty() && programOk ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION);
         return false;
+    }
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     bool argumentsOk = false;
     const std::wstring commandLine = toWide(util::joinCommandLine(all), &argumentsOk);
     PROCESS_INFORMATION process{};
-    if (!argumentsOk || !createProcess(file, commandLine, folder, 0, SW_SHOWNORMAL, &process))
+    if (!argumentsOk) {
+        failWith(ERROR_NO_UNICODE_TRANSLATION);
         return false;
+    }
+    if (!createProcess(file, commandLine, folder, 0, SW_SHOWNORMAL, &process)) {
+        failWith(GetLastError());
+        return false;
+    }
+    clearLastStartFailure();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;

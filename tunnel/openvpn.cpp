@@ -2,6 +2,8 @@
 
 #include "app_context.h"
 #include "platform.h"
+#include "start_failure.h"
+#include "start_failure_text.h"
 #include "step_wait.h"
 
 #include <QDir>
@@ -81,10 +83,14 @@ bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
         ctx.tunnel.openVpn =
             ctx.platform.startOwned(cmd.executable.toStdString(), cmd.parameters.toStdString(),
                                     cmd.workingFolder.toStdString(), platform::WindowMode::Hidden);
-        if (ctx.tunnel.openVpn)
+        ctx.tunnel.lastStartFailure = {};
+        if (ctx.tunnel.openVpn) {
             step_wait::pause(ctx.timings.afterElevatedStart);
-        else
+        } else {
             consoleDiagnostic("RunAsAdmin error");
+            ctx.tunnel.lastStartFailure = platform::lastStartFailure();
+            ctx.log.error(startFailureLogLine(cmd.executable, ctx.tunnel.lastStartFailure));
+        }
     } catch (const std::exception&) {
         consoleDiagnostic("DoConnect error");
     }

@@ -4,6 +4,7 @@
 #include "mini_test.h"
 #include "platform.h"
 #include "platform_util.h"
+#include "start_failure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -174,6 +175,44 @@ TEST_CASE(a_missing_program_is_not_started) {
     CHECK(backend->startOwned(missing, "", folder, platform::WindowMode::Hidden) == nullptr);
     CHECK(backend->startOwned(missing, "a b", folder, platform::WindowMode::ShownNormally) == nullptr);
     CHECK(!backend->startDetached(missing, {}, folder));
+}
+
+// A refused start leaves the system's own reason: ENOENT and ERROR_FILE_NOT_FOUND are both 2; a file
+// that is no program is EACCES (13) on Linux (no execute right) and ERROR_BAD_EXE_FORMAT (193) on
+// Windows. A start that succeeds clears the reason.
+TEST_CASE(a_refused_start_gives_the_systems_code_and_text) {
+    auto backend = makePlatform();
+    const std::string folder = utf8Path(fs::current_path());
+    const std::string missing = utf8Path(fs::current_path() / platform::imageName("no_such_program"));
+    const fs::path notAProgram = fs::current_path() / platform::imageName("not_a_program");
+    {
+        std::ofstream text(notAProgram);
+        text << "plain text, no program\n";
+    }
+    const long notAProgramCode = platform::kSystem == platform::System::Windows ? 193 : 13;
+    const fs::path child = copyOfChild(uniqueChildName("reason"));
+
+    for (const bool owned : {true, false}) {
+        const auto start = [&](const std::string& program) {
+            return owned ? backend->startOwned(program, "quick", folder, platform::WindowMode::Hidden) !=
+                               nullptr
+                         : backend->startDetached(program, {"quick"}, folder);
+        };
+        CHECK(!start(missing));
+        platform::StartFailure why = platform::lastStartFailure();
+        CHECK_EQ(why.code, 2L);
+        CHECK(!why.systemText.empty());
+        CHECK_EQ(why.describe(), "error 2: " + why.systemText);
+
+        CHECK(!start(utf8Path(notAProgram)));
+        why = platform::lastStartFailure();
+        CHECK_EQ(why.code, notAProgramCode);
+        CHECK(!why.systemText.empty());
+
+        CHECK(start(utf8Path(child)));
+        CHECK_EQ(platform::lastStartFailure().code, 0L);
+        CHECK(platform::lastStartFailure().systemText.empty());
+    }
 }
 
 TEST_CASE(ending_a_kept_program_ends_it_and_nothing_else_of_its_name) {

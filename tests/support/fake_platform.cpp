@@ -113,8 +113,11 @@ std::unique_ptr<platform::OwnedProcess> FakePlatform::startOwned(const std::stri
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     record("startOwned",
            {program, parameters, workingFolder, mode == platform::WindowMode::Hidden ? "hidden" : "shown"});
-    if (!acceptStarts)
+    if (!acceptStarts) {
+        platform::setLastStartFailure(startRefusal);
         return nullptr;
+    }
+    platform::clearLastStartFailure();
     Owned owned{baseName(program), startedProgramsRun};
     if (owned.alive)
         runningProcesses.push_back(owned.image);
@@ -146,7 +149,12 @@ bool FakePlatform::startDetached(const std::string& program, const std::vector<s
     std::vector<std::string> recorded{program, workingFolder};
     recorded.insert(recorded.end(), arguments.begin(), arguments.end());
     record("startDetached", recorded);
-    return acceptStarts;
+    if (!acceptStarts) {
+        platform::setLastStartFailure(startRefusal);
+        return false;
+    }
+    platform::clearLastStartFailure();
+    return true;
 }
 
 std::unique_ptr<platform::InstanceClaim> FakePlatform::claimSingleInstance() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform.h"
+#include "start_failure.h"
 
 #include <functional>
 #include <map>
@@ -19,9 +20,11 @@ public:
 
     // --- what the test sets up ---
     bool admin = true;
-    std::string executable;                    // what executablePath answers
-    std::string relaunchRefusal;               // set: the elevated relaunch fails with this reason
-    bool acceptStarts = true;                  // startOwned and startDetached succeed
+    std::string executable;      // what executablePath answers
+    std::string relaunchRefusal; // set: the elevated relaunch fails with this reason
+    bool acceptStarts = true;    // startOwned and startDetached succeed
+    // The system's reason a refused start gives (lastStartFailure), when acceptStarts is false.
+    platform::StartFailure startRefusal{740, "The requested operation requires elevation"};
     bool anotherCopyRuns = false;              // claimSingleInstance finds the session's copy taken
     std::vector<std::string> runningProcesses; // image names, one entry per process, of any program
     // Programs started and kept (startOwned) whose image name is added to runningProcesses when the

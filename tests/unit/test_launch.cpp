@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace devices;
@@ -71,7 +73,7 @@ private:
     std::unique_ptr<AppLog> m_log;
     QString m_suite;
     const std::unique_ptr<platform::Platform> m_system = platform::createSystemPlatform();
-    PlatformLauncher m_launcher{*m_system};
+    std::unique_ptr<PlatformLauncher> m_launcherHolder;
 
     QString logText() const {
         return QString::fromLocal8Bit(readFile(m_root->filePath(QStringLiteral("PLR.log"))));
@@ -85,12 +87,14 @@ private slots:
         QVERIFY(m_root->isValid());
         QVERIFY(QDir::setCurrent(m_root->path()));
         m_log = std::make_unique<AppLog>(m_root->filePath(QStringLiteral("PLR.log")));
+        m_launcherHolder = std::make_unique<PlatformLauncher>(*m_system, *m_log);
         m_suite = m_root->filePath(QStringLiteral("suite"));
         placeStandIn(QStringLiteral("RORuzadiz"), m_suite, kToolName);
     }
 
     void cleanup() {
         QDir::setCurrent(QDir::tempPath());
+        m_launcherHolder.reset();
         m_log.reset();
         m_root.reset();
     }
@@ -150,7 +154,7 @@ private slots:
         QFETCH(QString, word);
         const LaunchOutcome outcome = startManagerTool(
             {QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")}, flag,
-            m_suite, m_root->path(), *m_log, m_launcher);
+            m_suite, m_root->path(), *m_log, *m_launcherHolder);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QCOMPARE(launchMessage(outcome, true), QString());
         const QStringList calls = waitForCalls(callsPath());
@@ -178,9 +182,9 @@ private slots:
 
     void rewritesParaDatOnEachLaunch() {
         QVERIFY(startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
-                                 m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
+                                 m_root->path(), *m_log, *m_launcherHolder) == LaunchOutcome::Started);
         QVERIFY(startManagerTool(QStringLiteral("10.8.0.77").split(QLatin1Char('.')), kUpload, m_suite,
-                                 m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
+                                 m_root->path(), *m_log, *m_launcherHolder) == LaunchOutcome::Started);
         const QStringList calls = waitForCalls(callsPath(), 2);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(readFile(paraDatPath()).toHex(), QByteArray("010000000a08004d5555010000c20100"));
@@ -222,7 +226,7 @@ private slots:
         const QString folder = suite.isEmpty() ? QString() : m_root->filePath(suite);
 
         const LaunchOutcome result = startManagerTool(ip.split(QLatin1Char('.')), kDownload, folder,
-                                                      m_root->path(), *m_log, m_launcher);
+                                                      m_root->path(), *m_log, *m_launcherHolder);
         QCOMPARE(int(result), outcome);
         QCOMPARE(readFile(folder + QStringLiteral("/Para.dat")).size(), paraDatWritten ? 16 : 0);
         QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")), openParaDatLogged);
@@ -239,8 +243,9 @@ private slots:
         stale.write(paraDatBytes(0x0500080a));
         stale.close();
 
-        const LaunchOutcome outcome = startManagerTool(QStringLiteral("10.8.0.300").split(QLatin1Char('.')),
-                                                       kUpload, m_suite, m_root->path(), *m_log, m_launcher);
+        const LaunchOutcome outcome =
+            startManagerTool(QStringLiteral("10.8.0.300").split(QLatin1Char('.')), kUpload, m_suite,
+                             m_root->path(), *m_log, *m_launcherHolder);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QVERIFY(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")));
         const QStringList calls = waitForCalls(callsPath());
@@ -308,10 +313,21 @@ private slots:
                      false);
         const QString path = folder.isEmpty() ? QString() : m_root->filePath(folder);
 
-        const VncOutcome result = startVncViewer(path, m_root->path(), m_launcher);
+        const VncOutcome result = startVncViewer(path, m_root->path(), *m_launcherHolder);
         QCOMPARE(int(result), outcome);
         QCOMPARE(vncMessage(result, true), chinese);
         QCOMPARE(vncMessage(result, false), english);
+        if (result == VncOutcome::StartFailed) {
+            // The system's own reason for the refused start reaches the log: the viewer is not executable.
+            const QString viewer = QDir::toNativeSeparators(path + QLatin1Char('/') + kViewerName);
+            QVERIFY2(logText().contains(QStringLiteral("ERROR - Cannot start %1: error %2: %3")
+                                            .arg(viewer)
+                                            .arg(EACCES)
+                                            .arg(QString::fromLocal8Bit(std::strerror(EACCES)))),
+                     qPrintable(logText()));
+        } else {
+            QVERIFY2(!logText().contains(QStringLiteral("Cannot start")), qPrintable(logText()));
+        }
         if (result == VncOutcome::Started) {
             const QStringList calls =
                 waitForCalls(m_root->filePath(QStringLiteral("vnc/vncviewer.calls")), 1);
