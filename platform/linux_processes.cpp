@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -76,17 +77,29 @@ public:
                 while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
                        errno == EINTR) {
                 }
-                std::lock_guard<std::mutex> lock(state->mutex);
-                int status = 0;
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    int status = 0;
+                    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                    }
+                    state->reaped = true;
                 }
-                state->reaped = true;
+                std::lock_guard<std::mutex> lock(state->endedMutex);
+                state->exited = true;
+                if (state->ended)
+                    state->ended();
             }).detach();
         } catch (const std::system_error&) {
             // Without a thread the program is reaped when this process ends.
         }
     }
-    ~LinuxOwnedProcess() override { end(); }
+    ~LinuxOwnedProcess() override {
+        {
+            std::lock_guard<std::mutex> lock(m_state->endedMutex);
+            m_state->ended = nullptr;
+        }
+        end();
+    }
     LinuxOwnedProcess(const LinuxOwnedProcess&) = delete;
     LinuxOwnedProcess& operator=(const LinuxOwnedProcess&) = delete;
 
@@ -106,10 +119,22 @@ public:
         return m_state->reaped || ::kill(-m_pid, SIGKILL) == 0 || errno == ESRCH;
     }
 
+    void onEnded(std::function<void()> ended) override {
+        std::lock_guard<std::mutex> lock(m_state->endedMutex);
+        if (m_state->exited)
+            ended();
+        else
+            m_state->ended = std::move(ended);
+    }
+
 private:
     struct State {
         std::mutex mutex;
         bool reaped = false;
+        // Taken while `ended` runs, so that the destructor, which forgets it, waits for a call under way.
+        std::mutex endedMutex;
+        bool exited = false;
+        std::function<void()> ended;
     };
     const pid_t m_pid;
     const std::shared_ptr<State> m_state;

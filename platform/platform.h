@@ -64,6 +64,11 @@ public:
     // Ends it and everything it started, by force; does not wait for them to go. True when the
     // request was accepted (also when they had already ended).
     virtual bool end() = 0;
+    // `ended` is called once when the started program ends, whether by itself or through `end`: on a
+    // thread of the backend's own that waits on the process (no polling), or at once on the calling
+    // thread when it has already ended. Set at most once. Dropping the object forgets `ended`
+    // first: it never runs once the destructor has begun.
+    virtual void onEnded(std::function<void()> ended) = 0;
 };
 
 // This program's claim to be the one running copy in the user's session; released with the object.

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace platform::windows_backend {
 namespace {
 
@@ -14,7 +16,12 @@ namespace {
 class WindowsOwnedProcess final : public OwnedProcess {
 public:
     WindowsOwnedProcess(HANDLE process, HANDLE job) : m_process(process), m_job(job) {}
-    ~WindowsOwnedProcess() override { end(); }
+    ~WindowsOwnedProcess() override {
+        // Waits for a call of `ended` under way; none comes after.
+        if (m_wait != nullptr)
+            UnregisterWaitEx(m_wait, INVALID_HANDLE_VALUE);
+        end();
+    }
     WindowsOwnedProcess(const WindowsOwnedProcess&) = delete;
     WindowsOwnedProcess& operator=(const WindowsOwnedProcess&) = delete;
 
@@ -27,9 +34,27 @@ public:
         return TerminateProcess(m_process.get(), 1) || !running();
     }
 
+    // A wait of the system's thread pool on the process handle calls it.
+    void onEnded(std::function<void()> ended) override {
+        if (!running()) {
+            ended();
+            return;
+        }
+        m_ended = std::move(ended);
+        if (!RegisterWaitForSingleObject(&m_wait, m_process.get(), &WindowsOwnedProcess::processEnded, this,
+                                         INFINITE, WT_EXECUTEONLYONCE))
+            m_wait = nullptr;
+    }
+
 private:
+    static void CALLBACK processEnded(void* self, BOOLEAN) {
+        static_cast<WindowsOwnedProcess*>(self)->m_ended();
+    }
+
     Handle m_process;
     Handle m_job;
+    std::function<void()> m_ended;
+    HANDLE m_wait = nullptr;
 };
 
 // A job whose processes all end when its last handle is closed.

@@ -5,6 +5,7 @@
 #include "start_failure.h"
 #include "start_failure_text.h"
 #include "step_wait.h"
+#include "tunnel_end_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,7 @@ bool tunnelRunning(AppContext& ctx) {
 void killStep(AppContext& ctx) {
     if (!tunnelRunning(ctx))
         return;
+    ctx.tunnel.openVpnEndRequested = true;
     if (ctx.tunnel.openVpn->end())
         step_wait::pause(ctx.timings.afterElevatedStart);
     else
@@ -84,6 +86,9 @@ bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
             ctx.platform.startOwned(cmd.executable.toStdString(), cmd.parameters.toStdString(),
                                     cmd.workingFolder.toStdString(), platform::WindowMode::Hidden);
         ctx.tunnel.lastStartFailure = {};
+        ++ctx.tunnel.openVpnStarts;
+        ctx.tunnel.openVpnEndRequested = false;
+        followTunnelProcessEnd(ctx);
         if (ctx.tunnel.openVpn) {
             step_wait::pause(ctx.timings.afterElevatedStart);
         } else {

@@ -48,9 +48,10 @@ void showTunnelState(AppContext& ctx, bool connected, bool showText) {
 void startHeartbeat(AppContext& ctx) {
     QObject* window = ctx.window.main;
     // Never in the middle of a step: held until it has ended, in order, so the last write wins.
-    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
+    ctx.tunnel.indicatorUpdate = [&ctx](bool connected) {
         step_wait::afterSteps([&ctx, connected] { showTunnelState(ctx, connected, true); });
-    });
+    };
+    startHeartbeatAndPoll(ctx, window, ctx.tunnel.indicatorUpdate);
 }
 
 void waitForHeartbeat(AppContext& ctx) {

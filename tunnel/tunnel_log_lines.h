@@ -14,4 +14,7 @@ inline constexpr const char* kPingFailed = "ping_Isconnect ";
 inline constexpr const char* kIndicatorFailed = "set_vpnconnect_ui %1";
 inline constexpr const char* kLogPanelFailed = "open_logframe %1";
 
+// Lines of this version, beside the ones above.
+inline constexpr const char* kOpenVpnEndedByItself = "OpenVPN ended by itself";
+
 } // namespace tunnel_log_lines

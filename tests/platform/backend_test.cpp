@@ -248,6 +248,58 @@ TEST_CASE(a_program_that_ended_by_itself_no_longer_runs) {
     CHECK(quick->end());
 }
 
+// The end of a kept program is reported once, from a thread that waits on it, whether it ended by
+// itself or was ended; a handle dropped first never reports, and one already ended reports at once.
+TEST_CASE(the_end_of_a_kept_program_is_reported_once_from_a_waiting_thread) {
+    auto backend = makePlatform();
+    const std::string folder = utf8Path(fs::current_path());
+    const fs::path child = copyOfChild(uniqueChildName("ends"));
+    struct Report {
+        std::atomic<int> calls{0};
+        std::atomic<bool> otherThread{false};
+    };
+    const auto follow = [](platform::OwnedProcess& process, Report& report) {
+        const std::thread::id caller = std::this_thread::get_id();
+        process.onEnded([&report, caller] {
+            report.otherThread = std::this_thread::get_id() != caller;
+            ++report.calls;
+        });
+    };
+
+    Report byItself;
+    auto quick = backend->startOwned(utf8Path(child), "quick", folder, platform::WindowMode::Hidden);
+    REQUIRE(quick != nullptr);
+    follow(*quick, byItself);
+    CHECK(minitest::waitUntil([&] { return byItself.calls == 1; }, 15s));
+    CHECK(byItself.otherThread);
+    CHECK(!quick->running());
+
+    Report late; // set after the end: called at once, on this thread
+    follow(*quick, late);
+    CHECK_EQ(late.calls.load(), 1);
+    CHECK(!late.otherThread);
+
+    Report ended;
+    auto lingering = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    REQUIRE(lingering != nullptr);
+    follow(*lingering, ended);
+    std::this_thread::sleep_for(200ms);
+    CHECK_EQ(ended.calls.load(), 0); // still running
+    CHECK(lingering->end());
+    CHECK(minitest::waitUntil([&] { return ended.calls == 1; }, 15s));
+    CHECK(ended.otherThread);
+
+    Report dropped;
+    auto forgotten = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    REQUIRE(forgotten != nullptr);
+    follow(*forgotten, dropped);
+    forgotten.reset();
+    std::this_thread::sleep_for(500ms);
+    CHECK_EQ(dropped.calls.load(), 0);
+    CHECK_EQ(byItself.calls.load(), 1);
+    CHECK_EQ(ended.calls.load(), 1);
+}
+
 TEST_CASE(the_executable_path_is_this_programs) {
     const std::string path = makePlatform()->executablePath();
     CHECK_EQ(fs::u8path(path).filename().u8string(), platform::imageName("platform_backend_test"));

@@ -44,6 +44,9 @@ public:
     std::vector<Call> callsOf(const std::string& operation) const;
     void clearCalls();
     void setRunning(std::vector<std::string> names);
+    // The last running program started and kept under `image` ends by itself: its entry leaves the
+    // process list and its onEnded callback runs on the calling thread. False when none runs.
+    bool endByItself(const std::string& image);
     // Another copy of the program starts and gives way: the claim's callback runs (on this thread).
     // False when no claim with a callback is held.
     bool anotherCopyStarts();
@@ -82,9 +85,14 @@ private:
     bool ownedRunning(size_t id);
     void endOwned(size_t id);
 
+    void setOwnedEndedCallback(size_t id, std::function<void()> ended);
+    // Marks it ended and hands back its callback, to be called without the lock.
+    std::function<void()> markEnded(size_t id);
+
     struct Owned {
         std::string image;
         bool alive = false; // its entry is in runningProcesses
+        std::function<void()> ended;
     };
     std::vector<Owned> m_owned;
     std::function<void()> m_raise;

@@ -93,6 +93,7 @@ public:
         m_onEnd();
         return true;
     }
+    void onEnded(std::function<void()>) override {} // the tests here end it only through `end`
 
 private:
     bool m_running = true;
