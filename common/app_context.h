@@ -73,6 +73,8 @@ struct TunnelState {
     QTimer* connectProgressTimer = nullptr;  // the 1-second connect-progress tick
     QTimer* statusPollTimer = nullptr;       // the pending status poll (lives on the poll thread)
     QThread* heartbeatThread = nullptr;
+    // Makes the heartbeat ping at once after a network change or a wake; set and dropped with it.
+    std::unique_ptr<platform::SystemWatch> networkWatch;
 };
 
 // The state of one run, grouped by the part of the program that writes it, with the services every

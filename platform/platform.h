@@ -80,6 +80,13 @@ public:
     virtual void onAnotherStart(std::function<void()> raise) = 0;
 };
 
+// A watch over the system that runs on a thread of its own; dropping it stops the watching, and its
+// callback never runs once the destructor has returned.
+class SystemWatch {
+public:
+    virtual ~SystemWatch() = default;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -141,6 +148,11 @@ public:
 
     // Opens a URL in the default web browser; only http and https addresses are opened.
     virtual bool openUrl(const std::string& url) = 0;
+
+    // Calls `changed`, on a thread of the watch's own, soon after a network interface, an address or
+    // a route comes or goes, and after the computer wakes from sleep (Linux: a netlink route socket;
+    // Windows: NotifyIpInterfaceChange and WM_POWERBROADCAST). Null when the system offers no way.
+    virtual std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) = 0;
 };
 
 // The backend of the system this program was built for.

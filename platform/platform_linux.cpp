@@ -8,6 +8,7 @@
 #include "linux_charsets.h"
 #include "linux_files.h"
 #include "linux_instance_claim.h"
+#include "linux_network_watch.h"
 #include "linux_processes.h"
 #include "linux_secret_store.h"
 #include "platform_util.h"
@@ -108,6 +109,10 @@ bool LinuxPlatform::openUrl(const std::string& url) {
         return false;
     const std::string folder = linux_backend::currentDirectory();
     return linux_backend::spawnDetached({opener, url}, folder.empty() ? std::string("/") : folder);
+}
+
+std::unique_ptr<SystemWatch> LinuxPlatform::watchNetworkChanges(std::function<void()> changed) {
+    return linux_backend::watchRouteChanges(std::move(changed));
 }
 
 std::unique_ptr<Platform> createSystemPlatform() {

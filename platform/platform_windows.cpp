@@ -11,6 +11,7 @@
 #include "wide_text.h"
 #include "windows_charsets.h"
 #include "windows_instance_claim.h"
+#include "windows_network_watch.h"
 #include "windows_processes.h"
 #include "windows_registry.h"
 #include "windows_secret_store.h"
@@ -124,6 +125,10 @@ public:
         const auto result = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
+    }
+
+    std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) override {
+        return windows_backend::watchNetworkChanges(std::move(changed));
     }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -979,5 +980,31 @@ TEST_CASE(a_web_address_is_handed_to_xdg_open) {
     CHECK(
         minitest::waitUntil([] { return fs::exists("opened.txt") && fs::file_size("opened.txt") > 0; }, 10s));
     CHECK_EQ(readFile("opened.txt"), url + "\n");
+}
+
+// An address coming to and going from loopback is a network change. Only inside the private network
+// namespace of scripts/netns-run, whose loopback is the test's own to change.
+TEST_CASE(a_network_change_is_reported) {
+    const char* privateNamespace = std::getenv("PELLUCOR_IN_PRIVATE_NETNS");
+    if (privateNamespace == nullptr || std::string(privateNamespace) != "1") {
+        std::printf("skipped outside scripts/netns-run\n");
+        return;
+    }
+    auto backend = makePlatform();
+    std::atomic<int> changes{0};
+    auto watch = backend->watchNetworkChanges([&changes] { ++changes; });
+    REQUIRE(watch != nullptr);
+    std::this_thread::sleep_for(200ms);
+    CHECK_EQ(changes.load(), 0); // nothing changed yet
+    REQUIRE(std::system("ip addr add 127.0.0.99/32 dev lo") == 0);
+    CHECK(minitest::waitUntil([&] { return changes > 0; }, 5s));
+    const int afterAdd = changes;
+    REQUIRE(std::system("ip addr del 127.0.0.99/32 dev lo") == 0);
+    CHECK(minitest::waitUntil([&] { return changes > afterAdd; }, 5s));
+    watch.reset();
+    const int afterStop = changes;
+    REQUIRE(std::system("ip addr add 127.0.0.99/32 dev lo && ip addr del 127.0.0.99/32 dev lo") == 0);
+    std::this_thread::sleep_for(200ms);
+    CHECK_EQ(changes.load(), afterStop); // a dropped watch reports nothing
 }
 #endif

@@ -54,6 +54,40 @@ private:
     FakePlatform& m_fake;
 };
 
+class FakeNetworkWatch final : public platform::SystemWatch {
+public:
+    explicit FakeNetworkWatch(FakePlatform& fake) : m_fake(fake) {}
+    ~FakeNetworkWatch() override {
+        std::lock_guard<std::recursive_mutex> lock(m_fake.m_mutex);
+        m_fake.m_networkChanged = nullptr;
+        m_fake.record("stopNetworkWatch", {});
+    }
+    FakeNetworkWatch(const FakeNetworkWatch&) = delete;
+    FakeNetworkWatch& operator=(const FakeNetworkWatch&) = delete;
+
+private:
+    FakePlatform& m_fake;
+};
+
+std::unique_ptr<platform::SystemWatch> FakePlatform::watchNetworkChanges(std::function<void()> changed) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("watchNetworkChanges", {});
+    m_networkChanged = std::move(changed);
+    return std::make_unique<FakeNetworkWatch>(*this);
+}
+
+bool FakePlatform::networkChanges() {
+    std::function<void()> changed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        changed = m_networkChanged;
+    }
+    if (!changed)
+        return false;
+    changed();
+    return true;
+}
+
 std::vector<FakePlatform::Call> FakePlatform::calls() const {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_calls;

@@ -69,6 +69,11 @@ public:
     void cancelPing() override;
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
+    std::unique_ptr<platform::SystemWatch> watchNetworkChanges(std::function<void()> changed) override;
+
+    // The network changes (or the computer wakes): the watch's callback runs on the calling thread.
+    // False when no watch is held.
+    bool networkChanges();
 
     // The marker of the fake's reversible "protection": it starts with a real system's marker, so
     // that the accounts file tells a value the fake cannot turn back from a plain password.
@@ -96,6 +101,8 @@ private:
     };
     std::vector<Owned> m_owned;
     std::function<void()> m_raise;
+    std::function<void()> m_networkChanged;
+    friend class FakeNetworkWatch;
 
     mutable std::recursive_mutex m_mutex;
     std::vector<Call> m_calls;

@@ -44,6 +44,9 @@ public:
         return m_fake.decodeLegacyCodePage(bytes);
     }
     bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
+    std::unique_ptr<platform::SystemWatch> watchNetworkChanges(std::function<void()> changed) override {
+        return m_fake.watchNetworkChanges(std::move(changed));
+    }
 
 protected:
     FakePlatform& fake() { return m_fake; }
