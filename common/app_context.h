@@ -73,6 +73,13 @@ struct TunnelState {
     QTimer* connectProgressTimer = nullptr;  // the 1-second connect-progress tick
     QTimer* statusPollTimer = nullptr;       // the pending status poll (lives on the poll thread)
     QThread* heartbeatThread = nullptr;
+    // The last diagnosis of a failed start or a lost tunnel, in both languages with its evidence
+    // (empty texts: none), and the window's view of it, told when it changes.
+    QString diagnosisChinese;
+    QString diagnosisEnglish;
+    QStringList diagnosisEvidence;
+    QStringList recentDiagnoses; // their PLR.log lines, newest last, for the diagnostics file
+    std::function<void()> diagnosisChanged;
     // Makes the heartbeat ping at once after a network change or a wake; set and dropped with it.
     std::unique_ptr<platform::SystemWatch> networkWatch;
 };

@@ -1,6 +1,7 @@
 #include "tunnel_end_watch.h"
 
 #include "app_context.h"
+#include "diagnosis_report.h"
 #include "heartbeat.h"
 #include "tunnel_log_lines.h"
 
@@ -26,6 +27,7 @@ void tunnelProcessEnded(AppContext& ctx, quint64 start) {
     if (start != ctx.tunnel.openVpnStarts || ctx.tunnel.openVpnEndRequested)
         return;
     ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnEndedByItself));
+    reportTunnelDiagnosis(ctx, diagnoseOpenVpnLines(openVpnLinesOfThisStart(ctx), true));
     if (!ctx.tunnel.shared.tunnelUp)
         return; // a start being followed: its tick sees the process gone
     ctx.tunnel.shared.tunnelUp = false;

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "connection_panel.h"
+#include "diagnosis_banner.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 
@@ -9,6 +10,7 @@
 #include <QtWidgets/QPushButton>
 
 void connectTunnelHandlers(AppContext& ctx) {
+    installDiagnosisBanner(ctx);
     QObject::connect(ctx.window.ui->tunnelButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleConnectionPanel(ctx); });
     QObject::connect(ctx.window.ui->connectButton, &QPushButton::clicked, ctx.window.main,

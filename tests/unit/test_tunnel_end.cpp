@@ -24,6 +24,10 @@ std::string alivePing() {
 }
 
 const QString kEndedLine = QStringLiteral("WARNING - OpenVPN ended by itself");
+// It left no line in its log: the diagnosis says the cause is not known and that it saw nothing.
+const QString kEndedDiagnosis = QStringLiteral(
+    "WARNING - Diagnosis: OpenVPN has ended for a reason not known. Its last lines are below; send the "
+    "diagnostics file to support. | openvpn.log: no line since this start");
 
 // A context whose tunnel counts as up, with an indicator that records what it is handed.
 struct UpTunnel {
@@ -72,7 +76,7 @@ private slots:
         QCOMPARE(t.f.platform.callsOf("runPing").size(), size_t(1));
         QVERIFY(!t.f.platform.pingFails);
         QVERIFY(!t.f.appLogRecords().join(QLatin1Char('\n')).contains(QStringLiteral("ping_Isconnect")));
-        QCOMPARE(t.f.appLogRecords(), QStringList{kEndedLine});
+        QCOMPARE(t.f.appLogRecords(), (QStringList{kEndedLine, kEndedDiagnosis}));
         waitHeartbeatAndPoll(t.f.ctx);
     }
 
@@ -103,7 +107,8 @@ private slots:
         t.f.ctx.tunnel.shared.tunnelUp = false;
         setPingAnswered(t.f.ctx, false);
         QVERIFY(t.f.platform.endByItself(platform::imageName("openvpn")));
-        QTRY_COMPARE(t.f.appLogRecords(), QStringList{kEndedLine});
+        QTRY_COMPARE(t.f.appLogRecords(), (QStringList{kEndedLine, kEndedDiagnosis}));
+        QVERIFY(t.f.ctx.tunnel.diagnosisEnglish.startsWith(QStringLiteral("OpenVPN has ended")));
         QVERIFY(t.shown.isEmpty());
         QVERIFY(!t.f.ctx.tunnel.shared.tunnelUp);
     }
