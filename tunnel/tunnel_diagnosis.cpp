@@ -83,7 +83,8 @@ const QList<LineRule>& lineRules() {
          {"无法解析隧道服务器的名称。请检查本机的网络和 DNS 设置。",
           "The tunnel server's name could not be resolved. Check this computer's network and DNS settings."}},
         {TunnelFault::ServerNotAnswering,
-         {QStringLiteral("TLS key negotiation failed to occur"), QStringLiteral("TLS handshake failed")},
+         {QStringLiteral("TLS key negotiation failed to occur"), QStringLiteral("TLS handshake failed"),
+          QStringLiteral("ECONNREFUSED")},
          {"隧道服务器没有应答（TLS 握手未完成）。当前网络可能屏蔽了 "
           "UDP：请换一个网络，或请网络管理员放行到隧道服务器的 UDP 流量。",
           "The tunnel server does not answer (the TLS handshake did not complete). This network may block "
@@ -184,6 +185,23 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
                     return make(rule.fault, rule.texts, {trimmedLine(line)});
             }
         }
+    }
+    // Still trying, and not one packet came back from the server since OpenVPN sent its first.
+    if (!ended) {
+        QString link;
+        bool answered = false;
+        for (const QString& line : linesOfThisStart) {
+            if (line.contains(QStringLiteral("link remote:")))
+                link = trimmedLine(line);
+            answered = answered || line.contains(QStringLiteral("Initial packet from")) ||
+                       line.contains(QStringLiteral("Peer Connection Initiated"));
+        }
+        if (!link.isEmpty() && !answered)
+            for (const LineRule& rule : lineRules()) {
+                if (rule.fault == TunnelFault::ServerNotAnswering)
+                    return make(rule.fault, rule.texts,
+                                {link, QStringLiteral("no packet from the server since")});
+            }
     }
     if (ended) {
         QString lastError;

@@ -106,6 +106,18 @@ private slots:
         QTest::newRow("ended without an error line: unknown, its last lines shown")
             << stamped({kCipherNote, QStringLiteral("Initialization Sequence Completed")}) << true
             << TunnelFault::Unknown << "Initialization Sequence Completed";
+        QTest::newRow("still running, the server never answered: UDP dropped")
+            << stamped({kCipherNote, QStringLiteral("UDPv4 link local: (not bound)"),
+                        QStringLiteral("UDPv4 link remote: [AF_INET]127.0.0.1:1194")})
+            << false << TunnelFault::ServerNotAnswering << "UDPv4 link remote: [AF_INET]127.0.0.1:1194";
+        QTest::newRow("still running, the server answered: not that")
+            << stamped({QStringLiteral("UDPv4 link remote: [AF_INET]127.0.0.1:1194"),
+                        QStringLiteral("TLS: Initial packet from [AF_INET]127.0.0.1:1194, sid=1 2")})
+            << false << TunnelFault::None << QString();
+        QTest::newRow("the server's port refuses")
+            << stamped({QStringLiteral("read UDPv4 [ECONNREFUSED]: Connection refused (fd=3,code=111)")})
+            << false << TunnelFault::ServerNotAnswering
+            << "read UDPv4 [ECONNREFUSED]: Connection refused (fd=3,code=111)";
         QTest::newRow("still running, nothing wrong")
             << stamped({kCipherNote}) << false << TunnelFault::None << QString();
     }
