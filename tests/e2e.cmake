@@ -68,7 +68,11 @@ if(TARGET PellucorViewer AND TARGET region-service)
     # The tunnel's server with a certificate of another CA: the real client refuses it.
     add_e2e_test(NAME test_e2e_vpn_wrong_ca COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_vpn_wrong_ca.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
-    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca PROPERTIES
+    # The tunnel's failures made to happen (OpenVPN killed, UDP dropped, a refused configuration, a
+    # local network on the tunnel's): what the program says about each.
+    add_e2e_test(NAME test_e2e_tunnel_diagnoses COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_tunnel_diagnoses.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_tunnel_diagnoses PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
