@@ -72,7 +72,11 @@ if(TARGET PellucorViewer AND TARGET region-service)
     # local network on the tunnel's): what the program says about each.
     add_e2e_test(NAME test_e2e_tunnel_diagnoses COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_tunnel_diagnoses.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
-    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_tunnel_diagnoses PROPERTIES
+    add_e2e_test(NAME test_e2e_tunnel_diagnoses_zh COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_tunnel_diagnoses.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
+        ENVIRONMENT VS_CHINESE=true VS_RUN_NAME=test_e2e_tunnel_diagnoses_zh)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_tunnel_diagnoses
+        test_e2e_tunnel_diagnoses_zh PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
@@ -94,7 +98,7 @@ set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
-                 test_e2e_vpn_wrong_ca)
+                 test_e2e_vpn_wrong_ca test_e2e_tunnel_diagnoses)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
@@ -123,6 +127,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         TIMEOUT 60)
     set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
+        test_e2e_tunnel_diagnoses_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)

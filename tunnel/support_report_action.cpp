@@ -1,13 +1,14 @@
 #include "support_report_action.h"
 
 #include "app_context.h"
+#include "diagnosis_banner.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "support_report.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QStandardPaths>
+#include <QEvent>
 #include <QWindow>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMessageBox>
@@ -26,15 +27,38 @@ QString displayScale(const AppContext& ctx) {
         .arg(ctx.window.main->logicalDpiX());
 }
 
+QString buttonText(bool chinese) {
+    return chinese ? QStringLiteral("保存诊断信息 (Ctrl+Shift+D)")
+                   : QStringLiteral("Save diagnostics (Ctrl+Shift+D)");
+}
+
+// The panel's own additions follow the language each time the panel is shown: the language is
+// applied after start-up, and may change while the panel is closed.
+class FollowLanguageOnShow final : public QObject {
+public:
+    FollowLanguageOnShow(AppContext& ctx, QPushButton* button)
+        : QObject(button), m_ctx(ctx), m_button(button) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            m_button->setText(buttonText(m_ctx.window.chinese));
+            showTunnelDiagnosis(m_ctx);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    AppContext& m_ctx;
+    QPushButton* m_button;
+};
+
 } // namespace
 
 QString saveDiagnosticsNow(AppContext& ctx) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = ctx.installRoot;
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("PellucorViewer-diagnostics-%1.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    // Beside PLR.log, where the program (running elevated) can always write.
+    const QString path =
+        QDir(ctx.installRoot)
+            .filePath(QStringLiteral("PellucorViewer-diagnostics-%1.txt")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     QString error;
     if (!saveSupportReport(ctx, SupportReportExtras{displayScale(ctx)}, path, &error)) {
         ctx.log.error(QStringLiteral("Cannot save the diagnostics file %1: %2").arg(path, error));
@@ -52,8 +76,8 @@ QPushButton* installSupportReportAction(AppContext& ctx) {
     button->setObjectName(kButtonName);
     // Beside the manager tool's folder row, where that row leaves the panel empty.
     button->setGeometry(QRect(590, 78, 250, 26));
-    button->setText(ctx.window.chinese ? QStringLiteral("保存诊断信息 (Ctrl+Shift+D)")
-                                       : QStringLiteral("Save diagnostics (Ctrl+Shift+D)"));
+    button->setText(buttonText(ctx.window.chinese));
+    ctx.window.ui->connectionPanel->installEventFilter(new FollowLanguageOnShow(ctx, button));
     const auto save = [&ctx] {
         const QString path = saveDiagnosticsNow(ctx);
         auto* box = new QMessageBox(ctx.window.main);

@@ -14,6 +14,6 @@ inline constexpr const char* kSaveDiagnosticsShortcut = "Ctrl+Shift+D";
 // Made once at start-up: the button in the connection panel, the shortcut on the window.
 QPushButton* installSupportReportAction(AppContext& ctx);
 
-// Saves the file now: in the user's documents folder (the install root when there is none), named
+// Saves the file now, in the install root beside PLR.log, named
 // "PellucorViewer-diagnostics-<date>-<time>.txt". Its path, or empty (the reason logged).
 QString saveDiagnosticsNow(AppContext& ctx);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The diagnoses of a tunnel that fails, each made to happen for real with Debian's OpenVPN inside
-# scripts/netlab, in one program run (127.6.9.5 for the service, English interface):
+# scripts/netlab, in one program run (127.6.9.5 for the service):
 #   - OpenVPN killed while the tunnel is up: the indicator shows down within a second, without a
 #     failed ping, and the panel says OpenVPN ended;
 #   - the tunnel server's UDP dropped (nft in the lab's namespace): the server does not answer, UDP
@@ -8,7 +8,8 @@
 #   - a configuration OpenVPN refuses: "Options error", said as soon as OpenVPN has ended;
 #   - a local interface on the tunnel's network: the clash is said before the start goes on.
 # For each: the diagnosis's line in PLR.log, and a screenshot of the connection panel kept as an
-# artifact. The rogue tunnel server certificate is test_e2e_vpn_wrong_ca's.
+# artifact. The rogue tunnel server certificate is test_e2e_vpn_wrong_ca's. VS_CHINESE=true runs it
+# with the Chinese interface (PLR.log stays English).
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/real_tunnel_support.sh"
 VS_REAL_OPENVPN=1
@@ -17,7 +18,7 @@ command -v nft >/dev/null || vs_skip "nft is missing (scripts/bootstrap installs
 
 CONNECT_BUTTON=(87 91)
 
-vs_lab 127.6.9.5 false
+vs_lab 127.6.9.5 "${VS_CHINESE:-false}"
 vs_start_service
 vs_start_display
 vs_start_viewer
@@ -37,7 +38,7 @@ log_up || vs_fail "OpenVPN never reported the tunnel up"
 vs_note "OpenVPN killed while up: down within a second, the panel says OpenVPN ended"
 # A ping that finds the tunnel gone takes at least three seconds to say so, and the heartbeat's next
 # one is up to ten seconds away: down within 1.5 s is the program following OpenVPN's end.
-pid=$(rt_openvpn_pid)
+pid=$(pgrep -x "$VS_OPENVPN_IMAGE" | head -n 1)
 killed=$(now_ms)
 kill -KILL "$pid"
 vs_shot killed
@@ -84,6 +85,47 @@ vs_shot overlap
 grep -F 'Diagnosis: A network this computer is on overlaps' "$VS_ROOT/PLR.log" | tail -n 1 |
     grep -q 'pv-plant 10.8.77.1/16 holds 10.8.0.1' || vs_fail "the overlap diagnosis does not name the interface"
 ip link del pv-plant
+
+vs_note "the diagnostics file: what support needs, and no secret of this session"
+if [ -n "${VS_WINDOWS:-}" ]; then
+    vs_click 725 161 # "Save diagnostics" (xdotool's keys do not reach a Wine window's shortcuts here)
+else
+    vs_key ctrl+shift+d
+fi
+# Beside PLR.log, in the install root.
+report_file() { find "$VS_ROOT" -maxdepth 1 -name 'PellucorViewer-diagnostics-*.txt' | head -n 1; }
+vs_wait_for 10 "the diagnostics file" sh -c "find '$VS_ROOT' -maxdepth 1 -name 'PellucorViewer-diagnostics-*.txt' | grep -q ."
+report=$(report_file)
+sleep 0.5
+vs_shot diagnostics-saved
+# The message that says where the file went is closed with its OK (Return).
+box=$(xdotool search --onlyvisible --name '^Pellucor Viewer$' | head -n 1)
+[ -n "$box" ] || vs_fail "no message says where the diagnostics file went"
+xdotool windowactivate --sync "$box" key Return
+vs_wait_for 5 "the message to close" sh -c "! xdotool search --onlyvisible --name '^Pellucor Viewer\$' | grep -q ."
+xdotool windowactivate --sync "$VS_WINDOW" # the window manager gives the focus back to no one
+cp "$report" "$VS_ARTIFACTS/diagnostics.txt"
+for section in versions system deployment 'tool folders' 'network interfaces and routes' proxy 'last diagnoses' \
+    'served profile (client.ovpn), directives' 'PLR.log, last lines' 'openvpn.log, last lines'; do
+    grep -qF "== $section ==" "$report" || vs_fail "the diagnostics file has no $section"
+done
+grep -q '^OpenVPN: OpenVPN 2\.' "$report" || vs_fail "the diagnostics file does not name OpenVPN's version"
+grep -qF 'Diagnosis: A network this computer is on overlaps' "$report" || vs_fail "the last diagnoses are not in it"
+grep -q '^remote ' "$report" || vs_fail "the profile's directives are not in it"
+# No secret: the password, any line of the private key or the TLS-auth key, in UTF-8, UTF-16 or base64.
+secrets=("$VS_PASSWORD")
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    [ "${#line}" -ge 16 ] && [ "${line#-----}" = "$line" ] && [ "${line#\#}" = "$line" ] && secrets+=("$line")
+done < <(cat "$VS_ROOT"/vpn/config/*.key)
+[ "${#secrets[@]}" -gt 10 ] || vs_fail "too few key lines found to check (${#secrets[@]})"
+for secret in "${secrets[@]}"; do
+    for form in "$secret" "$(printf %s "$secret" | base64 -w0)"; do
+        ! grep -qaF -- "$form" "$report" || vs_fail "a secret stands in the diagnostics file"
+    done
+    ! LC_ALL=C grep -qaF -- "$(printf %s "$secret" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n')" \
+        <(od -An -tx1 "$report" | tr -d ' \n') || vs_fail "a secret stands in the diagnostics file as UTF-16"
+done
 
 vs_note "every diagnosis of this run"
 grep -F 'Diagnosis: ' "$VS_ROOT/PLR.log"
