@@ -301,6 +301,24 @@ TEST_CASE(the_end_of_a_kept_program_is_reported_once_from_a_waiting_thread) {
     CHECK_EQ(ended.calls.load(), 1);
 }
 
+// The watch starts wherever the system offers one, and stopping it returns at once (its thread, its
+// window on Windows, its notification are all let go).
+TEST_CASE(a_network_watch_starts_and_stops_promptly) {
+    auto backend = makePlatform();
+    std::atomic<int> changes{0};
+    auto watch = backend->watchNetworkChanges([&changes] { ++changes; });
+    if (platform::kSystem == platform::System::Windows && watch == nullptr) {
+        // Wine without a display has neither the interface notification nor a window for the power
+        // broadcasts; the program then pings at its usual pace.
+        std::printf("no network watch here (Wine without a display)\n");
+        return;
+    }
+    REQUIRE(watch != nullptr);
+    const auto begun = std::chrono::steady_clock::now();
+    watch.reset();
+    CHECK(std::chrono::steady_clock::now() - begun < 2s);
+}
+
 TEST_CASE(the_executable_path_is_this_programs) {
     const std::string path = makePlatform()->executablePath();
     CHECK_EQ(fs::u8path(path).filename().u8string(), platform::imageName("platform_backend_test"));
