@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string alivePing() {
-    return tunnelTestData(kSystemPingFormat == PingFormat::Windows
-                              ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
-                              : QStringLiteral("ping/linux-loopback-alive.txt"))
-        .toStdString();
-}
-
 // Records the indicator updates the status poll hands over, with the thread each one ran on.
 struct IndicatorRecorder {
     QObject receiver; // lives on the test's (GUI) thread

@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string alivePing() {
-    return tunnelTestData(kSystemPingFormat == PingFormat::Windows
-                              ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
-                              : QStringLiteral("ping/linux-loopback-alive.txt"))
-        .toStdString();
-}
-
 const QString kEndedLine = QStringLiteral("WARNING - OpenVPN ended by itself");
 // It left no line in its log: the diagnosis says the cause is not known and that it saw nothing.
 const QString kEndedDiagnosis = QStringLiteral(
