@@ -9,7 +9,10 @@
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
 
+#include <QFrame>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 void connectAllHandlers(AppContext& ctx) {
     connectLoginHandlers(ctx);
@@ -20,4 +23,15 @@ void connectAllHandlers(AppContext& ctx) {
                      [&ctx] { chooseChinese(ctx); });
     QObject::connect(ctx.window.ui->englishRadio, &QRadioButton::clicked, ctx.window.main,
                      [&ctx] { chooseEnglish(ctx); });
+
+    // Escape closes the panel on top as the button that closes it does: the sign-out question is
+    // answered with Cancel, the connection panel closed by the settings button.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ctx.window.main);
+    QObject::connect(escape, &QShortcut::activated, ctx.window.main, [&ctx] {
+        MainWindowUi& ui = *ctx.window.ui;
+        if (ui.signOutPanel->isVisible())
+            ui.signOutCancelButton->click();
+        else if (ui.connectionPanel->isVisible())
+            ui.tunnelButton->click();
+    });
 }

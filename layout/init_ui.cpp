@@ -111,6 +111,7 @@ void togglePasswordVisibility(AppContext& ctx) {
                 parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
+        ctx.window.ui->applyAccessibleNames(ctx.window.chinese);
     } catch (const std::exception& error) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
     }
