@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "devices_wiring.h"
 #include "language.h"
+#include "language_buttons_accessible.h"
 #include "login_wiring.h"
 #include "main_window.h"
 #include "main_window_ui.h"
@@ -19,6 +20,8 @@ void connectAllHandlers(AppContext& ctx) {
     connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
+    makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
+    makeAccessibleToggleAClick(ctx.window.ui->englishRadio);
     QObject::connect(ctx.window.ui->chineseRadio, &QRadioButton::clicked, ctx.window.main,
                      [&ctx] { chooseChinese(ctx); });
     QObject::connect(ctx.window.ui->englishRadio, &QRadioButton::clicked, ctx.window.main,

@@ -33,6 +33,8 @@ constexpr int kLastButtonColumn = 5;
 // A device's summary: its virtual IP, status word and model (as shown).
 constexpr MessagePair kSummary{"%1，%2，%3", "%1, %2, %3"};
 constexpr MessagePair kNoDevice{"（无设备）", "(no device)"};
+// The corner heads the column of row headers, each of which names a device.
+constexpr MessagePair kDeviceColumn{"设备", "Device"};
 
 enum class ViewKind { List, Cards };
 
@@ -265,8 +267,9 @@ QString DeviceViewPart::text(QAccessible::Text t) const {
         return QString();
     switch (m_part) {
     case Part::Hidden:
-    case Part::Corner:
         return QString();
+    case Part::Corner:
+        return name ? pick(kDeviceColumn, chinese) : QString();
     case Part::ColumnHeader:
         return name ? m_source->view()->model()->headerData(m_column, Qt::Horizontal).toString().trimmed()
                     : QString();
@@ -348,8 +351,9 @@ QAccessible::State DeviceViewPart::state() const {
         state.invisible = true;
         return state;
     }
-    const QRect area(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
-    state.offscreen = !rect().intersects(area) && m_part != Part::ColumnHeader && m_part != Part::Corner;
+    // Scrolled out of the view (the headers included, which lie beside the cells).
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    state.offscreen = !rect().intersects(area);
     if (m_part == Part::TextCell || m_part == Part::ActionButton || m_part == Part::Card ||
         m_part == Part::CardButton) {
         const QModelIndex cell = index();

@@ -40,7 +40,7 @@ add_e2e_test(NAME test_netlab_teardown COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/t
 # holds a display and the tunnel verification's fixed waits, which a busy machine stretches.
 if(TARGET PellucorViewer AND TARGET region-service)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_focus_readable
-                 test_e2e_own_processes test_e2e_display_scales)
+                 test_e2e_own_processes test_e2e_display_scales test_e2e_screen_reader)
         add_e2e_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 600)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)

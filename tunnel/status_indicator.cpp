@@ -61,9 +61,7 @@ void describeTunnelState(AppContext& ctx) {
     QPushButton* button = ctx.window.ui->tunnelButton;
     if (button->accessibleDescription() == description)
         return;
-    button->setAccessibleDescription(description);
-    QAccessibleEvent changed(button, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    button->setAccessibleDescription(description); // which tells assistive technology
 }
 
 void startHeartbeat(AppContext& ctx) {
