@@ -100,6 +100,9 @@ vs_init() {
     VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
     rm -rf "$VS_ARTIFACTS"
     mkdir -p "$VS_ARTIFACTS"
+    # No session bus but the test's own (vs_start_accessibility_bus): the program's accessibility
+    # bridge would otherwise join the desktop's, or have one launched that outlives the test.
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$VS_WORK/no-session-bus
     trap vs_cleanup EXIT
 }
 
