@@ -8,6 +8,8 @@ on the AT-SPI bus and does what a screen reader does with it, one command per ru
   press NAME                the object of that name on screen: its first action ("Press", "Toggle" ...)
   state NAME                "enabled" or "disabled" for the object of that name on screen
   description NAME          its description
+  focus                     "ROLE<TAB>NAME" of the object that has the keyboard focus
+  set-focus NAME            gives the object of that name on screen the keyboard focus
   listen FILE               appends "EVENT<TAB>NAME<TAB>VALUE" for every change of a name or a
                             description, and every alert, until it is ended
 """
@@ -136,6 +138,22 @@ def description(name):
     return 0
 
 
+def focus():
+    # The tab bar marks its current tab focused whether or not it has the focus: a tab counts only
+    # where nothing else has the focus.
+    found = [node for node, _ in walk_showing(application()) if node.getState().contains(pyatspi.STATE_FOCUSED)]
+    others = [node for node in found if node.getRole() != pyatspi.ROLE_PAGE_TAB]
+    for node in (others or found)[-1:]:
+        print("%s\t%s" % (node.getRoleName(), node.name))
+    return 0
+
+
+def set_focus(name):
+    if not find(name).queryComponent().grabFocus():
+        sys.exit("%r did not take the focus" % name)
+    return 0
+
+
 def listen(path):
     out = open(path, "a", buffering=1)
 
@@ -164,7 +182,7 @@ def main(argv):
         sys.exit(__doc__)
     command, args = argv[1], argv[2:]
     commands = {"walk": walk, "names": names, "press": press, "state": state, "description": description,
-                "listen": listen}
+                "focus": focus, "set-focus": set_focus, "listen": listen}
     if command not in commands:
         sys.exit(__doc__)
     return commands[command](*args)

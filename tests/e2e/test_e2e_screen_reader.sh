@@ -46,6 +46,8 @@ vs_wait_for 20 "the status query" vs_requests_at_least status devices
 vs_wait_verified verified
 vs_wait_for 20 "the tunnel state announced" grep -qP 'accessible-description\tConnection panel\tConnected$' "$VS_WORK/events"
 [ "$(reader description "Connection panel")" = Connected ] || vs_fail "the settings button does not say the tunnel is up"
+# The state text in the message label, as a screen reader hears a label's new text.
+grep -qP 'accessible-name\tConnected\t' "$VS_WORK/events" || vs_fail "the message label's state text was not announced"
 walk user-connection-panel-en
 reader press "Card Display"
 vs_wait_for 10 "the cards" shown "list" "Device cards"
@@ -92,6 +94,23 @@ vs_wait_for 10 "the list in Chinese" shown "table" "设备列表"
 walk list-zh
 shown "push button" "上传到 Oven" || vs_fail "no Chinese name for Oven's Upload"
 [ "$(reader description "连接面板")" = 在线状态 ] || vs_fail "the tunnel state does not follow the language"
+
+vs_note "no keyboard trap: Tab goes round the user tab's controls and back to the list"
+reader set-focus "设备列表"
+start=$(reader focus) # the list's current cell: the Upload button pressed last
+[ "$start" = $'push button\t上传到 Mixer' ] || vs_fail "the list's current cell does not have the focus: $start"
+seen=
+for _ in $(seq 20); do
+    vs_key Tab
+    now=$(reader focus)
+    seen+="$now"$'\n'
+    [ "$now" != "$start" ] || break
+done
+[ "$now" = "$start" ] || vs_fail "Tab did not come back to the list; it went: $seen"
+for control in 卡片显示 注销 列表显示 连接面板 刷新 "VNC Viewer" 搜索虚拟IP/型号/设备名/备注名; do
+    grep -qP "\t\Q$control\E\$" <<<"$seen" || vs_fail "Tab never reached $control; it went: $seen"
+done
+printf '%s' "$seen" >"$VS_ARTIFACTS/tab-order.txt"
 reader press "卡片显示"
 vs_wait_for 10 "the cards in Chinese" shown "list" "设备卡片"
 walk cards-zh
