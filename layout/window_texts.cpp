@@ -156,6 +156,7 @@ void MainWindowUi::applyAccessibleNames(bool chinese) {
         eye->setAccessibleName(passwordEdit->echoMode() == QLineEdit::Normal
                                    ? text("隐藏密码", "Hide password")
                                    : text("显示密码", "Show password"));
+        eye->setAccessibleDescription(QStringLiteral("Alt+F8")); // its key, from the field
     }
     loginProgressBar->setAccessibleName(text("登录进度", "Login progress"));
     folderPanelManagerToolEdit->setAccessibleName(text("Ornith根路径", "Ornith Root Path"));
