@@ -21,12 +21,13 @@ namespace {
 
 using devices::FlatButtonDelegate;
 
+// The names of the list's three buttons, by column from the first button column; a card's press
+// downloads.
 constexpr MessagePair kActionTo[] = {
     {"上传到 %1", "Upload to %1"},
     {"下载到 %1", "Download to %1"},
     {"透传到 %1", "Pass through to %1"},
 };
-constexpr int kUploadAction = 0;
 constexpr int kDownloadAction = 1;
 constexpr int kFirstButtonColumn = 3;
 constexpr int kLastButtonColumn = 5;
