@@ -184,7 +184,7 @@ void MainWindowUi::applyAccessibleNames(bool chinese) {
     cardsViewButton->setAccessibleName(text("卡片显示", "Card Display"));
     listViewButton->setAccessibleName(text("列表显示", "List Display"));
     vncButton->setAccessibleName(text("VNC Viewer", "VNC Viewer"));
-    signOutButton->setAccessibleName(text("注销", "Sign out"));
+    signOutButton->setAccessibleName(text("退出登录", "Sign out")); // "注销" is the question's Logout
 }
 
 void MainWindowUi::applyChineseTexts(QMainWindow* mainWindow) {

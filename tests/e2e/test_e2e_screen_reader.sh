@@ -107,13 +107,23 @@ for _ in $(seq 20); do
     [ "$now" != "$start" ] || break
 done
 [ "$now" = "$start" ] || vs_fail "Tab did not come back to the list; it went: $seen"
-for control in 卡片显示 注销 列表显示 连接面板 刷新 "VNC Viewer" 搜索虚拟IP/型号/设备名/备注名; do
+for control in 卡片显示 退出登录 列表显示 连接面板 刷新 "VNC Viewer" 搜索虚拟IP/型号/设备名/备注名; do
     grep -qP "\t\Q$control\E\$" <<<"$seen" || vs_fail "Tab never reached $control; it went: $seen"
 done
 printf '%s' "$seen" >"$VS_ARTIFACTS/tab-order.txt"
 reader press "卡片显示"
 vs_wait_for 10 "the cards in Chinese" shown "list" "设备卡片"
 walk cards-zh
+
+vs_note "the sign-out question, read and answered with Cancel"
+reader press "退出登录"
+vs_wait_for 10 "the sign-out question" shown "push button" "取消"
+walk signout-zh
+shown "push button" "注销" || vs_fail "the question's Logout button has no name"
+reader press "取消"
+vs_wait_for 10 "the question gone" sh -c '! /usr/bin/python3 "$0" names "push button" | grep -qxF 取消' \
+    "$VS_SRC/tests/e2e/screen_reader_client.py"
+[ "$(vs_requests quit)" = 0 ] || vs_fail "Cancel signed out"
 
 vs_note "close the window"
 kill -TERM "$VS_LISTENER_PID"
