@@ -124,3 +124,11 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
     set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures APPEND PROPERTY LABELS windows)
 endif()
+
+# What a tunnel server can push (tests/data/hostile-pushes) happens with Debian's real OpenVPN, and
+# does not with the options the program puts ahead of the served configuration.
+add_executable(print_openvpn_own_options e2e/print_openvpn_own_options.cpp)
+target_link_libraries(print_openvpn_own_options PRIVATE pellucor_tunnel_core pellucor_compile_options)
+add_e2e_test(NAME test_hostile_pushes
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_pushes.sh $<TARGET_FILE:print_openvpn_own_options>
+    TIMEOUT 300)
