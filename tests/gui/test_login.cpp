@@ -3,6 +3,7 @@
 // the tunnel start, the registration link.
 
 #include "account_store.h"
+#include "credentials_record.h"
 #include "login.h"
 #include "login_core.h"
 #include "login_window.h"
@@ -22,6 +23,7 @@ const QString kRefusedUser = QStringLiteral("refused@example.com");
 const QString kNoStatusUser = QStringLiteral("nostatus@example.com");
 const QString kDroppedUser = QStringLiteral("dropped@failed.test");
 const QString kRefusedConfigUser = QStringLiteral("refused-config@failed.test");
+const QString kFifthDroppedUser = QStringLiteral("fifth-dropped@failed.test");
 
 QString configFile(const LoginWindow& w, const QString& name) {
     return w.path(QStringLiteral("vpn/config/") + name);
@@ -90,7 +92,10 @@ void TestLogin::initTestCase() {
     dropped.certName = QStringLiteral("failed-dropped");
     service_test::TestAccount refusedConfig = account(kRefusedConfigUser);
     refusedConfig.certName = QStringLiteral("failed-refused-config");
-    accounts << dropped << refusedConfig;
+    service_test::TestAccount fifthDropped = account(
+        kFifthDroppedUser, {{QStringLiteral("closeBeforeReply"), QJsonArray{QStringLiteral("file5")}}});
+    fifthDropped.certName = QStringLiteral("failed-fifth");
+    accounts << dropped << refusedConfig << fifthDropped;
     for (const QString& profile : {QStringLiteral("client"), QStringLiteral("alternatives")}) {
         service_test::TestAccount a = account(profile + QStringLiteral("@allowlisted.test"));
         a.certName = QStringLiteral("allowlisted-") + profile;
@@ -453,8 +458,8 @@ void TestLogin::failedLoginsLeaveNoFiles() {
     LoginWindow w(kServiceIp, m_lab.caFile());
     w.ctx.window.chinese = false;
     const QDir data(m_lab.data.path());
-    for (const QString& certName :
-         {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config")}) {
+    for (const QString& certName : {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config"),
+                                    QStringLiteral("failed-fifth")}) {
         QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
         for (const QString& file :
              {QStringLiteral("ca.crt"), QStringLiteral("ta.key"), QStringLiteral("client.crt"),
@@ -471,7 +476,10 @@ void TestLogin::failedLoginsLeaveNoFiles() {
     const QList<QPair<QString, QString>> failing{{kDroppedUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedConfigUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedUser, QStringLiteral("User Information Error!")},
-                                                 {kDroppedUser, QStringLiteral("Get File Error!")}};
+                                                 {kDroppedUser, QStringLiteral("Get File Error!")},
+                                                 // Four files written, the client configuration not:
+                                                 // OpenVPN would start on whatever stands there.
+                                                 {kFifthDroppedUser, QStringLiteral("Get File Error!")}};
     for (const auto& [user, message] : failing) {
         w.fillForm(0, kGroup, user, kPassword);
         QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -479,6 +487,15 @@ void TestLogin::failedLoginsLeaveNoFiles() {
         QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
         QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+    // A folder in the place of the fifth file: it cannot be written, and the login fails the same way.
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/client.ovpn/held")));
+    w.fillForm(0, kGroup, kUser, kPassword);
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Please Modify the Path Permissions"));
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(QDir(config + QStringLiteral("/client.ovpn")).removeRecursively());
     QCOMPARE(w.openVpnStarts(), 0);
 
     w.fillForm(0, kGroup, kUser, kPassword);
