@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,12 +25,15 @@
 #include <sddl.h>
 #include <wincrypt.h>
 #else
+#include "linux_instance_claim.h"
 #include "platform_linux.h"
 
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -235,6 +240,54 @@ TEST_CASE(only_the_first_claim_holds_and_a_later_one_brings_it_forward) {
     auto next = other->claimSingleInstance();
     CHECK(next != nullptr);
 }
+
+#ifndef _WIN32
+// Another local user binds the abstract name first, to keep the program from starting: the claim
+// is taken all the same (in a folder only this user or root can write to), and still one copy.
+TEST_CASE(another_user_holding_the_name_does_not_stop_the_program) {
+    if (::geteuid() != 0)
+        SKIP("needs root, to run the squatter as another user");
+    int ready[2];
+    REQUIRE(::pipe(ready) == 0);
+    const pid_t squatter = ::fork();
+    REQUIRE(squatter >= 0);
+    if (squatter == 0) {
+        ::close(ready[0]);
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(1);
+        const std::string name = platform::linux_backend::instanceSocketName();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                        std::min(name.size(), sizeof address.sun_path - 2));
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(s, 4) != 0)
+            ::_exit(2);
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(3);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool squatting = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (squatting) {
+        auto first = makePlatform()->claimSingleInstance();
+        CHECK(first != nullptr);
+        std::atomic<int> raised{0};
+        if (first)
+            first->onAnotherStart([&raised] { ++raised; });
+        CHECK(makePlatform()->claimSingleInstance() == nullptr); // a second copy of this user's
+        CHECK(minitest::waitUntil([&] { return raised == 1; }, 10s));
+    }
+    ::kill(squatter, SIGKILL);
+    int status = 0;
+    ::waitpid(squatter, &status, 0);
+    REQUIRE(squatting);
+}
+#endif
 
 // ---- secrets ----
 
