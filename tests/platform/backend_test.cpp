@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include <wincrypt.h>
 #else
 #include "linux_instance_claim.h"
+#include "linux_secret_store.h"
 #include "platform_linux.h"
 
 #include <csignal>
@@ -311,6 +313,51 @@ TEST_CASE(a_protected_secret_round_trips_and_never_shows_the_plain_text) {
     // A fresh random salt or nonce each time: equal passwords do not give equal text.
     CHECK(backend->protectSecret("same").value != backend->protectSecret("same").value);
 }
+
+#ifndef _WIN32
+// The key protects the saved passwords only from whoever cannot reach it: a key file or a folder on
+// its way that another user owns, or that others may write (the key also read), is refused.
+TEST_CASE(a_key_file_or_folder_open_to_other_users_is_refused) {
+    namespace lb = platform::linux_backend;
+    const std::string folder = (fs::current_path() / "keys").string();
+    const std::string key = folder + "/secret.key";
+    const auto stored = lb::protectSecret("s3cret", key);
+    REQUIRE(stored.ok);
+    CHECK(lb::unprotectSecret(stored.value, key).ok);
+    struct Row {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        bool needsRoot;
+    };
+    const std::vector<Row> rows{
+        {"the key readable by others", [&] { ::chmod(key.c_str(), 0644); },
+         [&] { ::chmod(key.c_str(), 0600); }, false},
+        {"the key writable by the group", [&] { ::chmod(key.c_str(), 0620); },
+         [&] { ::chmod(key.c_str(), 0600); }, false},
+        {"the folder writable by others", [&] { ::chmod(folder.c_str(), 0777); },
+         [&] { ::chmod(folder.c_str(), 0700); }, false},
+        {"the key owned by another user", [&] { CHECK(::chown(key.c_str(), 65534, 65534) == 0); },
+         [&] { CHECK(::chown(key.c_str(), 0, 0) == 0); }, true},
+        {"the folder owned by another user", [&] { CHECK(::chown(folder.c_str(), 65534, 65534) == 0); },
+         [&] { CHECK(::chown(folder.c_str(), 0, 0) == 0); }, true},
+    };
+    for (const Row& row : rows) {
+        if (row.needsRoot && ::geteuid() != 0)
+            continue;
+        minitest::Context context(row.what);
+        row.spoil();
+        const auto read = lb::unprotectSecret(stored.value, key);
+        CHECK(!read.ok);
+        CHECK(!lb::protectSecret("other", key).ok);
+        row.mend();
+        CHECK(lb::unprotectSecret(stored.value, key).ok);
+    }
+    // A sticky folder others may write to (as /tmp) cannot have its entries replaced: it stays usable.
+    ::chmod(folder.c_str(), 01777);
+    CHECK(lb::unprotectSecret(stored.value, key).ok);
+}
+#endif
 
 TEST_CASE(an_altered_or_foreign_protected_value_is_refused) {
     auto backend = makePlatform();
