@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
 #include <QtEndian>
+#include <filesystem>
+#include <system_error>
 
 namespace devices {
 
@@ -110,18 +113,30 @@ QByteArray paraDatBytes(quint32 address) {
 }
 
 bool writeParaDat(const QString& folder, const QByteArray& bytes, QString* error) {
-    if (folder.isEmpty()) {
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = QStringLiteral("the suite folder is not set");
+            *error = why;
         return false;
-    }
-    QSaveFile file(inFolder(folder, QStringLiteral("Para.dat")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
+    };
+    if (folder.isEmpty())
+        return fail(QStringLiteral("the suite folder is not set"));
+    // A new file of a name of its own in the suite folder, renamed over "Para.dat": a rename replaces
+    // whatever stands there, a planted link included, and never writes through it (QSaveFile
+    // would follow the link and write into the file it points at).
+    QTemporaryFile file(inFolder(folder, QStringLiteral("Para.dat.XXXXXX")));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return fail(file.errorString());
+    // The tool reads it whatever account runs it, as a file written plainly would let it.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    file.close();
+    std::error_code renamed;
+    std::filesystem::rename(
+        std::filesystem::u8path(file.fileName().toStdString()),
+        std::filesystem::u8path(inFolder(folder, QStringLiteral("Para.dat")).toStdString()), renamed);
+    if (renamed)
+        return fail(QString::fromLocal8Bit(renamed.message().c_str()));
+    file.setAutoRemove(false); // it is Para.dat now
     return true;
 }
 
