@@ -120,22 +120,23 @@ bool writeParaDat(const QString& folder, const QByteArray& bytes, QString* error
     };
     if (folder.isEmpty())
         return fail(QStringLiteral("the suite folder is not set"));
-    // A new file of a name of its own in the suite folder, renamed over "Para.dat": a rename replaces
-    // whatever stands there, a planted link included, and never writes through it (QSaveFile
-    // would follow the link and write into the file it points at).
-    QTemporaryFile file(inFolder(folder, QStringLiteral("Para.dat.XXXXXX")));
+    // A new file of a name of its own in the suite folder, put in the place of "Para.dat": whatever
+    // stands there, a planted link included, is removed rather than written through (QSaveFile
+    // follows a link and writes into the file it points at), and the rename never replaces a name
+    // that appeared meanwhile.
+    const QString target = inFolder(folder, QStringLiteral("Para.dat"));
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
         return fail(file.errorString());
     // The tool reads it whatever account runs it, as a file written plainly would let it.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
     file.close();
-    std::error_code renamed;
-    std::filesystem::rename(
-        std::filesystem::u8path(file.fileName().toStdString()),
-        std::filesystem::u8path(inFolder(folder, QStringLiteral("Para.dat")).toStdString()), renamed);
-    if (renamed)
-        return fail(QString::fromLocal8Bit(renamed.message().c_str()));
+    const QFileInfo existing(target);
+    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(target))
+        return fail(QStringLiteral("cannot replace ") + target);
+    if (!file.rename(target))
+        return fail(file.errorString());
     file.setAutoRemove(false); // it is Para.dat now
     return true;
 }

@@ -102,29 +102,12 @@ evidence() {
     esac
 }
 
-# start_server CASE DIR: for a case that needs the far end (server.conf: lines added to the demo
-# server's configuration), the demo's OpenVPN server on 127.0.0.1:1194 in a process namespace of its
-# own; prints its pid.
-start_server() {
-    local name=$1 dir=$2 port
-    {
-        cat "$work/data/pki/server.conf"
-        cat "$corpus/$name/server.conf"
-    } >"$dir/server.conf"
-    (exec unshare --pid --fork --kill-child --mount-proc -- \
-        openvpn --log "$dir/server.log" --config "$dir/server.conf") </dev/null >/dev/null 2>&1 &
-    echo $!
-    for ((port = 0; port < 50; port++)); do
-        grep -q 'Initialization Sequence Completed' "$dir/server.log" 2>/dev/null && return
-        sleep 0.1
-    done
-}
-
 run_case() {
     local name=$1 dir=$work/$1 expect pid t found= server=
     expect=$(head -n 1 "$corpus/$name/expect")
     prepare "$name" "$dir"
-    [ ! -e "$corpus/$name/server.conf" ] || server=$(start_server "$name" "$dir")
+    [ ! -e "$corpus/$name/server.conf" ] ||
+        server=$(e2e_start_openvpn_server "$work/data/pki/server.conf" "$corpus/$name/server.conf" "$dir")
     (
         cd "$dir"
         exec unshare --pid --fork --kill-child --mount-proc -- \

@@ -42,20 +42,6 @@ evidence() {
     esac
 }
 
-# start_server CASE DIR: the demo's OpenVPN server with the case's lines, in a process namespace of
-# its own; prints its pid once it is up.
-start_server() {
-    local name=$1 dir=$2 t
-    cat "$work/data/pki/server.conf" "$corpus/$name/server.conf" >"$dir/server.conf"
-    (exec unshare --pid --fork --kill-child --mount-proc -- \
-        openvpn --log "$dir/server.log" --config "$dir/server.conf") </dev/null >/dev/null 2>&1 &
-    echo $!
-    for ((t = 0; t < 50; t++)); do
-        grep -q 'Initialization Sequence Completed' "$dir/server.log" 2>/dev/null && return
-        sleep 0.1
-    done
-}
-
 # start_client DIR LOG [OPTION...]: the real client on the served profile as the program writes it.
 start_client() {
     local dir=$1 log=$2
@@ -98,7 +84,7 @@ run_case() {
     prepare "$dir"
 
     # Without the program's options: the harm happens.
-    server=$(start_server "$name" "$dir")
+    server=$(e2e_start_openvpn_server "$work/data/pki/server.conf" "$corpus/$name/server.conf" "$dir")
     client=$(start_client "$dir" "$dir/bare.log")
     for ((t = 0; t < seconds * 10; t++)); do
         found=$(evidence "$expect" "$dir" "$dir/bare.log" "$client") && break
@@ -115,7 +101,7 @@ run_case() {
     echo "attack $name: $found"
 
     # As the program starts it: the tunnel comes up and none of it happens.
-    server=$(start_server "$name" "$dir")
+    server=$(e2e_start_openvpn_server "$work/data/pki/server.conf" "$corpus/$name/server.conf" "$dir")
     client=$(start_client "$dir" "$dir/guarded.log" "${own_options[@]}")
     for ((t = 0; t < seconds * 10; t++)); do
         grep -q 'Initialization Sequence Completed' "$dir/guarded.log" 2>/dev/null && break
