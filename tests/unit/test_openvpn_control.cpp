@@ -83,9 +83,9 @@ void TestOpenVpnControl::doConnect_data() {
         << names({"openvpn-gui", "openvpn"}) << true << true << -1 << true << true << true << true << false;
     QTest::newRow("log of exactly the limit stays")
         << QStringList{} << false << true << 100000 << true << true << false << true << true;
-    QTest::newRow("log one byte over the limit goes")
+    QTest::newRow("log one byte over the limit is rotated")
         << QStringList{} << false << true << 100001 << true << true << false << true << false;
-    QTest::newRow("missing executable: still ends ours and deletes, then false")
+    QTest::newRow("missing executable: still ends ours and rotates, then false")
         << QStringList{} << true << false << 100001 << true << false << true << false << false;
     QTest::newRow("refused start still gives true")
         << QStringList{} << false << true << 10 << false << true << false << true << true;
@@ -124,8 +124,11 @@ void TestOpenVpnControl::doConnect() {
     QCOMPARE(countRunning(f.platform, "openvpn-gui"), int(foreign.count(QStringLiteral("openvpn-gui"))));
     QCOMPARE(countRunning(f.platform, "openvpn"),
              int(foreign.count(QStringLiteral("openvpn"))) + (OpenVPN::tunnelRunning(f.ctx) ? 1 : 0));
-    if (logSize >= 0)
+    if (logSize >= 0) {
         QCOMPARE(QFileInfo::exists(f.path(QStringLiteral("openvpn.log"))), logRemains);
+        // An oversized log is moved aside whole, not lost.
+        QCOMPARE(QFileInfo(f.path(QStringLiteral("openvpn.log.1"))).size(), logRemains ? 0 : qint64(logSize));
+    }
 }
 
 void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
@@ -245,7 +248,7 @@ void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart_data() {
     QTest::addColumn<qint64>("sizeAtStart");
     QTest::newRow("no log") << -1 << qint64(0);
     QTest::newRow("earlier runs kept") << 5000 << qint64(5000);
-    QTest::newRow("oversized log deleted first") << 100001 << qint64(0);
+    QTest::newRow("oversized log rotated first") << 100001 << qint64(0);
 }
 
 void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart() {
