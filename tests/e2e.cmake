@@ -137,3 +137,8 @@ target_link_libraries(print_openvpn_own_options PRIVATE pellucor_tunnel_core pel
 add_e2e_test(NAME test_hostile_pushes
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_pushes.sh $<TARGET_FILE:print_openvpn_own_options>
     TIMEOUT 300)
+# The same for a pushed "verb 11" while traffic flows through a real tunnel of scripts/netlab: key
+# lines and a log growing with the traffic without them, a log that stays small with them.
+add_e2e_test(NAME test_hostile_push_traffic
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_push_traffic.sh $<TARGET_FILE:print_openvpn_own_options>
+    TIMEOUT 180)
