@@ -66,6 +66,7 @@ private slots:
     void hostileConfigurationRefused();
     void allowlistedProfileLogsIn_data();
     void allowlistedProfileLogsIn();
+    void fullTunnelProfileNeedsTheDeploymentSetting();
     void failedLoginsLeaveNoFiles();
 
 private:
@@ -96,7 +97,8 @@ void TestLogin::initTestCase() {
         kFifthDroppedUser, {{QStringLiteral("closeBeforeReply"), QJsonArray{QStringLiteral("file5")}}});
     fifthDropped.certName = QStringLiteral("failed-fifth");
     accounts << dropped << refusedConfig << fifthDropped;
-    for (const QString& profile : {QStringLiteral("client"), QStringLiteral("alternatives")}) {
+    for (const QString& profile :
+         {QStringLiteral("client"), QStringLiteral("alternatives"), QStringLiteral("full-tunnel")}) {
         service_test::TestAccount a = account(profile + QStringLiteral("@allowlisted.test"));
         a.certName = QStringLiteral("allowlisted-") + profile;
         accounts.append(a);
@@ -427,21 +429,35 @@ void TestLogin::allowlistedProfileLogsIn_data() {
 // The served profiles that hold every accepted option between them (they connect through a real
 // tunnel in test_real_tunnel_allowlisted_*) log in: written as served plus the four lines, OpenVPN
 // started.
-void TestLogin::allowlistedProfileLogsIn() {
-    QFETCH(QString, profile);
-    LoginWindow w(kServiceIp, m_lab.caFile());
-    const QDir data(m_lab.data.path());
+namespace {
+
+// Serves tests/data/allowlisted-profile/<profile>.ovpn with the demo credentials to
+// "<profile>@allowlisted.test"; gives the served bytes, or nothing when the files could not be set up.
+QByteArray serveAllowlistedProfile(const QDir& data, const QString& profile) {
     const QString certName = QStringLiteral("allowlisted-") + profile;
     const QByteArray served = service_test::readFile(
         service_test::sourceDir() + QStringLiteral("/tests/data/allowlisted-profile/%1.ovpn").arg(profile));
-    QVERIFY(!served.isEmpty());
-    QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
+    if (served.isEmpty() || !data.mkpath(QStringLiteral("certs/") + certName))
+        return {};
     for (const QString& file : {QStringLiteral("ca.crt"), QStringLiteral("ta.key"),
-                                QStringLiteral("client.crt"), QStringLiteral("client.key")})
-        QVERIFY(QFile::copy(data.filePath(QStringLiteral("certs/demo-client/") + file),
-                            data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file))));
-    QVERIFY(
-        service_test::writeFile(data.filePath(QStringLiteral("certs/%1/client.ovpn").arg(certName)), served));
+                                QStringLiteral("client.crt"), QStringLiteral("client.key")}) {
+        if (!QFile::copy(data.filePath(QStringLiteral("certs/demo-client/") + file),
+                         data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file))))
+            return {};
+    }
+    if (!service_test::writeFile(data.filePath(QStringLiteral("certs/%1/client.ovpn").arg(certName)), served))
+        return {};
+    return served;
+}
+
+} // namespace
+
+void TestLogin::allowlistedProfileLogsIn() {
+    QFETCH(QString, profile);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    const QString certName = QStringLiteral("allowlisted-") + profile;
+    const QByteArray served = serveAllowlistedProfile(QDir(m_lab.data.path()), profile);
+    QVERIFY(!served.isEmpty());
     w.fillForm(0, kGroup, profile + QStringLiteral("@allowlisted.test"), kPassword);
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -450,6 +466,27 @@ void TestLogin::allowlistedProfileLogsIn() {
     QCOMPARE(w.openVpnStarts(), 1);
     QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
              served + clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
+}
+
+// A profile that takes the default route and the name service is refused unless the deployment
+// asks for a full tunnel; with it, it logs in.
+void TestLogin::fullTunnelProfileNeedsTheDeploymentSetting() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.window.chinese = false;
+    const QByteArray served = serveAllowlistedProfile(QDir(m_lab.data.path()), QStringLiteral("full-tunnel"));
+    QVERIFY(!served.isEmpty());
+    w.fillForm(0, kGroup, QStringLiteral("full-tunnel@allowlisted.test"), kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Get File Error!"));
+    QCOMPARE(w.openVpnStarts(), 0);
+    QVERIFY(w.logLines().last().contains(QStringLiteral("redirect-gateway without a full tunnel")));
+
+    w.ctx.deployment.fullTunnel = true;
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
+    QCOMPARE(w.openVpnStarts(), 1);
 }
 
 // The config folder is readable by every local user: logins of several accounts that fail, each at
