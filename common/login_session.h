@@ -2,7 +2,10 @@
 
 #include "deployment.h"
 #include "service_endpoint.h"
+#include "written_file.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,6 +33,19 @@ struct ProvisionedFiles {
     // In the order they are fetched.
     QStringList inFetchOrder() const {
         return {caCertificate, tlsAuthKey, clientCertificate, clientKey, clientConfig};
+    }
+
+    // What was written to each slot's path, so that only the program's own files are deleted.
+    QHash<QString, WrittenFile> written;
+
+    // The slots' files as they were written, in fetch order; empty slots are left out.
+    QList<WrittenFile> writtenInFetchOrder() const {
+        QList<WrittenFile> files;
+        for (const QString& path : inFetchOrder()) {
+            if (!path.isEmpty() && written.contains(path))
+                files.append(written.value(path));
+        }
+        return files;
     }
 };
 

@@ -61,7 +61,7 @@ bool fillFormFromSavedAccounts(AppContext& ctx) {
 void login(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     // What this login wrote into the config folder, for its removal when the login does not complete.
-    QStringList written;
+    QList<WrittenFile> written;
     try {
         ctx.devices.listViewShown = false;
         ctx.session.chooseRegion(ctx.deployment, ui.regionCombo->currentIndex());
@@ -95,7 +95,7 @@ void login(AppContext& ctx) {
         }
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
-        credentials_record::record(ctx.installRoot, ctx.session.provisionedFiles.inFetchOrder());
+        credentials_record::record(ctx.installRoot, ctx.session.provisionedFiles.writtenInFetchOrder());
         ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.window.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
@@ -121,7 +121,7 @@ void login(AppContext& ctx) {
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
         // As a failed provisioning does: no key of a login that did not complete stays behind.
-        deleteProvisionedFiles(written);
+        deleteFilesAsWritten(written);
         endLogin(ctx);
         ui.tabs->setCurrentWidget(ui.loginTab);
         ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.window.chinese));

@@ -62,7 +62,7 @@ void signOut(AppContext& ctx) {
     }
     const login_core::SignOutAccount& account = read.account;
 
-    if (!deleteProvisionedFiles(ctx.session.provisionedFiles.inFetchOrder())) {
+    if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder())) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }

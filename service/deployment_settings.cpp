@@ -125,8 +125,10 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
             QStringLiteral("not valid JSON at byte %1").arg(static_cast<qulonglong>(*parseErrorAt)));
     if (!root.is_object())
         return failed(QStringLiteral("the top level must be an object"));
-    if (!checkKeys(root, {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress")},
-                   QStringLiteral("the top level"), &why))
+    if (!checkKeys(
+            root,
+            {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress"), QStringLiteral("fullTunnel")},
+            QStringLiteral("the top level"), &why))
         return failed(why);
 
     const auto regions = root.find("regions");
@@ -147,6 +149,12 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
     if (!isDottedIpv4(result.tunnelServerAddress))
         return failed(QStringLiteral("tunnel server address \"%1\" is not dotted IPv4")
                           .arg(result.tunnelServerAddress));
+    const auto fullTunnel = root.find("fullTunnel");
+    if (fullTunnel != root.end() && !fullTunnel->is_null()) {
+        if (!fullTunnel->is_boolean())
+            return failed(QStringLiteral("\"fullTunnel\" must be true or false"));
+        result.fullTunnel = fullTunnel->get<bool>();
+    }
 
     settings = result;
     return true;

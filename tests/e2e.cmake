@@ -113,6 +113,10 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     # Only its own processes, its files beside its executable, a close that a launched tool cannot hold.
     add_e2e_test(NAME test_windows_own_processes COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_own_processes.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420 ENVIRONMENT ${wine_environment})
+    # A pushed "verb 11" taken by the real OpenVPN for Windows, and not with the program's options.
+    add_e2e_test(NAME test_windows_hostile_push COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_hostile_push.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:print_openvpn_own_options> TIMEOUT 180
+        ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_outside_server COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_outside_server.sh
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
@@ -123,5 +127,19 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
-    set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures APPEND PROPERTY LABELS windows)
+    set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures test_windows_hostile_push
+        APPEND PROPERTY LABELS windows)
 endif()
+
+# What a tunnel server can push (tests/data/hostile-pushes) happens with Debian's real OpenVPN, and
+# does not with the options the program puts ahead of the served configuration.
+add_executable(print_openvpn_own_options e2e/print_openvpn_own_options.cpp)
+target_link_libraries(print_openvpn_own_options PRIVATE pellucor_tunnel_core pellucor_compile_options)
+add_e2e_test(NAME test_hostile_pushes
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_pushes.sh $<TARGET_FILE:print_openvpn_own_options>
+    TIMEOUT 300)
+# The same for a pushed "verb 11" while traffic flows through a real tunnel of scripts/netlab: key
+# lines and a log growing with the traffic without them, a log that stays small with them.
+add_e2e_test(NAME test_hostile_push_traffic
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_push_traffic.sh $<TARGET_FILE:print_openvpn_own_options>
+    TIMEOUT 180)

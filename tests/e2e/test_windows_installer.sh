@@ -117,16 +117,21 @@ echo "== the user's files, then a silent uninstall while the program runs"
 start_installed
 printf '[]' >"$dir/Parameter/UseInfo.json"
 printf '[{"language": true}]' >"$dir/Parameter/path.json"
-# Credential files a copy left when it ended without signing out, as it listed them; and entries
-# the uninstaller must pass over: another extension, a folder not named "config", a "..".
+# Credential files a copy left when it ended without signing out, as it listed them (path, size,
+# SHA-256); and entries the uninstaller must pass over: another extension, a folder not named
+# "config", a "..", and another profile's file written over the program's since (other size).
 vpn="$WINEPREFIX/drive_c/OpenVPN"
 mkdir -p "$vpn/config" "$vpn/other"
 for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt config/ta.key config/other.key other/ta.key; do
     echo x >"$vpn/$f"
 done
-printf '%s\r\n' 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
-    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' |
-    iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
+echo 'another profile' >"$vpn/config/foreign.crt"
+x_sha=$(echo x | sha256sum | cut -d' ' -f1)
+for f in 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
+    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' \
+    'C:\OpenVPN\config\foreign.crt'; do
+    printf '%s\r\n2\r\n%s\r\n' "$f" "$x_sha"
+done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 # The uninstaller copies itself away and returns at once; its copy does the work.
 "$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
 wait_until 90 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
@@ -137,6 +142,7 @@ done
 for f in config/notes.txt config/ta.key config/other.key other/ta.key; do
     [ -e "$vpn/$f" ] || fail "the uninstaller deleted $f, which the list did not name as a credential file"
 done
+[ -e "$vpn/config/foreign.crt" ] || fail "the uninstaller deleted another profile's file of a listed name"
 [ ! -e "$dir/Parameter/credentials.lst" ] || fail "the list of credential files is left"
 (cd "$(dirname "$exe")" && find . -type f) | while read -r f; do
     [ ! -e "$dir/$f" ] || fail "left after the uninstall: $f"

@@ -245,9 +245,17 @@ void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
     w.f.write(QStringLiteral("openvpn.log"), log);
 
     showOpenVpnLog(w.f.ctx);
-    QCOMPARE(w.ui.openVpnLogView->count(), log.count('\n') + 1); // shown in full
+    // One read takes the newest million bytes, from the first line that starts in them: here all
+    // lines but the first one.
+    QCOMPARE(w.ui.openVpnLogView->count(), log.count('\n') + 1 - (deleted ? 1 : 0));
     QCOMPARE(QFileInfo::exists(w.f.ctx.tunnel.logPath), !deleted);
     QCOMPARE(w.f.appLogRecords(), QStringList{});
+    // No OpenVPN holds it: moved aside whole, not lost.
+    if (deleted) {
+        QFile rotated(w.f.ctx.tunnel.logPath + QStringLiteral(".1"));
+        QVERIFY(rotated.open(QIODevice::ReadOnly));
+        QCOMPARE(rotated.readAll(), log);
+    }
 
     showOpenVpnLog(w.f.ctx); // the next refill shows what is left
     QCOMPARE(w.ui.openVpnLogView->count(), deleted ? 0 : log.count('\n') + 1);
