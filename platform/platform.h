@@ -86,6 +86,9 @@ struct PolicyValue {
     std::uint32_t number = 0; // Kind::Number
 };
 
+// Where Windows keeps the machine policy for this program, under HKEY_LOCAL_MACHINE (64-bit view).
+inline constexpr const char* kWindowsPolicyKey = "SOFTWARE\\Policies\\Pellucor\\PellucorViewer";
+
 // What the machine's policy holds, by value name, and what of it could not be read. No policy is a
 // secret, so a problem may name the value it concerns.
 struct MachinePolicyRead {

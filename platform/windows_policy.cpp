@@ -48,8 +48,8 @@ std::string typeName(DWORD type) {
 MachinePolicyRead readMachinePolicy() {
     MachinePolicyRead read;
     RegistryKey key;
-    LSTATUS status =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.out());
+    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(kWindowsPolicyKey).c_str(), 0,
+                                   KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.out());
     if (status == ERROR_FILE_NOT_FOUND)
         return read; // no policy set
     if (status != ERROR_SUCCESS) {

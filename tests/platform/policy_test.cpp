@@ -24,7 +24,8 @@ namespace {
 
 #ifdef _WIN32
 
-const wchar_t* const kKey = L"SOFTWARE\\Policies\\Pellucor\\PellucorViewer";
+const std::wstring kKeyText = platform::toWide(platform::kWindowsPolicyKey);
+const wchar_t* const kKey = kKeyText.c_str();
 
 struct PolicyKey {
     HKEY key = nullptr;
