@@ -107,6 +107,14 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         ENVIRONMENT ${wine_environment} VS_SCREEN=2560x1440 VS_LOGPIXELS=144 VS_RUN_NAME=test_e2e_session_windows_150)
     add_e2e_test(NAME test_windows_installer COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_installer.sh
         ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+    # Upgrades and downgrades with both packages, against a second build with a higher version
+    # (scripts/test makes it: PELLUCOR_VERSION, PELLUCOR_WINDOWS_APP_BUILD_DIR of scripts/windows-build).
+    set(PELLUCOR_WINDOWS_NEXT_BUILD "" CACHE PATH "A scripts/windows-build folder of a higher version, for the upgrade test")
+    if(PELLUCOR_WINDOWS_NEXT_BUILD)
+        add_e2e_test(NAME test_windows_upgrade COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_upgrade.sh
+            ${PELLUCOR_WINDOWS_VIEWER} ${PELLUCOR_WINDOWS_NEXT_BUILD} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+        list(APPEND windows_e2e test_windows_upgrade)
+    endif()
     add_e2e_test(NAME test_windows_untrusted_environment
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_untrusted_environment.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 300 ENVIRONMENT ${wine_environment})
@@ -117,7 +125,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
         TIMEOUT 60)
-    set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
+    list(APPEND windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes)
