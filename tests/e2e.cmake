@@ -115,6 +115,10 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
             ${PELLUCOR_WINDOWS_VIEWER} ${PELLUCOR_WINDOWS_NEXT_BUILD} TIMEOUT 480 ENVIRONMENT ${wine_environment})
         list(APPEND windows_e2e test_windows_upgrade)
     endif()
+    # Every PE file and both packages signed with a throwaway CA, verified, and a changed byte caught.
+    add_e2e_test(NAME test_windows_signing COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_signing.sh
+        ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 300 ENVIRONMENT ${wine_environment})
+    list(APPEND windows_e2e test_windows_signing)
     add_e2e_test(NAME test_windows_untrusted_environment
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_untrusted_environment.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 300 ENVIRONMENT ${wine_environment})
