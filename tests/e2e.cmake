@@ -119,6 +119,10 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     add_e2e_test(NAME test_windows_signing COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_signing.sh
         ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 300 ENVIRONMENT ${wine_environment})
     list(APPEND windows_e2e test_windows_signing)
+    # Each machine policy set in Wine's registry, and the same session without it.
+    add_e2e_test(NAME test_windows_policy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_policy.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420 ENVIRONMENT ${wine_environment})
+    list(APPEND windows_e2e test_windows_policy)
     add_e2e_test(NAME test_windows_untrusted_environment
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_untrusted_environment.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 300 ENVIRONMENT ${wine_environment})
