@@ -23,26 +23,7 @@ for tool in osslsigncode openssl wixl makensis Xvfb socat; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
-export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
-export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
-export WINEDEBUG=-all
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix
-xvfb=
-cleanup() {
-    local status=$?
-    set +e
-    [ -d "$WINEPREFIX" ] && "$src/scripts/wine-session" stop
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit $status
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$here/wine_installer_support.sh"
 
 echo "== a throwaway CA and code-signing certificate"
 pki=$work/pki
@@ -104,11 +85,7 @@ size=$(stat -c %s "$out/PellucorViewer-$version.msi")
 tampered "$out/PellucorViewer-$version.msi" $((size / 2)) || fail "a changed MSI still verifies"
 
 echo "== the uninstaller the installer writes"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-PELLUCOR_WINE_TEMPLATE=$build/wine-template "$src/scripts/wine-session" start || fail "no Wine session"
+wi_start_session "$build/wine-template"
 "$WINELOADER" "$out/PellucorViewer-$version-setup.exe" /S </dev/null >/dev/null 2>&1 || fail "the installer exited with $?"
 uninstaller="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer/Uninstall.exe"
 [ -f "$uninstaller" ] || fail "no uninstaller"
