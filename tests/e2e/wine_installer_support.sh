@@ -4,7 +4,8 @@
 #                               copied from the wine template TEMPLATE (scripts/wine-session)
 #   fail WHAT / wait_until SECONDS WHAT CMD...
 # $work is the test's folder, removed at the end with everything started here; a test that starts
-# the program keeps its process number in $viewer so that the end stops it too.
+# the program keeps its process number in $viewer, and one that starts a helper adds the helper's to
+# wi_stop, so that the end stops them too.
 
 export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
 export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
@@ -12,10 +13,12 @@ export WINEDEBUG=-all
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix
 xvfb= viewer=
+wi_stop=()
 wi_cleanup() {
     local status=$?
     set +e
     [ -n "$viewer" ] && kill -KILL "$viewer" 2>/dev/null
+    [ ${#wi_stop[@]} = 0 ] || kill -TERM "${wi_stop[@]}" 2>/dev/null
     [ -d "$WINEPREFIX" ] && "$src/scripts/wine-session" stop
     [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
     wait 2>/dev/null
