@@ -4,7 +4,8 @@
 # (it is closed as its close button would; the program is replaced; the user's accounts, settings,
 # deployment file and logs stay; one uninstall entry, with the new version), then the older package
 # again (refused: exit code 1603, nothing changed) and once more asked for explicitly
-# (ALLOWDOWNGRADE=1), then the uninstall (the program's files gone, the user's files kept). The same
+# (ALLOWDOWNGRADE=1), then the uninstall (the program's files gone, the user's files kept, the
+# credential files a copy left deleted as the NSIS uninstaller deletes them). The same
 # with the NSIS installers (refused downgrade: exit code 1638; /ALLOWDOWNGRADE). One Wine session.
 # Usage: test_windows_upgrade.sh PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR (each made by scripts/windows-build,
 # the second with a higher PELLUCOR_VERSION). Runs in private network and process namespaces;
@@ -161,10 +162,27 @@ expect_program "$old_exe" "MSI downgrade"
 expect_user_files "MSI downgrade"
 expect_entries "$old_version" "MSI downgrade"
 
-echo "== MSI uninstall"
+echo "== MSI uninstall, with credential files a copy left"
+# As the program lists them; and entries to pass over: another extension, a folder not named
+# "config", a "..".
+vpn="$WINEPREFIX/drive_c/OpenVPN"
+mkdir -p "$vpn/config" "$vpn/other"
+for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt other/ta.key config/ta.key; do
+    echo x >"$vpn/$f"
+done
+printf '%s\r\n' 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
+    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' |
+    iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 status=$(run msiexec.exe /x "Z:$old_msi" /qn)
 [ "$status" = 0 ] || fail "msiexec /x exited with $status"
 expect_removed "$old_exe" "MSI uninstall"
+for f in ca.crt demo.key client.ovpn; do
+    [ ! -e "$vpn/config/$f" ] || fail "the MSI uninstall left the credential file $f"
+done
+for f in config/notes.txt other/ta.key config/ta.key; do
+    [ -e "$vpn/$f" ] || fail "the MSI uninstall deleted $f, which the list did not name as a credential file"
+done
+[ ! -e "$dir/Parameter/credentials.lst" ] || fail "the MSI uninstall left the list of credential files"
 
 echo "== NSIS $old_version, then $new_version over it while the program runs"
 status=$(run "$old_setup" /S)
