@@ -114,6 +114,11 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         add_e2e_test(NAME test_windows_upgrade COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_upgrade.sh
             ${PELLUCOR_WINDOWS_VIEWER} ${PELLUCOR_WINDOWS_NEXT_BUILD} TIMEOUT 480 ENVIRONMENT ${wine_environment})
         list(APPEND windows_e2e test_windows_upgrade)
+        # A login before an MSI upgrade, and one from the remembered account after it.
+        add_e2e_test(NAME test_windows_msi_session COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_msi_session.sh
+            ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420
+            ENVIRONMENT ${wine_environment} PELLUCOR_WINDOWS_NEXT_BUILD=${PELLUCOR_WINDOWS_NEXT_BUILD})
+        list(APPEND windows_e2e test_windows_msi_session)
     endif()
     # Every PE file and both packages signed with a throwaway CA, verified, and a changed byte caught.
     add_e2e_test(NAME test_windows_signing COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_signing.sh
