@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 class MainWindowUi;
 class MainWindow;
 class QTimer;
@@ -25,6 +26,7 @@ struct WindowParts {
     SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
     bool chinese = true;                        // the captions are Chinese (false: English)
     bool passwordShown = true;                  // the password field shows its text
+    std::optional<bool> tunnelShownUp;          // what the status indicator last showed, if anything
 };
 
 // Where the three outside tools are installed, as the user set them or the start-up found them.
