@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "deployment.h"
 #include "login_session.h"
+#include "machine_policy.h"
 #include "platform.h"
 #include "timings.h"
 
@@ -78,7 +79,8 @@ struct AppContext {
     AppLog& log;
     Timings timings;
     DeploymentSettings deployment;
-    QString installRoot; // the executable's folder, also the working directory
+    MachinePolicy policy; // read once at start-up
+    QString installRoot;  // the executable's folder, also the working directory
 
     WindowParts window;
     ToolSettings tools;

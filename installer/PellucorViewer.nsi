@@ -8,9 +8,14 @@
 ; the credential files a copy that ended without signing out left. The installer starts nothing: it
 ; runs as an administrator, and the program must start as the user.
 ;
+; Installing a version older than the one installed is refused (a silent run ends with exit code
+; 1638, Windows' "another version of this product is already installed") unless the command line
+; says /ALLOWDOWNGRADE; asked interactively, the user decides.
+;
 ; makensis -DVERSION=1.4.0 -DSOURCE_DIR=<install folder> -DOUTPUT_FILE=<setup.exe> PellucorViewer.nsi
 ; -DLISTS_DIR=<folder of install-files.nsh and uninstall-files.nsh>
-; (scripts/windows-build does this, and makes both lists from the folder's contents.)
+; [-DSIGN_COMMAND=<program that signs the file it is given in place>]
+; (scripts/windows-package does this, and makes both lists from the folder's contents.)
 
 Unicode true
 Target amd64-unicode
@@ -19,6 +24,7 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "MUI2.nsh"
+!include "WordFunc.nsh"
 !include "x64.nsh"
 
 !define PRODUCT "Pellucor Viewer"
@@ -29,6 +35,12 @@ OutFile "${OUTPUT_FILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
+
+; Authenticode: the installer, and the uninstaller it writes, signed as makensis writes them.
+!ifdef SIGN_COMMAND
+!finalize '"${SIGN_COMMAND}" "%1"' = 0
+!uninstfinalize '"${SIGN_COMMAND}" "%1"' = 0
+!endif
 ManifestDPIAware true
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
@@ -50,6 +62,32 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Pellucor"
 LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} is still running, perhaps in another user's session. \
 Close it there, then choose Retry; Cancel stops here."
 LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行，可能在其他用户的会话中。请在那里关闭它，然后点“重试”；点“取消”则停止。"
+
+LangString NewerInstalled ${LANG_ENGLISH} "${PRODUCT} $0 is installed, which is newer than this version ${VERSION}. \
+Install the older version over it?"
+LangString NewerInstalled ${LANG_SIMPCHINESE} "已安装 ${PRODUCT} $0，比此版本 ${VERSION} 更新。是否用旧版本覆盖安装？"
+
+; Windows' ERROR_PRODUCT_VERSION, which deployment tools read as "another version is installed".
+!define EXIT_DOWNGRADE_REFUSED 1638
+
+; An older version does not replace a newer one unless the command line says /ALLOWDOWNGRADE or the
+; user agrees; a silent run refused so changes nothing and ends with EXIT_DOWNGRADE_REFUSED.
+Function RefuseDowngrade
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    ${IfThen} $0 == "" ${|} Return ${|}
+    ${VersionCompare} "$0" "${VERSION}" $1
+    ${IfThen} $1 != 1 ${|} Return ${|}
+    ${GetParameters} $2
+    ClearErrors
+    ${GetOptions} $2 "/ALLOWDOWNGRADE" $3
+    ${IfNot} ${Errors}
+        Return
+    ${EndIf}
+    MessageBox MB_YESNO|MB_ICONQUESTION "$(NewerInstalled)" /SD IDNO IDYES allowed
+    SetErrorLevel ${EXIT_DOWNGRADE_REFUSED}
+    Quit
+allowed:
+FunctionEnd
 
 ; A copy of the program started from $INSTDIR keeps its executable open as a running image, which
 ; Windows (and Wine) will not open for writing, in whatever session the copy runs. $0 = 1 when so.
@@ -154,6 +192,7 @@ FunctionEnd
 Function .onInit
     SetRegView 64
     SetShellVarContext all
+    Call RefuseDowngrade
 FunctionEnd
 
 Function un.onInit

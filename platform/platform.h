@@ -3,7 +3,9 @@
 // The operating-system seam. Plain C++17, no Qt type, UTF-8 std::string throughout, so that the
 // Windows backend can be cross-compiled with MinGW-w64 and tested under Wine.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,25 @@ public:
     virtual void onAnotherStart(std::function<void()> raise) = 0;
 };
 
+// One value of the machine's policy for this program, as an administrator set it: a text
+// (REG_SZ; a JSON text) or a whole number (REG_DWORD; a JSON number from 0 to 4294967295).
+struct PolicyValue {
+    enum class Kind { Text, Number };
+    Kind kind = Kind::Text;
+    std::string text;         // Kind::Text, UTF-8
+    std::uint32_t number = 0; // Kind::Number
+};
+
+// Where Windows keeps the machine policy for this program, under HKEY_LOCAL_MACHINE (64-bit view).
+inline constexpr const char* kWindowsPolicyKey = "SOFTWARE\\Policies\\Pellucor\\PellucorViewer";
+
+// What the machine's policy holds, by value name, and what of it could not be read. No policy is a
+// secret, so a problem may name the value it concerns.
+struct MachinePolicyRead {
+    std::map<std::string, PolicyValue> values;
+    std::vector<std::string> problems; // each one line, for the log
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -110,6 +131,12 @@ public:
 
     // The default value of a key under HKEY_CLASSES_ROOT; fails where there is no registry.
     virtual Result<std::string> classesRootDefaultValue(const std::string& subKey) = 0;
+
+    // The machine policy set for this program by its administrators (Windows: the values of
+    // HKLM\SOFTWARE\Policies\Pellucor\PellucorViewer; Linux: /etc/pellucor-viewer/policy.json, read
+    // only when root alone can change it). No policy at all is no problem; a value or a source that
+    // cannot be read is left out and named in `problems`.
+    virtual MachinePolicyRead readMachinePolicy() = 0;
 
     // Per-user protection of a secret: the protected form is printable text starting with
     // kProtectedMarker. Unprotecting fails, never crashes, on altered text or text of another user,

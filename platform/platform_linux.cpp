@@ -8,6 +8,7 @@
 #include "linux_charsets.h"
 #include "linux_files.h"
 #include "linux_instance_claim.h"
+#include "linux_policy.h"
 #include "linux_processes.h"
 #include "linux_secret_store.h"
 #include "platform_util.h"
@@ -74,6 +75,11 @@ std::unique_ptr<InstanceClaim> LinuxPlatform::claimSingleInstance() {
 
 Result<std::string> LinuxPlatform::classesRootDefaultValue(const std::string&) {
     return Result<std::string>::failure("no registry on this system");
+}
+
+MachinePolicyRead LinuxPlatform::readMachinePolicy() {
+    return m_options.policyFilePath.empty() ? linux_backend::readMachinePolicy()
+                                            : linux_backend::readMachinePolicy(m_options.policyFilePath);
 }
 
 std::string LinuxPlatform::defaultKeyFilePath() {

@@ -11,6 +11,7 @@
 #include "wide_text.h"
 #include "windows_charsets.h"
 #include "windows_instance_claim.h"
+#include "windows_policy.h"
 #include "windows_processes.h"
 #include "windows_registry.h"
 #include "windows_secret_store.h"
@@ -96,6 +97,8 @@ public:
     Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
         return windows_backend::classesRootDefaultValue(subKey);
     }
+
+    MachinePolicyRead readMachinePolicy() override { return windows_backend::readMachinePolicy(); }
 
     Result<std::string> protectSecret(const std::string& plain) override {
         return windows_backend::protectSecret(plain);

@@ -107,6 +107,27 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         ENVIRONMENT ${wine_environment} VS_SCREEN=2560x1440 VS_LOGPIXELS=144 VS_RUN_NAME=test_e2e_session_windows_150)
     add_e2e_test(NAME test_windows_installer COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_installer.sh
         ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+    # Upgrades and downgrades with both packages, against a second build with a higher version
+    # (scripts/test makes it: PELLUCOR_VERSION, PELLUCOR_WINDOWS_APP_BUILD_DIR of scripts/windows-build).
+    set(PELLUCOR_WINDOWS_NEXT_BUILD "" CACHE PATH "A scripts/windows-build folder of a higher version, for the upgrade test")
+    if(PELLUCOR_WINDOWS_NEXT_BUILD)
+        add_e2e_test(NAME test_windows_upgrade COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_upgrade.sh
+            ${PELLUCOR_WINDOWS_VIEWER} ${PELLUCOR_WINDOWS_NEXT_BUILD} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+        list(APPEND windows_e2e test_windows_upgrade)
+        # A login before an MSI upgrade, and one from the remembered account after it.
+        add_e2e_test(NAME test_windows_msi_session COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_msi_session.sh
+            ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420
+            ENVIRONMENT ${wine_environment} PELLUCOR_WINDOWS_NEXT_BUILD=${PELLUCOR_WINDOWS_NEXT_BUILD})
+        list(APPEND windows_e2e test_windows_msi_session)
+    endif()
+    # Every PE file and both packages signed with a throwaway CA, verified, and a changed byte caught.
+    add_e2e_test(NAME test_windows_signing COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_signing.sh
+        ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 300 ENVIRONMENT ${wine_environment})
+    list(APPEND windows_e2e test_windows_signing)
+    # Each machine policy set in Wine's registry, and the same session without it.
+    add_e2e_test(NAME test_windows_policy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_policy.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420 ENVIRONMENT ${wine_environment})
+    list(APPEND windows_e2e test_windows_policy)
     add_e2e_test(NAME test_windows_untrusted_environment
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_untrusted_environment.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 300 ENVIRONMENT ${wine_environment})
@@ -121,7 +142,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
         TIMEOUT 60)
-    set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
+    list(APPEND windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
         test_e2e_keyboard_session_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows

@@ -21,43 +21,8 @@ for tool in Xvfb xdotool socat; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
-export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
-export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
-export WINEDEBUG=-all
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix
-xvfb= viewer=
-cleanup() {
-    local status=$?
-    set +e
-    [ -n "$viewer" ] && kill -KILL "$viewer" 2>/dev/null
-    "$src/scripts/wine-session" stop
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit $status
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-# wait_until SECONDS WHAT CMD...
-wait_until() {
-    local limit=$(($1 * 10)) what=$2
-    shift 2
-    for _ in $(seq "$limit"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "waited $((limit / 10)) s for $what"
-}
-
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-wait_until 20 "Xvfb" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-PELLUCOR_WINE_TEMPLATE=$build/wine-template "$src/scripts/wine-session" start || fail "no Wine session"
+. "$here/wine_installer_support.sh"
+wi_start_session "$build/wine-template"
 
 dir="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"

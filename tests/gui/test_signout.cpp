@@ -38,6 +38,7 @@ private slots:
     void confirmedSignout_data();
     void confirmedSignout();
     void quitCarriesTheLaterLogin();
+    void quitCarriesTheLoginsPasswordWhenNoneIsStored();
     void accountsFileGone_data();
     void accountsFileGone();
     void noSavedAccount();
@@ -189,6 +190,29 @@ void TestSignout::quitCarriesTheLaterLogin() {
     // The service accepted the password, which came from the file, protected there.
     QCOMPARE(quits.last().value(QStringLiteral("outcome")).toString(), QStringLiteral("removed"));
     QCOMPARE(w.ui.userCombo->currentText(), kSecondUser);
+}
+
+// The machine policy forbids remembering passwords: the file holds none, and the quit still carries
+// the password this run's login was made with (the service accepts only that).
+void TestSignout::quitCarriesTheLoginsPasswordWhenNoneIsStored() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.policy.rememberingPasswordsForbidden = true;
+    w.savedAccounts.followPolicy(w.ctx.policy);
+    signIn(w, kUser);
+    QFile saved(accountsFilePath());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray stored = saved.readAll();
+    QVERIFY2(stored.contains("\"Password\": \"\", \"Remember PassWord\": false"), stored.constData());
+    QVERIFY(!stored.contains(kPassword.toUtf8()));
+    const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
+    QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.signOutConfirmButton, Qt::LeftButton);
+    const QList<QJsonObject> quits = m_lab.requests(QStringLiteral("quit"));
+    QCOMPARE(quits.size(), quitsBefore + 1);
+    QCOMPARE(quits.last().value(QStringLiteral("user")).toString(), kUser);
+    QCOMPARE(quits.last().value(QStringLiteral("outcome")).toString(), QStringLiteral("removed"));
+    QCOMPARE(w.ui.passwordEdit->text(), QString());
+    QVERIFY(w.platform.callsOf("unprotectSecret").empty());
 }
 
 void TestSignout::accountsFileGone_data() {

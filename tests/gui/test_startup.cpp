@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -72,6 +74,7 @@ private slots:
     void closeWithoutOpenVpnEndsPingAndSendsNothing();
     void closeWithOpenVpnSignsOutFirst();
     void closeLeavesAnotherProgramsOpenVpnAlone();
+    void machinePolicyShapesTheStartedWindow();
 
 private:
     std::unique_ptr<TempInstallRoot> m_root;
@@ -242,6 +245,29 @@ void TestStartup::closeLeavesAnotherProgramsOpenVpnAlone() {
     QCOMPARE(w.ui.userMessageLabel->text(), QString()); // no sign-out
     QVERIFY(m_platform.callsOf("endOwned").empty());
     QCOMPARE(m_platform.runningProcesses, std::vector<std::string>{openvpn});
+}
+
+// The start-up reads the machine policy before it loads the settings: the window opens in the
+// preset language, with the region fixed and the remember box disabled, and saves the preset.
+void TestStartup::machinePolicyShapesTheStartedWindow() {
+    platform::PolicyValue english;
+    english.text = "en";
+    platform::PolicyValue one;
+    one.kind = platform::PolicyValue::Kind::Number;
+    one.number = 1;
+    m_platform.machinePolicy.values = {
+        {"Language", english}, {"Region", one}, {"ForbidRememberPassword", one}};
+    const auto restore = qScopeGuard([this] { m_platform.machinePolicy = {}; });
+    StartedWindow w(m_platform);
+    QVERIFY(w.ui.englishRadio->isChecked());
+    QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+    QCOMPARE(w.ui.regionCombo->currentIndex(), 1);
+    QVERIFY(!w.ui.regionCombo->isEnabled());
+    QVERIFY(!w.ui.rememberPasswordCheck->isEnabled());
+    QVERIFY(!w.ui.rememberPasswordCheck->isChecked());
+    QVERIFY(w.ui.groupCombo->isEnabled());
+    const QByteArray saved = readFile(QStringLiteral("Parameter/path.json"));
+    QVERIFY2(saved.endsWith("\"language\": false}]"), saved.constData());
 }
 
 QTEST_MAIN(TestStartup)

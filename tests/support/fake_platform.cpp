@@ -165,6 +165,12 @@ platform::Result<std::string> FakePlatform::classesRootDefaultValue(const std::s
     return platform::Result<std::string>::success(it->second);
 }
 
+platform::MachinePolicyRead FakePlatform::readMachinePolicy() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("readMachinePolicy", {});
+    return machinePolicy;
+}
+
 std::string FakePlatform::protectedFor(const std::string& plain, const std::string& account) {
     return kProtectedPrefix + account + ":" + std::string(plain.rbegin(), plain.rend());
 }

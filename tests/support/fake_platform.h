@@ -29,6 +29,7 @@ public:
     bool startedProgramsRun = true;
     bool endRemovesProcesses = true;
     std::map<std::string, std::string> registry; // sub key -> default value
+    platform::MachinePolicyRead machinePolicy;   // what readMachinePolicy answers
     std::vector<std::string> pingOutputs;        // one per call, the last one repeats
     bool pingFails = false;
     bool protectionFails = false;
@@ -57,6 +58,7 @@ public:
                        const std::string& workingFolder) override;
     std::unique_ptr<platform::InstanceClaim> claimSingleInstance() override;
     platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    platform::MachinePolicyRead readMachinePolicy() override;
     platform::Result<std::string> protectSecret(const std::string& plain) override;
     platform::Result<std::string> unprotectSecret(const std::string& protectedText) override;
     platform::Result<std::string> runPing(const std::string& address) override;

@@ -30,6 +30,7 @@ public:
     platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
         return m_fake.classesRootDefaultValue(subKey);
     }
+    platform::MachinePolicyRead readMachinePolicy() override { return m_fake.readMachinePolicy(); }
     platform::Result<std::string> protectSecret(const std::string& plain) override {
         return m_fake.protectSecret(plain);
     }
