@@ -10,12 +10,20 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 class MainWindowUi;
 class MainWindow;
 class QTimer;
 class QThread;
 class SavedAccountsForm;
+
+// What the user answered when the proxy asked for a login.
+struct ProxyLoginAnswer {
+    ProxyCredentials credentials;
+    bool remember = false; // keep it, protected, for the next runs
+};
 
 // The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
 struct WindowParts {
@@ -24,6 +32,9 @@ struct WindowParts {
     SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
     bool chinese = true;                        // the captions are Chinese (false: English)
     bool passwordShown = true;                  // the password field shows its text
+    // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
+    // when the user declined. Unset: nobody is asked.
+    std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;
 };
 
 // Where the three outside tools are installed, as the user set them or the start-up found them.
@@ -62,6 +73,9 @@ struct TunnelState {
     QTimer* connectProgressTimer = nullptr; // the 1-second connect-progress tick
     QTimer* statusPollTimer = nullptr;      // the pending status poll (lives on the poll thread)
     QThread* heartbeatThread = nullptr;
+    // The last start went direct because its profile is UDP, while the service is reached through a
+    // proxy: a start that fails says that UDP cannot pass the proxy.
+    bool udpBesideProxy = false;
 };
 
 // The state of one run, grouped by the part of the program that writes it, with the services every

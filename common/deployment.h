@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proxy.h"
+
 #include <QString>
 #include <array>
 
@@ -19,4 +21,5 @@ struct DeploymentSettings {
     std::array<RegionEndpoint, kRegionCount> regions;
     quint16 servicePort = 8092;
     QString tunnelServerAddress = QStringLiteral("10.8.0.1");
+    ProxySetting proxy; // how the service and the tunnel reach the outside
 };

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "deployment.h"
+#include "proxy.h"
 #include "service_endpoint.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // The account a login was made with.
@@ -39,6 +41,13 @@ struct LoginSession {
     QString serviceAddress;              // the service of the region chosen last
     std::optional<LoginAccount> account; // set once a login's device list has come
     ProvisionedFiles provisionedFiles;
+    // The proxy the login chose, shared with every exchange it makes and with the tunnel start.
+    std::shared_ptr<ProxyState> proxy = std::make_shared<ProxyState>();
+    // The proxy login written for the tunnel beside the provisioned files; empty when none is.
+    QString proxyLoginFile;
+
+    // Every credential file this login wrote: the provisioned files and the tunnel's proxy login.
+    QStringList credentialFiles() const { return provisionedFiles.inFetchOrder() << proxyLoginFile; }
 
     // Chooses the service of region `index` for the exchanges that follow; false, keeping the one
     // chosen before, for an index outside the region table.
@@ -52,6 +61,6 @@ struct LoginSession {
     // The service chosen last.
     ServiceEndpoint service(const DeploymentSettings& deployment, const QString& installRoot,
                             std::chrono::milliseconds limit) const {
-        return ServiceEndpoint{serviceAddress, deployment, installRoot, limit};
+        return ServiceEndpoint{serviceAddress, deployment, installRoot, limit, proxy};
     }
 };

@@ -7,6 +7,7 @@
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "login_proxy.h"
 #include "main_window_ui.h"
 #include "message_sink.h"
 #include "openvpn.h"
@@ -62,7 +63,8 @@ void signOut(AppContext& ctx) {
     }
     const login_core::SignOutAccount& account = read.account;
 
-    if (!deleteProvisionedFiles(ctx.session.provisionedFiles.inFetchOrder())) {
+    if (!deleteProvisionedFiles(ctx.session.provisionedFiles.inFetchOrder()) ||
+        !login_proxy::removeTunnelLogin(ctx)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }

@@ -1,6 +1,7 @@
 #include "deployment_settings.h"
 
 #include "app_log.h"
+#include "proxy_choice.h"
 #include "service_log_lines.h"
 
 #include <QDir>
@@ -125,8 +126,9 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
             QStringLiteral("not valid JSON at byte %1").arg(static_cast<qulonglong>(*parseErrorAt)));
     if (!root.is_object())
         return failed(QStringLiteral("the top level must be an object"));
-    if (!checkKeys(root, {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress")},
-                   QStringLiteral("the top level"), &why))
+    if (!checkKeys(
+            root, {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress"), QStringLiteral("proxy")},
+            QStringLiteral("the top level"), &why))
         return failed(why);
 
     const auto regions = root.find("regions");
@@ -147,6 +149,12 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
     if (!isDottedIpv4(result.tunnelServerAddress))
         return failed(QStringLiteral("tunnel server address \"%1\" is not dotted IPv4")
                           .arg(result.tunnelServerAddress));
+
+    QString proxy;
+    if (!readString(root, "proxy", proxy, &why))
+        return failed(why);
+    if (!proxy.isNull() && !proxy_choice::parseProxySetting(proxy, result.proxy, &why))
+        return failed(why);
 
     settings = result;
     return true;

@@ -43,7 +43,7 @@ void killStep(AppContext& ctx) {
         consoleDiagnostic("killcmd error");
 }
 
-StartCommand startCommand(const QString& installRoot, const QString& root) {
+StartCommand startCommand(const QString& installRoot, const QString& root, const QString& proxyOptions) {
     StartCommand cmd;
     const QDir install(installRoot.isEmpty() ? QDir::currentPath() : installRoot);
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
@@ -51,13 +51,16 @@ StartCommand startCommand(const QString& installRoot, const QString& root) {
     cmd.configPath = forwardSlashes(vpnRoot.absoluteFilePath(QStringLiteral("config/client.ovpn")));
     cmd.executable = QDir::toNativeSeparators(
         vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
-    cmd.parameters = QStringLiteral("--log-append \"%1\" --config \"%2\"").arg(cmd.logPath, cmd.configPath);
+    cmd.parameters = QStringLiteral("--log-append \"%1\" ").arg(cmd.logPath);
+    if (!proxyOptions.isEmpty())
+        cmd.parameters += proxyOptions + QLatin1Char(' ');
+    cmd.parameters += QStringLiteral("--config \"%1\"").arg(cmd.configPath);
     cmd.workingFolder = QDir::toNativeSeparators(install.absolutePath());
     return cmd;
 }
 
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
-    const StartCommand cmd = startCommand(ctx.installRoot, root);
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, const QString& proxyOptions) {
+    const StartCommand cmd = startCommand(ctx.installRoot, root, proxyOptions);
     try {
         killStep(ctx);
     } catch (const std::exception&) {

@@ -1,0 +1,33 @@
+#pragma once
+
+// The login's part in reaching the service through a proxy: choosing it, asking the user for the
+// proxy's login once when it answers 407, writing that login for the tunnel, and the message that
+// says what the proxy did.
+
+class QLabel;
+struct AppContext;
+
+namespace login_proxy {
+
+// Chooses the proxy of this login (the deployment's, none, or the system's) and says in PLR.log
+// which one it is. A login already given for the same proxy in this run stays; otherwise the
+// remembered one for it, or the one the system's setting carries, is taken.
+void chooseForLogin(AppContext& ctx);
+
+// After a provisioning that failed because the proxy asked for a login (or refused the one given):
+// asks the user, once, and keeps the answer for the run (and, when the user asks to remember it,
+// protected in "Parameter/proxy.json"). True when there is a login to try again with.
+bool askAfterRefusal(AppContext& ctx);
+
+// Adds to `label` what the proxy did, when the last exchange failed at the proxy.
+void explainFailure(AppContext& ctx, QLabel* label);
+
+// Writes the proxy login for the tunnel into a file only administrators may read, beside the
+// provisioned files, when the login goes through a proxy with a login; removes a stale one
+// otherwise. The file is in `ctx.session.proxyLoginFile` (empty when there is none).
+void writeTunnelLogin(AppContext& ctx);
+
+// Deletes the tunnel's proxy login file, if there is one. False when it stays.
+bool removeTunnelLogin(AppContext& ctx);
+
+} // namespace login_proxy
