@@ -97,8 +97,8 @@ FunctionEnd
 
 ; The credential files a copy of the program wrote and did not delete (it ended without signing
 ; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF). Only files with a
-; credential file's extension in a folder named "config", named by a drive path without "..", are
-; deleted, whatever else the list might hold.
+; credential file's extension, or the tunnel's proxy login "http-proxy-auth.txt", in a folder named
+; "config", named by a drive path without "..", are deleted, whatever else the list might hold.
 Function un.RemoveLeftCredentials
     ClearErrors
     FileOpen $4 "$INSTDIR\Parameter\credentials.lst" r
@@ -115,6 +115,7 @@ Function un.RemoveLeftCredentials
         ${GetParent} $5 $7
         ${GetFileName} $7 $7
         ${GetFileExt} $5 $8
+        ${GetFileName} $5 $R3
         StrLen $9 $5
         StrCpy $R0 0
         ${For} $R1 0 $9
@@ -127,6 +128,7 @@ Function un.RemoveLeftCredentials
             ${If} $8 == "crt"
             ${OrIf} $8 == "key"
             ${OrIf} $8 == "ovpn"
+            ${OrIf} $R3 == "http-proxy-auth.txt"
                 Delete $5
             ${EndIf}
         ${EndIf}

@@ -98,6 +98,7 @@ void login(AppContext& ctx) {
         // A proxy that asks for a login gets one try with what the user gives.
         if (!provision() && !(login_proxy::askAfterRefusal(ctx) && provision())) {
             login_proxy::explainFailure(ctx, ui.loginMessageLabel);
+            login_proxy::dropRefusedLogin(ctx);
             // The tunnel's proxy login of an earlier login goes with this failed one.
             if (!ctx.session.proxyLoginFile.isEmpty() && login_proxy::removeTunnelLogin(ctx))
                 credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());

@@ -22,15 +22,13 @@ inline constexpr MessagePair kOpenParameterFileFailed{"打开 Parameter 文件�
                                                       "Open Parameter File Failed!"};
 inline constexpr MessagePair kRemoveFileError{"删除文件错误!", "Remove File Error!"};
 
-// What the proxy did, shown after the message of the exchange that failed; %1 is its host:port.
-inline constexpr MessagePair kProxyUnreachable{"无法连接代理服务器 %1",
-                                               "The proxy server %1 cannot be reached"};
-inline constexpr MessagePair kProxyLoginRequired{"代理服务器 %1 要求登录",
-                                                 "The proxy server %1 asks for a login"};
-inline constexpr MessagePair kProxyLoginRefused{"代理服务器 %1 拒绝了用户名或密码",
-                                                "The proxy server %1 refused the user name or password"};
-inline constexpr MessagePair kProxyRefusedService{
-    "代理服务器 %1 不允许连接到服务器", "The proxy server %1 does not allow the connection to the server"};
+// What the proxy did, shown on a line of its own under the message of the exchange that failed; %1
+// is the proxy's host:port.
+inline constexpr MessagePair kProxyUnreachable{"无法连接代理服务器 %1", "Proxy %1 cannot be reached"};
+inline constexpr MessagePair kProxyLoginRequired{"代理服务器 %1 要求登录", "Proxy %1 asks for a login"};
+inline constexpr MessagePair kProxyLoginRefused{"代理服务器 %1 拒绝了登录", "Proxy %1 refused the login"};
+inline constexpr MessagePair kProxyRefusedService{"代理服务器 %1 拒绝连接服务器",
+                                                  "Proxy %1 refuses the server"};
 
 // Log lines.
 inline constexpr const char* kLogOpenParameterFileFailed = "打开 Parameter 文件失败!";

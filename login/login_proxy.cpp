@@ -98,7 +98,7 @@ void explainFailure(AppContext& ctx, QLabel* label) {
         break;
     }
     const QString explanation = pick(*message, ctx.window.chinese).arg(proxy.server.hostAndPort());
-    label->setText(label->text().isEmpty() ? explanation : label->text() + QLatin1Char(' ') + explanation);
+    label->setText(label->text().isEmpty() ? explanation : label->text() + QLatin1Char('\n') + explanation);
 }
 
 void writeTunnelLogin(AppContext& ctx) {
@@ -119,6 +119,12 @@ void writeTunnelLogin(AppContext& ctx) {
         return;
     }
     ctx.session.proxyLoginFile = path;
+}
+
+void dropRefusedLogin(AppContext& ctx) {
+    ProxyState& proxy = *ctx.session.proxy;
+    if (proxy.lastFailure == ProxyState::Failure::CredentialsRefused)
+        proxy.credentials.reset();
 }
 
 bool removeTunnelLogin(AppContext& ctx) {

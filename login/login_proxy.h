@@ -19,8 +19,13 @@ void chooseForLogin(AppContext& ctx);
 // protected in "Parameter/proxy.json"). True when there is a login to try again with.
 bool askAfterRefusal(AppContext& ctx);
 
-// Adds to `label` what the proxy did, when the last exchange failed at the proxy.
+// Adds to `label`, on a line of its own, what the proxy did, when the last exchange failed at the
+// proxy.
 void explainFailure(AppContext& ctx, QLabel* label);
+
+// Forgets, for this run, a proxy login that the proxy refused, so that the next login asks again
+// rather than trying it once more.
+void dropRefusedLogin(AppContext& ctx);
 
 // Writes the proxy login for the tunnel into a file only administrators may read, beside the
 // provisioned files, when the login goes through a proxy with a login; removes a stale one

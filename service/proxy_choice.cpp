@@ -9,12 +9,15 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 namespace proxy_choice {
 namespace {
+
+constexpr qint64 kLookupPollMs = 20;
 
 bool failed(QString* error, const QString& why) {
     if (error)
@@ -149,7 +152,15 @@ Choice choose(const ProxySetting& setting, platform::Platform& platform, const Q
         lookup->result = platform.systemProxyFor(address);
         lookup->done = true;
     }).detach();
-    if (!step_wait::until([&lookup] { return lookup->done.load(); }, QDeadlineTimer(limit))) {
+    // Nothing wakes the waiting loop when the lookup ends, so the wait looks again every few
+    // milliseconds.
+    const QDeadlineTimer deadline(limit);
+    const auto finished = [&lookup] {
+        return lookup->done.load();
+    };
+    while (!finished() && !deadline.hasExpired())
+        step_wait::until(finished, QDeadlineTimer(std::min<qint64>(kLookupPollMs, deadline.remainingTime())));
+    if (!finished()) {
         choice.error = QStringLiteral("the system's proxy setting did not come in time");
         return choice;
     }

@@ -153,8 +153,10 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         if (proxy && proxy->server.isSet()) {
             proxy->lastFailure = proxyFailureOf(m_socket->error(), proxy->credentials.has_value());
-            return failed(QStringLiteral("through the proxy %1: %2")
-                              .arg(proxy->server.hostAndPort(), m_socket->errorString()));
+            const bool refused = proxy->lastFailure == ProxyState::Failure::CredentialsRefused;
+            return failed(QStringLiteral("through the proxy %1: %2%3")
+                              .arg(proxy->server.hostAndPort(), m_socket->errorString(),
+                                   refused ? QStringLiteral(" (the login given was refused)") : QString()));
         }
         return failed(m_socket->errorString());
     }

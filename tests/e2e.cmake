@@ -68,7 +68,10 @@ if(TARGET PellucorViewer AND TARGET region-service)
     # The tunnel's server with a certificate of another CA: the real client refuses it.
     add_e2e_test(NAME test_e2e_vpn_wrong_ca COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_vpn_wrong_ca.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
-    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca PROPERTIES
+    # Behind a company proxy (squid with Basic authentication, direct connections dropped by nft).
+    add_e2e_test(NAME test_e2e_proxy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_proxy.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_proxy PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
