@@ -46,4 +46,6 @@ struct ProxyState {
     ProxyServer server;                          // unset: direct connections
     std::optional<ProxyCredentials> credentials; // for Basic; without, the system's own login is tried
     Failure lastFailure = Failure::None;
+    bool rememberOnceAccepted =
+        false; // the user asked to remember `credentials`; done once the proxy takes them
 };

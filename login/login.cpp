@@ -105,6 +105,7 @@ void login(AppContext& ctx) {
             endLogin(ctx);
             return;
         }
+        login_proxy::rememberAcceptedLogin(ctx);
         login_proxy::writeTunnelLogin(ctx);
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.

@@ -70,12 +70,19 @@ bool askAfterRefusal(AppContext& ctx) {
     if (!answer || !fitsLoginFile(answer->credentials))
         return false;
     proxy.credentials = answer->credentials;
-    if (answer->remember) {
-        QString why;
-        if (!proxy_login_store::save(ctx.platform, ctx.installRoot, proxy.server, answer->credentials, &why))
-            ctx.log.warning(QString::fromUtf8(msg::kLogProxyLoginNotSaved).arg(why));
-    }
+    proxy.rememberOnceAccepted = answer->remember;
     return true;
+}
+
+void rememberAcceptedLogin(AppContext& ctx) {
+    ProxyState& proxy = *ctx.session.proxy;
+    if (!proxy.rememberOnceAccepted)
+        return;
+    proxy.rememberOnceAccepted = false;
+    QString why;
+    if (!proxy.credentials ||
+        !proxy_login_store::save(ctx.platform, ctx.installRoot, proxy.server, *proxy.credentials, &why))
+        ctx.log.warning(QString::fromUtf8(msg::kLogProxyLoginNotSaved).arg(why));
 }
 
 void explainFailure(AppContext& ctx, QLabel* label) {
@@ -123,6 +130,7 @@ void writeTunnelLogin(AppContext& ctx) {
 
 void dropRefusedLogin(AppContext& ctx) {
     ProxyState& proxy = *ctx.session.proxy;
+    proxy.rememberOnceAccepted = false;
     if (proxy.lastFailure == ProxyState::Failure::CredentialsRefused)
         proxy.credentials.reset();
 }

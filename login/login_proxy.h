@@ -15,16 +15,20 @@ namespace login_proxy {
 void chooseForLogin(AppContext& ctx);
 
 // After a provisioning that failed because the proxy asked for a login (or refused the one given):
-// asks the user, once, and keeps the answer for the run (and, when the user asks to remember it,
-// protected in "Parameter/proxy.json"). True when there is a login to try again with.
+// asks the user, once, and keeps the answer for the run. True when there is a login to try again
+// with.
 bool askAfterRefusal(AppContext& ctx);
+
+// After the proxy took the login the user gave: when the user asked to remember it, keeps it
+// protected in "Parameter/proxy.json". A login the proxy refused is never remembered.
+void rememberAcceptedLogin(AppContext& ctx);
 
 // Adds to `label`, on a line of its own, what the proxy did, when the last exchange failed at the
 // proxy.
 void explainFailure(AppContext& ctx, QLabel* label);
 
-// Forgets, for this run, a proxy login that the proxy refused, so that the next login asks again
-// rather than trying it once more.
+// After a failed login: forgets, for this run, a proxy login that the proxy refused, so that the
+// next login asks again rather than trying it once more, and never remembers it.
 void dropRefusedLogin(AppContext& ctx);
 
 // Writes the proxy login for the tunnel into a file only administrators may read, beside the

@@ -66,6 +66,38 @@ bool automaticProxyFor(const std::wstring& url, LPCWSTR scriptUrl, bool detect, 
     return true;
 }
 
+const wchar_t* const kInternetSettings = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+std::wstring userSettingText(const wchar_t* name) {
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size < sizeof(wchar_t))
+        return {};
+    std::wstring text(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, text.data(),
+                     &size) != ERROR_SUCCESS)
+        return {};
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+// The manual proxy as the Internet settings keep it in their own values (ProxyEnable, ProxyServer,
+// ProxyOverride), which is what WinINet reads and what policies and deployment scripts set. WinHTTP's
+// view of the user's settings comes from the settings page's binary record, which such tools do not
+// write; false when the values name no proxy.
+bool userSettingProxy(std::string& proxy, std::string& bypass) {
+    DWORD enabled = 0;
+    DWORD size = sizeof enabled;
+    if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, L"ProxyEnable", RRF_RT_REG_DWORD, nullptr,
+                     &enabled, &size) != ERROR_SUCCESS ||
+        enabled == 0)
+        return false;
+    proxy = toUtf8(userSettingText(L"ProxyServer"));
+    bypass = toUtf8(userSettingText(L"ProxyOverride"));
+    return !proxy.empty();
+}
+
 } // namespace
 
 Result<std::string> systemProxyFor(const std::string& url) {
@@ -80,6 +112,8 @@ Result<std::string> systemProxyFor(const std::string& url) {
         GlobalText scriptUrl(user.lpszAutoConfigUrl);
         GlobalText manual(user.lpszProxy);
         GlobalText manualBypass(user.lpszProxyBypass);
+        // Detection (on by default) that finds no script falls back to the manual settings, as
+        // WinINet does.
         std::string proxy;
         if ((user.fAutoDetect || !scriptUrl.empty()) &&
             automaticProxyFor(wideUrl, scriptUrl.empty() ? nullptr : scriptUrl.get(),
@@ -88,9 +122,12 @@ Result<std::string> systemProxyFor(const std::string& url) {
         if (!manual.empty())
             return Result<std::string>::success(
                 bypassedByWindowsList(host, manualBypass.utf8()) ? std::string() : manual.utf8());
-        if (user.fAutoDetect || !scriptUrl.empty())
-            return Result<std::string>::success({}); // a configuration that gives nothing: direct
     }
+    std::string settingProxy;
+    std::string settingBypass;
+    if (userSettingProxy(settingProxy, settingBypass))
+        return Result<std::string>::success(bypassedByWindowsList(host, settingBypass) ? std::string()
+                                                                                       : settingProxy);
 
     WINHTTP_PROXY_INFO machine{};
     if (!WinHttpGetDefaultProxyConfiguration(&machine))

@@ -4,7 +4,7 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 # A demo data folder, region-service as a child process, a client context per case.
-add_library(pellucor_service_test_harness STATIC unit/service_harness.cpp unit/service_harness.h)
+add_library(pellucor_service_test_harness STATIC unit/service_harness.cpp unit/service_harness.h unit/connect_proxy.h)
 target_include_directories(pellucor_service_test_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 target_link_libraries(pellucor_service_test_harness
     PUBLIC pellucor_service pellucor_test_support Qt5::Test

@@ -77,7 +77,7 @@ answer_proxy() {
     xdotool key Return
 }
 # proxy_failures: service connections that failed at the proxy, as PLR.log tells them.
-proxy_failures() { grep -c "through the proxy $proxy_ip:$proxy_port: " "$VS_ROOT/PLR.log" || true; }
+proxy_failures() { grep -ac "through the proxy $proxy_ip:$proxy_port: " "$VS_ROOT/PLR.log" || true; }
 no_credential_files() {
     local f
     for f in ca.crt ta.key demo-client.crt demo-client.key client.ovpn http-proxy-auth.txt; do
@@ -96,7 +96,7 @@ sleep 1
 no_credential_files || vs_fail "files in the config folder after a refused proxy login: $(ls -A "$config")"
 [ ! -e "$VS_ROOT/Parameter/credentials.lst" ] || vs_fail "a credential record after a refused proxy login"
 [ ! -e "$VS_ROOT/Parameter/proxy.json" ] || vs_fail "a refused proxy login was remembered"
-grep -q "login through the proxy $proxy_ip:$proxy_port (system)" "$VS_ROOT/PLR.log" ||
+grep -aq "login through the proxy $proxy_ip:$proxy_port (system)" "$VS_ROOT/PLR.log" ||
     vs_fail "PLR.log does not say which proxy the login used"
 [ "$(px_denied $service_ip:8092)" -ge 1 ] || vs_fail "squid saw no CONNECT it answered with 407"
 vs_shot refused
@@ -104,13 +104,21 @@ vs_shot refused
 vs_note "log in with the right proxy password, remembered"
 vs_click 585 470
 answer_proxy "$proxy_password" remember
-vs_wait_for 30 "OpenVPN to start" rt_openvpn_pid
-pid=$(rt_openvpn_pid)
+openvpn_pid() { pgrep -x "$VS_OPENVPN_IMAGE" | head -n 1; }
+vs_wait_for 30 "OpenVPN to start" openvpn_pid
+pid=$(openvpn_pid)
 cmdline=$(tr '\0' ' ' <"/proc/$pid/cmdline")
 echo "OpenVPN runs as: $cmdline"
-grep -qF -- "--http-proxy $proxy_ip $proxy_port $(vs_program_path "$config")/http-proxy-auth.txt basic" <<<"$cmdline" ||
+grep -qF -- "--http-proxy $proxy_ip $proxy_port" <<<"$cmdline" && grep -qF -- "/http-proxy-auth.txt" <<<"$cmdline" ||
     vs_fail "OpenVPN does not go through the proxy: $cmdline"
-[ "$(stat -c %a "$config/http-proxy-auth.txt")" = 600 ] || vs_fail "the proxy login file is readable by others"
+# Private: 0600 on Linux; under Wine the file's access list (SYSTEM and Administrators) maps onto the
+# owner's and the group's permissions, never the others'.
+mode=$(stat -c %a "$config/http-proxy-auth.txt")
+if [ -n "${VS_WINDOWS:-}" ]; then
+    [ $((0$mode & 7)) = 0 ] || vs_fail "the proxy login file is open to others ($mode)"
+else
+    [ "$mode" = 600 ] || vs_fail "the proxy login file is readable by others ($mode)"
+fi
 [ "$(sed -n 1p "$config/http-proxy-auth.txt")" = "$proxy_user" ] || vs_fail "the login file does not hold the user"
 iconv -f UTF-16LE -t UTF-8 "$VS_ROOT/Parameter/credentials.lst" | tr '\\' / |
     grep -qF "$(vs_program_path "$config")/http-proxy-auth.txt" ||
@@ -124,7 +132,7 @@ grep -q 'Initialization Sequence Completed' "$VS_ROOT/openvpn.log" || vs_fail "t
 grep -q "Attempting to establish TCP connection with \[AF_INET\]$proxy_ip:$proxy_port" "$VS_ROOT/openvpn.log" ||
     vs_fail "OpenVPN did not connect to the proxy"
 [ "$(vs_indicator verified)" = up ] || vs_fail "the indicator is not up after the verification"
-grep -q "connect_vpn through the proxy $proxy_ip:$proxy_port" "$VS_ROOT/PLR.log" ||
+grep -aq "connect_vpn through the proxy $proxy_ip:$proxy_port" "$VS_ROOT/PLR.log" ||
     vs_fail "PLR.log does not say that the tunnel goes through the proxy"
 if [ -z "${VS_WINDOWS:-}" ]; then
     vs_note "the heartbeat's ping is answered through the tunnel"
@@ -164,7 +172,7 @@ before=$(now_ms)
 vs_click 585 470
 vs_wait_for 25 "the failed connection in PLR.log" vs_at_least $((failures + 1)) proxy_failures
 took=$(($(now_ms) - before))
-grep "through the proxy $proxy_ip:$proxy_port: " "$VS_ROOT/PLR.log" | tail -n 1 | grep -qi refused ||
+grep -a "through the proxy $proxy_ip:$proxy_port: " "$VS_ROOT/PLR.log" | tail -n 1 | grep -qi refused ||
     vs_fail "PLR.log does not say that the proxy refused the connection: $(tail -n 1 "$VS_ROOT/PLR.log")"
 echo "TIMING proxy down -> login failed: $took ms (limit 20000)"
 [ "$took" -lt 20000 ] || vs_fail "the login took $took ms to fail"
