@@ -5,7 +5,8 @@
 # computer is set to use the proxy as the system says (Linux: https_proxy; Windows under Wine: the
 # user's Internet settings, ProxyEnable and ProxyServer), and the program:
 #   - asks for the proxy's login when the proxy answers 407, once: a wrong password gives the
-#     message, nothing is provisioned and nothing stays behind;
+#     message, nothing is provisioned and nothing stays behind (not even the login, though the user
+#     asked to remember it);
 #   - with the right login (remembered, protected), logs in, fetches the devices, starts OpenVPN with
 #     --http-proxy and a private login file, and the tunnel comes up (the heartbeat's ping answered
 #     through it on Linux; Wine has no tunnel device, so there the verification alone);
@@ -88,7 +89,8 @@ no_credential_files() {
 vs_note "log in with a wrong proxy password: the message, nothing provisioned, nothing left"
 rt_fill_form
 rt_press_login
-answer_proxy "$wrong_password"
+# Asked to remember it: a login the proxy refuses is never kept.
+answer_proxy "$wrong_password" remember
 vs_wait_for 25 "the proxy to refuse the login" vs_at_least 2 proxy_failures
 sleep 1
 [ -z "$(proxy_dialog)" ] || vs_fail "the program asked a second time"

@@ -17,12 +17,27 @@
 using platform::bypassedByNoProxy;
 using platform::bypassedByWindowsList;
 
+namespace {
+
+struct ExemptionRow {
+    const char* host;
+    const char* list;
+    bool exempt;
+};
+
+template <size_t N>
+void checkExemptions(const ExemptionRow (&rows)[N],
+                     bool (*bypassed)(const std::string&, const std::string&)) {
+    for (const ExemptionRow& row : rows) {
+        minitest::Context context(std::string(row.host) + " in " + minitest::show(row.list));
+        CHECK_EQ(bypassed(row.host, row.list), row.exempt);
+    }
+}
+
+} // namespace
+
 TEST_CASE(no_proxy_lists_exempt_what_they_name) {
-    const struct {
-        const char* host;
-        const char* list;
-        bool exempt;
-    } rows[] = {
+    const ExemptionRow rows[] = {
         {"127.0.0.1", "", false},
         {"127.0.0.1", "*", true},
         {"127.0.0.1", "localhost,127.0.0.1", true},
@@ -40,18 +55,11 @@ TEST_CASE(no_proxy_lists_exempt_what_they_name) {
         {"corp.example", "corp.example:8092", true},
         {"region.corp.example", "other.example,,", false},
     };
-    for (const auto& row : rows) {
-        minitest::Context context(std::string(row.host) + " in " + minitest::show(row.list));
-        CHECK_EQ(bypassedByNoProxy(row.host, row.list), row.exempt);
-    }
+    checkExemptions(rows, &bypassedByNoProxy);
 }
 
 TEST_CASE(windows_bypass_lists_take_wildcards_and_local) {
-    const struct {
-        const char* host;
-        const char* list;
-        bool exempt;
-    } rows[] = {
+    const ExemptionRow rows[] = {
         {"127.0.0.1", "", false},
         {"127.0.0.1", "127.*", true},
         {"203.0.113.7", "127.*;10.*", false},
@@ -64,10 +72,7 @@ TEST_CASE(windows_bypass_lists_take_wildcards_and_local) {
         {"203.0.113.77", "203.0.113.?", false},
         {"203.0.113.7", "a.example 203.0.113.7", true},
     };
-    for (const auto& row : rows) {
-        minitest::Context context(std::string(row.host) + " in " + minitest::show(row.list));
-        CHECK_EQ(bypassedByWindowsList(row.host, row.list), row.exempt);
-    }
+    checkExemptions(rows, &bypassedByWindowsList);
 }
 
 TEST_CASE(the_host_of_a_service_address) {
