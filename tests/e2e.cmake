@@ -40,7 +40,7 @@ add_e2e_test(NAME test_netlab_teardown COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/t
 # holds a display and the tunnel verification's fixed waits, which a busy machine stretches.
 if(TARGET PellucorViewer AND TARGET region-service)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_focus_readable
-                 test_e2e_own_processes test_e2e_display_scales)
+                 test_e2e_own_processes test_e2e_display_scales test_e2e_screen_reader test_e2e_keyboard_session)
         add_e2e_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 600)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
@@ -93,7 +93,7 @@ set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
-                 test_e2e_vpn_wrong_ca test_e2e_proxy)
+                 test_e2e_vpn_wrong_ca test_e2e_keyboard_session test_e2e_proxy)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
@@ -121,7 +121,8 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
         TIMEOUT 60)
     set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
-        test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows test_e2e_proxy_windows
+        test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
+        test_e2e_keyboard_session_windows test_e2e_proxy_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)

@@ -9,6 +9,9 @@
 #include "saved_accounts_form.h"
 #include "temp_install_root.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -63,6 +66,9 @@ private slots:
     void panelsHiddenAndDecoratedAfterStartUp();
     void storedEnglishIsAppliedWithoutRewritingTheChoice();
     void languageChoiceSurvivesARestart();
+    void languageButtonsSwitchThroughAssistiveTechnology_data();
+    void languageButtonsSwitchThroughAssistiveTechnology();
+    void escapeClosesThePanelOnTop();
     void closeWithoutOpenVpnEndsPingAndSendsNothing();
     void closeWithOpenVpnSignsOutFirst();
     void closeLeavesAnotherProgramsOpenVpnAlone();
@@ -147,6 +153,55 @@ void TestStartup::languageChoiceSurvivesARestart() {
     StartedWindow w(m_platform);
     QVERIFY(w.ui.chineseRadio->isChecked());
     QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
+}
+
+void TestStartup::languageButtonsSwitchThroughAssistiveTechnology_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("toggle, a screen reader's default") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+}
+// A screen reader toggles a radio button; for the language buttons that is their click, which
+// switches and saves the language (a toggle alone would change the check mark and nothing else).
+void TestStartup::languageButtonsSwitchThroughAssistiveTechnology() {
+    QFETCH(QString, action);
+    StartedWindow w(m_platform);
+    QAccessibleInterface* english = QAccessible::queryAccessibleInterface(w.ui.englishRadio);
+    QVERIFY(english && english->actionInterface());
+    QCOMPARE(english->role(), QAccessible::RadioButton);
+    QCOMPARE(english->text(QAccessible::Name), QString::fromUtf8("选择语种：English"));
+    QVERIFY(english->state().checkable && !english->state().checked);
+    QCOMPARE(english->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+
+    english->actionInterface()->doAction(action);
+    QVERIFY(w.ui.englishRadio->isChecked());
+    QVERIFY(english->state().checked);
+    QVERIFY(!w.ctx.window.chinese);
+    QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+    QCOMPARE(english->text(QAccessible::Name), QStringLiteral("Select language: English"));
+    QCOMPARE(w.ui.tunnelButton->accessibleName(), QStringLiteral("Connection panel"));
+    QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
+}
+
+// Escape answers the sign-out question with Cancel, and closes the connection panel as its button
+// does; with neither shown it does nothing.
+void TestStartup::escapeClosesThePanelOnTop() {
+    StartedWindow w(m_platform);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.ui.tabs->setCurrentWidget(w.ui.userTab);
+    w.ui.signOutButton->click();
+    QVERIFY(w.ui.signOutPanel->isVisible());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!w.ui.signOutPanel->isVisible());
+
+    w.ui.tunnelButton->click();
+    QVERIFY(w.ui.connectionPanel->isVisible());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!w.ui.connectionPanel->isVisible());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!w.ui.connectionPanel->isVisible() && !w.ui.signOutPanel->isVisible());
 }
 
 void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
