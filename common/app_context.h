@@ -35,7 +35,7 @@ struct WindowParts {
     // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
     // when the user declined. Unset: nobody is asked.
     std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;
-    std::optional<bool> tunnelShownUp;          // what the status indicator last showed, if anything
+    std::optional<bool> tunnelShownUp; // what the status indicator last showed, if anything
 };
 
 // Where the three outside tools are installed, as the user set them or the start-up found them.
