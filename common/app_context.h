@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 class MainWindowUi;
@@ -19,6 +20,12 @@ class QTimer;
 class QThread;
 class SavedAccountsForm;
 
+// What the user answered when the proxy asked for a login.
+struct ProxyLoginAnswer {
+    ProxyCredentials credentials;
+    bool remember = false; // keep it, protected, for the next runs
+};
+
 // The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
 struct WindowParts {
     MainWindow* main = nullptr;
@@ -26,7 +33,10 @@ struct WindowParts {
     SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
     bool chinese = true;                        // the captions are Chinese (false: English)
     bool passwordShown = true;                  // the password field shows its text
-    std::optional<bool> tunnelShownUp;          // what the status indicator last showed, if anything
+    // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
+    // when the user declined. Unset: nobody is asked.
+    std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;
+    std::optional<bool> tunnelShownUp; // what the status indicator last showed, if anything
 };
 
 // Where the three outside tools are installed, as the user set them or the start-up found them.
@@ -65,6 +75,9 @@ struct TunnelState {
     QTimer* connectProgressTimer = nullptr; // the 1-second connect-progress tick
     QTimer* statusPollTimer = nullptr;      // the pending status poll (lives on the poll thread)
     QThread* heartbeatThread = nullptr;
+    // The last start went direct because its profile is UDP, while the service is reached through a
+    // proxy: a start that fails says that UDP cannot pass the proxy.
+    bool udpBesideProxy = false;
 };
 
 // The state of one run, grouped by the part of the program that writes it, with the services every

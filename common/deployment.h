@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proxy.h"
+
 #include <QString>
 #include <array>
 
@@ -24,4 +26,5 @@ struct DeploymentSettings {
     // An HMI remote-access client needs the device networks only, so this is off unless the
     // deployment turns it on.
     bool fullTunnel = false;
+    ProxySetting proxy; // how the service and the tunnel reach the outside
 };

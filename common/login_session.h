@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deployment.h"
+#include "proxy.h"
 #include "service_endpoint.h"
 #include "written_file.h"
 
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // The account a login was made with.
@@ -55,6 +57,19 @@ struct LoginSession {
     QString serviceAddress;              // the service of the region chosen last
     std::optional<LoginAccount> account; // set once a login's device list has come
     ProvisionedFiles provisionedFiles;
+    // The proxy the login chose, shared with every exchange it makes and with the tunnel start.
+    std::shared_ptr<ProxyState> proxy = std::make_shared<ProxyState>();
+    // The proxy login written for the tunnel beside the provisioned files; no path when none is.
+    WrittenFile proxyLoginFile;
+
+    // Every credential file this login wrote, as written: the provisioned files and the tunnel's
+    // proxy login.
+    QList<WrittenFile> credentialFiles() const {
+        QList<WrittenFile> files = provisionedFiles.writtenInFetchOrder();
+        if (!proxyLoginFile.path.isEmpty())
+            files.append(proxyLoginFile);
+        return files;
+    }
 
     // Chooses the service of region `index` for the exchanges that follow; false, keeping the one
     // chosen before, for an index outside the region table.
@@ -68,6 +83,6 @@ struct LoginSession {
     // The service chosen last.
     ServiceEndpoint service(const DeploymentSettings& deployment, const QString& installRoot,
                             std::chrono::milliseconds limit) const {
-        return ServiceEndpoint{serviceAddress, deployment, installRoot, limit};
+        return ServiceEndpoint{serviceAddress, deployment, installRoot, limit, proxy};
     }
 };

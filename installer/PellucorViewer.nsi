@@ -135,10 +135,10 @@ FunctionEnd
 
 ; The credential files a copy of the program wrote and did not delete (it ended without signing
 ; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF, three lines a file: the
-; path, the size in bytes, the content's SHA-256). Only files with a credential file's extension in
-; a folder named "config", named by a drive path without "..", and still of the size the program
-; wrote, are deleted, whatever else the list might hold: another profile's file of the same name
-; written since is left alone.
+; path, the size in bytes, the content's SHA-256). Only files with a credential file's extension, or
+; the tunnel's proxy login "http-proxy-auth.txt", in a folder named "config", named by a drive path
+; without "..", and still of the size the program wrote, are deleted, whatever else the list might
+; hold: another profile's file of the same name written since is left alone.
 Function un.RemoveLeftCredentials
     ClearErrors
     FileOpen $4 "$INSTDIR\Parameter\credentials.lst" r
@@ -159,6 +159,7 @@ Function un.RemoveLeftCredentials
         ${GetParent} $5 $7
         ${GetFileName} $7 $7
         ${GetFileExt} $5 $8
+        ${GetFileName} $5 $R7
         StrLen $9 $5
         StrCpy $R0 0
         ${For} $R1 0 $9
@@ -180,6 +181,7 @@ Function un.RemoveLeftCredentials
             ${If} $8 == "crt"
             ${OrIf} $8 == "key"
             ${OrIf} $8 == "ovpn"
+            ${OrIf} $R7 == "http-proxy-auth.txt"
                 Delete $5
             ${EndIf}
         ${EndIf}

@@ -7,6 +7,7 @@
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "login_proxy.h"
 #include "main_window_ui.h"
 #include "message_sink.h"
 #include "openvpn.h"
@@ -70,7 +71,8 @@ void signOut(AppContext& ctx) {
             ctx.window.savedAccounts->passwordSavedThisRun(account.region, account.group, account.user)
                 .value_or(QString());
 
-    if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder())) {
+    if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder()) ||
+        !login_proxy::removeTunnelLogin(ctx)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }

@@ -163,6 +163,15 @@ public:
 
     // Opens a URL in the default web browser; only http and https addresses are opened.
     virtual bool openUrl(const std::string& url) = 0;
+
+    // The HTTP proxy the system is set to use for `url` (an https address), as the system spells it
+    // ("host:port", "http://user:password@host:port", or Windows' "https=host:port;http=host:port"),
+    // or an empty text for a direct connection. Windows: the user's Internet settings (an automatic
+    // configuration script or detection first, then the manual proxy less its exemptions), then the
+    // machine's WinHTTP setting. Linux: https_proxy, HTTPS_PROXY, http_proxy, HTTP_PROXY, less the
+    // hosts no_proxy (or NO_PROXY) exempts. Fetching and running a configuration script can take
+    // seconds: call it off the GUI thread. Safe from any thread.
+    virtual Result<std::string> systemProxyFor(const std::string& url) = 0;
 };
 
 // The backend of the system this program was built for.

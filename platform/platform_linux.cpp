@@ -10,10 +10,12 @@
 #include "linux_instance_claim.h"
 #include "linux_policy.h"
 #include "linux_processes.h"
+#include "linux_proxy.h"
 #include "linux_secret_store.h"
 #include "platform_util.h"
 
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include <sys/types.h>
@@ -114,6 +116,13 @@ bool LinuxPlatform::openUrl(const std::string& url) {
         return false;
     const std::string folder = linux_backend::currentDirectory();
     return linux_backend::spawnDetached({opener, url}, folder.empty() ? std::string("/") : folder);
+}
+
+Result<std::string> LinuxPlatform::systemProxyFor(const std::string& url) {
+    return linux_backend::environmentProxyFor(url, [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string();
+    });
 }
 
 std::unique_ptr<Platform> createSystemPlatform() {

@@ -13,6 +13,7 @@
 #include "windows_instance_claim.h"
 #include "windows_policy.h"
 #include "windows_processes.h"
+#include "windows_proxy.h"
 #include "windows_registry.h"
 #include "windows_secret_store.h"
 #include "windows_system.h"
@@ -127,6 +128,10 @@ public:
         const auto result = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
+    }
+
+    Result<std::string> systemProxyFor(const std::string& url) override {
+        return windows_backend::systemProxyFor(url);
     }
 
 private:

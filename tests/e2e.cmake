@@ -68,7 +68,10 @@ if(TARGET PellucorViewer AND TARGET region-service)
     # The tunnel's server with a certificate of another CA: the real client refuses it.
     add_e2e_test(NAME test_e2e_vpn_wrong_ca COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_vpn_wrong_ca.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 240)
-    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca PROPERTIES
+    # Behind a company proxy (squid with Basic authentication, direct connections dropped by nft).
+    add_e2e_test(NAME test_e2e_proxy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_proxy.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_proxy PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
@@ -90,7 +93,7 @@ set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
-                 test_e2e_vpn_wrong_ca test_e2e_keyboard_session)
+                 test_e2e_vpn_wrong_ca test_e2e_keyboard_session test_e2e_proxy)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
@@ -144,7 +147,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         TIMEOUT 60)
     list(APPEND windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
-        test_e2e_keyboard_session_windows
+        test_e2e_keyboard_session_windows test_e2e_proxy_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)

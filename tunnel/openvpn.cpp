@@ -45,7 +45,8 @@ void killStep(AppContext& ctx) {
         consoleDiagnostic("killcmd error");
 }
 
-StartCommand startCommand(const QString& installRoot, const QString& root, bool fullTunnel) {
+StartCommand startCommand(const QString& installRoot, const QString& root, bool fullTunnel,
+                          const QString& proxyOptions) {
     StartCommand cmd;
     const QDir install(installRoot.isEmpty() ? QDir::currentPath() : installRoot);
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
@@ -54,14 +55,17 @@ StartCommand startCommand(const QString& installRoot, const QString& root, bool 
     cmd.executable = QDir::toNativeSeparators(
         vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
     // The program's own options come before the configuration, so that it cannot override them.
-    cmd.parameters = QStringLiteral("--log-append \"%1\" %2 --config \"%3\"")
-                         .arg(cmd.logPath, openvpn_own_options::leadingOptions(fullTunnel), cmd.configPath);
+    cmd.parameters = QStringLiteral("--log-append \"%1\" %2 ")
+                         .arg(cmd.logPath, openvpn_own_options::leadingOptions(fullTunnel));
+    if (!proxyOptions.isEmpty())
+        cmd.parameters += proxyOptions + QLatin1Char(' ');
+    cmd.parameters += QStringLiteral("--config \"%1\"").arg(cmd.configPath);
     cmd.workingFolder = QDir::toNativeSeparators(install.absolutePath());
     return cmd;
 }
 
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
-    const StartCommand cmd = startCommand(ctx.installRoot, root, ctx.deployment.fullTunnel);
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, const QString& proxyOptions) {
+    const StartCommand cmd = startCommand(ctx.installRoot, root, ctx.deployment.fullTunnel, proxyOptions);
     try {
         killStep(ctx);
     } catch (const std::exception&) {

@@ -87,13 +87,15 @@ printf '[{"language": true}]' >"$dir/Parameter/path.json"
 # "config", a "..", and another profile's file written over the program's since (other size).
 vpn="$WINEPREFIX/drive_c/OpenVPN"
 mkdir -p "$vpn/config" "$vpn/other"
-for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt config/ta.key config/other.key other/ta.key; do
+for f in config/ca.crt config/demo.key config/client.ovpn config/http-proxy-auth.txt config/notes.txt config/ta.key \
+    config/other.key other/ta.key other/http-proxy-auth.txt; do
     echo x >"$vpn/$f"
 done
 echo 'another profile' >"$vpn/config/foreign.crt"
 x_sha=$(echo x | sha256sum | cut -d' ' -f1)
 for f in 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
-    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' \
+    'C:\OpenVPN\config\http-proxy-auth.txt' 'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' \
+    'C:\OpenVPN\other\http-proxy-auth.txt' 'C:\OpenVPN\config\..\config\ta.key' \
     'C:\OpenVPN\config\foreign.crt'; do
     printf '%s\r\n2\r\n%s\r\n' "$f" "$x_sha"
 done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
@@ -101,10 +103,10 @@ done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 "$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
 wait_until 90 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
 expect_closed "met by the uninstaller"
-for f in ca.crt demo.key client.ovpn; do
+for f in ca.crt demo.key client.ovpn http-proxy-auth.txt; do
     [ ! -e "$vpn/config/$f" ] || fail "the uninstaller left the credential file $f"
 done
-for f in config/notes.txt config/ta.key config/other.key other/ta.key; do
+for f in config/notes.txt config/ta.key config/other.key other/ta.key other/http-proxy-auth.txt; do
     [ -e "$vpn/$f" ] || fail "the uninstaller deleted $f, which the list did not name as a credential file"
 done
 [ -e "$vpn/config/foreign.crt" ] || fail "the uninstaller deleted another profile's file of a listed name"

@@ -110,7 +110,8 @@ vs_init() {
 # the PKI of a data folder made here (vs_lab makes the test's data with the same PKI), and exits
 # with its status. The Windows build always runs there; a test of the Linux build sets
 # VS_REAL_OPENVPN=1 for it (Debian's OpenVPN instead of the stand-in). VS_LAB_SERVER_CA=other gives
-# the server a certificate of another CA than the one the clients are handed.
+# the server a certificate of another CA than the one the clients are handed; VS_LAB_SERVER_EXTRA
+# holds lines added to the server's configuration (e.g. "proto tcp-server").
 vs_run_in_lab() {
     local script=$1 reason lab status=0
     shift
@@ -126,6 +127,7 @@ vs_run_in_lab() {
     else
         cp "$lab/pki/server.crt" "$lab/pki/server.key" "$lab/server/"
     fi
+    [ -z "${VS_LAB_SERVER_EXTRA:-}" ] || printf '%s\n' "$VS_LAB_SERVER_EXTRA" >"$lab/server/server-extra.conf"
     VS_LAB_DATA=$lab "$VS_SRC/scripts/netlab" run --pki "$lab/server" -- bash "$script" "$@" || status=$?
     rm -rf "$lab"
     exit $status

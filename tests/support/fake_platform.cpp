@@ -224,3 +224,11 @@ bool FakePlatform::openUrl(const std::string& url) {
     record("openUrl", {url});
     return true;
 }
+
+platform::Result<std::string> FakePlatform::systemProxyFor(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("systemProxyFor", {url});
+    if (!systemProxyError.empty())
+        return platform::Result<std::string>::failure(systemProxyError);
+    return platform::Result<std::string>::success(systemProxy);
+}

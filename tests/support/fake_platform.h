@@ -33,6 +33,8 @@ public:
     std::vector<std::string> pingOutputs;        // one per call, the last one repeats
     bool pingFails = false;
     bool protectionFails = false;
+    std::string systemProxy;      // what systemProxyFor answers (empty: direct)
+    std::string systemProxyError; // set: systemProxyFor fails with this reason
     // The Windows account logged on to the session: a protected value turns back only for the account
     // it was protected for, as the Windows backend binds it.
     std::string account = kDefaultAccount;
@@ -65,6 +67,7 @@ public:
     void cancelPing() override;
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
+    platform::Result<std::string> systemProxyFor(const std::string& url) override;
 
     // The marker of the fake's reversible "protection": it starts with a real system's marker, so
     // that the accounts file tells a value the fake cannot turn back from a plain password.

@@ -45,6 +45,9 @@ public:
         return m_fake.decodeLegacyCodePage(bytes);
     }
     bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
+    platform::Result<std::string> systemProxyFor(const std::string& url) override {
+        return m_fake.systemProxyFor(url);
+    }
 
 protected:
     FakePlatform& fake() { return m_fake; }
