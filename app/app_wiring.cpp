@@ -3,21 +3,38 @@
 #include "app_context.h"
 #include "devices_wiring.h"
 #include "language.h"
+#include "language_buttons_accessible.h"
 #include "login_wiring.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
 
+#include <QFrame>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 void connectAllHandlers(AppContext& ctx) {
     connectLoginHandlers(ctx);
     connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
+    makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
+    makeAccessibleToggleAClick(ctx.window.ui->englishRadio);
     QObject::connect(ctx.window.ui->chineseRadio, &QRadioButton::clicked, ctx.window.main,
                      [&ctx] { chooseChinese(ctx); });
     QObject::connect(ctx.window.ui->englishRadio, &QRadioButton::clicked, ctx.window.main,
                      [&ctx] { chooseEnglish(ctx); });
+
+    // Escape closes the panel on top as the button that closes it does: the sign-out question is
+    // answered with Cancel, the connection panel closed by the settings button.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ctx.window.main);
+    QObject::connect(escape, &QShortcut::activated, ctx.window.main, [&ctx] {
+        MainWindowUi& ui = *ctx.window.ui;
+        if (ui.signOutPanel->isVisible())
+            ui.signOutCancelButton->click();
+        else if (ui.connectionPanel->isVisible())
+            ui.tunnelButton->click();
+    });
 }

@@ -6,6 +6,7 @@
 #include "main_window_ui.h"
 #include "path_choosers.h"
 #include "path_settings.h"
+#include "status_indicator.h"
 
 #include <QRadioButton>
 #include <exception>
@@ -19,6 +20,7 @@ void switchLanguage(AppContext& ctx, bool chinese) {
             ctx.window.ui->applyChineseTexts(ctx.window.main);
         else
             ctx.window.ui->applyEnglishTexts(ctx.window.main);
+        describeTunnelState(ctx);
     } catch (const std::exception&) {
         ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
                               : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));

@@ -7,6 +7,7 @@
 #include "display_scale.h"
 #include "heartbeat.h"
 #include "language.h"
+#include "machine_policy_reader.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "messages.h"
@@ -123,6 +124,8 @@ void showStartupNotice(const QString& title, const QString& text) {
 bool loadStartupSettings(AppContext& ctx) {
     const bool pathsLoaded = loadToolFolders(ctx);
     ctx.window.ui->tabs->setCurrentWidget(ctx.window.ui->loginTab);
+    ctx.window.savedAccounts->applyPolicyToForm(ctx.window.ui->regionCombo,
+                                                ctx.window.ui->rememberPasswordCheck);
     ctx.window.savedAccounts->loadIntoForm(ctx.window.ui->regionCombo, ctx.window.ui->groupCombo,
                                            ctx.window.ui->userCombo, ctx.window.ui->passwordEdit,
                                            ctx.window.ui->rememberPasswordCheck);
@@ -133,6 +136,8 @@ void buildMainWindow(AppContext& ctx) {
     ctx.installRoot = QDir::currentPath();
     ctx.tunnel.logPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
     ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
+    ctx.policy = loadMachinePolicy(ctx.platform, ctx.log);
+    ctx.window.savedAccounts->followPolicy(ctx.policy);
 
     assembleMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
     connectAllHandlers(ctx);

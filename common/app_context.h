@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "deployment.h"
 #include "login_session.h"
+#include "machine_policy.h"
 #include "platform.h"
 #include "start_failure.h"
 #include "timings.h"
@@ -14,11 +15,18 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 class MainWindowUi;
 class MainWindow;
 class QTimer;
 class QThread;
 class SavedAccountsForm;
+
+// What the user answered when the proxy asked for a login.
+struct ProxyLoginAnswer {
+    ProxyCredentials credentials;
+    bool remember = false; // keep it, protected, for the next runs
+};
 
 // The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
 struct WindowParts {
@@ -27,6 +35,10 @@ struct WindowParts {
     SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
     bool chinese = true;                        // the captions are Chinese (false: English)
     bool passwordShown = true;                  // the password field shows its text
+    // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
+    // when the user declined. Unset: nobody is asked.
+    std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;
+    std::optional<bool> tunnelShownUp; // what the status indicator last showed, if anything
 };
 
 // Where the three outside tools are installed, as the user set them or the start-up found them.
@@ -82,6 +94,9 @@ struct TunnelState {
     std::function<void()> diagnosisChanged;
     // Makes the heartbeat ping at once after a network change or a wake; set and dropped with it.
     std::unique_ptr<platform::SystemWatch> networkWatch;
+    // The last start went direct because its profile is UDP, while the service is reached through a
+    // proxy: a start that fails says that UDP cannot pass the proxy.
+    bool udpBesideProxy = false;
 };
 
 // The state of one run, grouped by the part of the program that writes it, with the services every
@@ -96,7 +111,8 @@ struct AppContext {
     AppLog& log;
     Timings timings;
     DeploymentSettings deployment;
-    QString installRoot; // the executable's folder, also the working directory
+    MachinePolicy policy; // read once at start-up
+    QString installRoot;  // the executable's folder, also the working directory
 
     WindowParts window;
     ToolSettings tools;

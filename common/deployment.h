@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proxy.h"
+
 #include <QString>
 #include <array>
 
@@ -19,4 +21,10 @@ struct DeploymentSettings {
     std::array<RegionEndpoint, kRegionCount> regions;
     quint16 servicePort = 8092;
     QString tunnelServerAddress = QStringLiteral("10.8.0.1");
+    // Whether the tunnel may carry all of the computer's traffic and its name service: the served
+    // profile may then redirect the default gateway or set DNS, and the tunnel server may push it.
+    // An HMI remote-access client needs the device networks only, so this is off unless the
+    // deployment turns it on.
+    bool fullTunnel = false;
+    ProxySetting proxy; // how the service and the tunnel reach the outside
 };

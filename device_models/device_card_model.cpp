@@ -43,6 +43,8 @@ QVariant DeviceCardModel::data(const QModelIndex& index, int role) const {
     }
     case kStatusCodeRole:
         return record.at(kStatus);
+    case kRecordRole:
+        return record;
     default:
         return QVariant();
     }

@@ -31,6 +31,8 @@ void DeviceListModel::clearContents() {
 QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
     const int field = listFieldAt(index.column());
     const int row = index.row();
+    if (role == kRecordRole && index.isValid() && row < m_rows.size())
+        return m_rows.record(row); // also behind the button columns
     if (!index.isValid() || field < 0 || row >= m_rows.size())
         return QVariant();
     switch (role) {

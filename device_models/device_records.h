@@ -20,6 +20,9 @@ inline constexpr int kRecordFieldCount = 5;
 
 // The device's status code, kept on the list's virtual-IP cell and on each card.
 inline constexpr int kStatusCodeRole = Qt::UserRole;
+// The whole record (QStringList) behind any cell of a row of the list, or behind a card: what
+// assistive technology reads about the device.
+inline constexpr int kRecordRole = Qt::UserRole + 1;
 
 // The only status code that lets a device's buttons or card start anything.
 inline bool launchesTools(const QString& statusCode) {

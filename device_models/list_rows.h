@@ -33,6 +33,8 @@ public:
     const QString& text(int row, ListRow::Field field) const;
     StatusKind status(int row) const { return m_rows[size_t(row)].status; }
     const QString& statusCode(int row) const { return record(row).at(kStatus); }
+    // The record the row was drawn from.
+    const QStringList& record(int row) const { return m_records.at(m_rows[size_t(row)].record); }
 
     // Sorts the rows by the text of `field`, case-sensitively, character by character: a stable
     // sort, ascending by text, or descending by the reversed comparison, so that equal texts keep
@@ -45,7 +47,6 @@ private:
         StatusKind status;
         QString shownModel; // with "-"
     };
-    const QStringList& record(int row) const { return m_records.at(m_rows[size_t(row)].record); }
 
     QList<QStringList> m_records;
     StatusWords m_words{false};

@@ -146,6 +146,15 @@ bool FlatButtonDelegate::keyEvent(QEvent* event) {
     return true;
 }
 
+void FlatButtonDelegate::press(const QModelIndex& index) {
+    if (!index.isValid() || m_view->itemDelegate(index) != this)
+        return;
+    if (QItemSelectionModel* selection = m_view->selectionModel())
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selectAsAPress(index);
+    emit keyClicked(index);
+}
+
 void FlatButtonDelegate::setPressed(const QModelIndex& index) {
     const QModelIndex before = m_pressed;
     m_pressed = index;

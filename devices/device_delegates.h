@@ -37,6 +37,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    // Presses the button painted at `index` as the keyboard does on the current cell: the cell
+    // becomes current and is selected as a press selects it, then `keyClicked` reports it. What
+    // assistive technology's press action does.
+    void press(const QModelIndex& index);
+
 signals:
     // Space or Enter on a current cell that this delegate paints.
     void keyClicked(const QModelIndex& index);

@@ -1,6 +1,7 @@
 #include "devices_wiring.h"
 
 #include "app_context.h"
+#include "device_accessibility.h"
 #include "device_status.h"
 #include "device_views.h"
 #include "launch.h"
@@ -15,6 +16,7 @@
 
 void connectDevicesHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
+    exposeDeviceViews(ctx);
     QObject::connect(ui.cardsViewButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { showCardView(ctx); });
     QObject::connect(ui.listViewButton, &QPushButton::clicked, ctx.window.main,

@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
 #include <QtEndian>
+#include <filesystem>
+#include <system_error>
 
 namespace devices {
 
@@ -112,18 +115,31 @@ QByteArray paraDatBytes(quint32 address) {
 }
 
 bool writeParaDat(const QString& folder, const QByteArray& bytes, QString* error) {
-    if (folder.isEmpty()) {
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = QStringLiteral("the suite folder is not set");
+            *error = why;
         return false;
-    }
-    QSaveFile file(inFolder(folder, QStringLiteral("Para.dat")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
+    };
+    if (folder.isEmpty())
+        return fail(QStringLiteral("the suite folder is not set"));
+    // A new file of a name of its own in the suite folder, put in the place of "Para.dat": whatever
+    // stands there, a planted link included, is removed rather than written through (QSaveFile
+    // follows a link and writes into the file it points at), and the rename never replaces a name
+    // that appeared meanwhile.
+    const QString target = inFolder(folder, QStringLiteral("Para.dat"));
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return fail(file.errorString());
+    // The tool reads it whatever account runs it, as a file written plainly would let it.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    file.close();
+    const QFileInfo existing(target);
+    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(target))
+        return fail(QStringLiteral("cannot replace ") + target);
+    if (!file.rename(target))
+        return fail(file.errorString());
+    file.setAutoRemove(false); // it is Para.dat now
     return true;
 }
 

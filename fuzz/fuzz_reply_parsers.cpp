@@ -49,9 +49,22 @@ void checkServedFile(const QByteArray& file) {
     if (verdict.accepted) {
         require(read.ok);
         for (const openvpn_config::Directive& directive : read.directives) {
-            for (const char* never : {"up", "down", "script-security", "plugin", "config", "management",
-                                      "log", "status", "writepid", "cd", "chroot", "setenv"})
+            for (const char* never :
+                 {"up", "down", "script-security", "plugin", "config", "management", "log", "status",
+                  "writepid", "cd", "chroot", "setenv", "redirect-gateway", "redirect-private", "dhcp-option",
+                  "dns", "block-outside-dns", "route-method"})
                 require(directive.name != never);
+            // Nothing accepted undoes the program's own pull filters or weakens the control channel.
+            if (directive.name == "pull-filter")
+                require(directive.params.value(0) == "ignore");
+            if (directive.name == "tls-version-min" || directive.name == "tls-version-max")
+                require(directive.params.value(0) == "1.2" || directive.params.value(0) == "1.3");
+            if (directive.name == "tls-cipher" || directive.name == "tls-ciphersuites") {
+                for (const QByteArray& entry :
+                     directive.params.join(':').toLower().replace(',', ':').replace(' ', ':').split(':'))
+                    require(entry.startsWith('!') || entry.startsWith('-') ||
+                            (!entry.contains("null") && entry != "@seclevel=0"));
+            }
         }
     }
     for (const QChar c : verdict.refusal)

@@ -8,9 +8,14 @@
 ; the credential files a copy that ended without signing out left. The installer starts nothing: it
 ; runs as an administrator, and the program must start as the user.
 ;
+; Installing a version older than the one installed is refused (a silent run ends with exit code
+; 1638, Windows' "another version of this product is already installed") unless the command line
+; says /ALLOWDOWNGRADE; asked interactively, the user decides.
+;
 ; makensis -DVERSION=1.4.0 -DSOURCE_DIR=<install folder> -DOUTPUT_FILE=<setup.exe> PellucorViewer.nsi
 ; -DLISTS_DIR=<folder of install-files.nsh and uninstall-files.nsh>
-; (scripts/windows-build does this, and makes both lists from the folder's contents.)
+; [-DSIGN_COMMAND=<program that signs the file it is given in place>]
+; (scripts/windows-package does this, and makes both lists from the folder's contents.)
 
 Unicode true
 Target amd64-unicode
@@ -19,6 +24,7 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "MUI2.nsh"
+!include "WordFunc.nsh"
 !include "x64.nsh"
 
 !define PRODUCT "Pellucor Viewer"
@@ -29,6 +35,12 @@ OutFile "${OUTPUT_FILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
+
+; Authenticode: the installer, and the uninstaller it writes, signed as makensis writes them.
+!ifdef SIGN_COMMAND
+!finalize '"${SIGN_COMMAND}" "%1"' = 0
+!uninstfinalize '"${SIGN_COMMAND}" "%1"' = 0
+!endif
 ManifestDPIAware true
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
@@ -50,6 +62,32 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Pellucor"
 LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} is still running, perhaps in another user's session. \
 Close it there, then choose Retry; Cancel stops here."
 LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行，可能在其他用户的会话中。请在那里关闭它，然后点“重试”；点“取消”则停止。"
+
+LangString NewerInstalled ${LANG_ENGLISH} "${PRODUCT} $0 is installed, which is newer than this version ${VERSION}. \
+Install the older version over it?"
+LangString NewerInstalled ${LANG_SIMPCHINESE} "已安装 ${PRODUCT} $0，比此版本 ${VERSION} 更新。是否用旧版本覆盖安装？"
+
+; Windows' ERROR_PRODUCT_VERSION, which deployment tools read as "another version is installed".
+!define EXIT_DOWNGRADE_REFUSED 1638
+
+; An older version does not replace a newer one unless the command line says /ALLOWDOWNGRADE or the
+; user agrees; a silent run refused so changes nothing and ends with EXIT_DOWNGRADE_REFUSED.
+Function RefuseDowngrade
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    ${IfThen} $0 == "" ${|} Return ${|}
+    ${VersionCompare} "$0" "${VERSION}" $1
+    ${IfThen} $1 != 1 ${|} Return ${|}
+    ${GetParameters} $2
+    ClearErrors
+    ${GetOptions} $2 "/ALLOWDOWNGRADE" $3
+    ${IfNot} ${Errors}
+        Return
+    ${EndIf}
+    MessageBox MB_YESNO|MB_ICONQUESTION "$(NewerInstalled)" /SD IDNO IDYES allowed
+    SetErrorLevel ${EXIT_DOWNGRADE_REFUSED}
+    Quit
+allowed:
+FunctionEnd
 
 ; A copy of the program started from $INSTDIR keeps its executable open as a running image, which
 ; Windows (and Wine) will not open for writing, in whatever session the copy runs. $0 = 1 when so.
@@ -96,9 +134,11 @@ FunctionEnd
 !insertmacro DEFINE_CLOSE_RUNNING_COPY "un."
 
 ; The credential files a copy of the program wrote and did not delete (it ended without signing
-; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF). Only files with a
-; credential file's extension in a folder named "config", named by a drive path without "..", are
-; deleted, whatever else the list might hold.
+; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF, three lines a file: the
+; path, the size in bytes, the content's SHA-256). Only files with a credential file's extension, or
+; the tunnel's proxy login "http-proxy-auth.txt", in a folder named "config", named by a drive path
+; without "..", and still of the size the program wrote, are deleted, whatever else the list might
+; hold: another profile's file of the same name written since is left alone.
 Function un.RemoveLeftCredentials
     ClearErrors
     FileOpen $4 "$INSTDIR\Parameter\credentials.lst" r
@@ -106,27 +146,42 @@ Function un.RemoveLeftCredentials
     ${Do}
         ClearErrors
         FileReadUTF16LE $4 $5
+        FileReadUTF16LE $4 $R3
+        FileReadUTF16LE $4 $R4
         ${If} ${Errors}
             ${Break}
         ${EndIf}
         StrCpy $6 $5 2 -2
         ${IfThen} $6 == "$\r$\n" ${|} StrCpy $5 $5 -2 ${|}
+        StrCpy $6 $R3 2 -2
+        ${IfThen} $6 == "$\r$\n" ${|} StrCpy $R3 $R3 -2 ${|}
         StrCpy $6 $5 2 1
         ${GetParent} $5 $7
         ${GetFileName} $7 $7
         ${GetFileExt} $5 $8
+        ${GetFileName} $5 $R7
         StrLen $9 $5
         StrCpy $R0 0
         ${For} $R1 0 $9
             StrCpy $R2 $5 2 $R1
             ${IfThen} $R2 == ".." ${|} StrCpy $R0 1 ${|}
         ${Next}
+        ; The size as found, in decimal; "none" when the file cannot be opened.
+        StrCpy $R5 "none"
+        ClearErrors
+        FileOpen $R6 $5 r
+        ${IfNot} ${Errors}
+            FileSeek $R6 0 END $R5
+            FileClose $R6
+        ${EndIf}
         ${If} $6 == ":\"
         ${AndIf} $7 == "config"
         ${AndIf} $R0 == 0
+        ${AndIf} $R5 == $R3
             ${If} $8 == "crt"
             ${OrIf} $8 == "key"
             ${OrIf} $8 == "ovpn"
+            ${OrIf} $R7 == "http-proxy-auth.txt"
                 Delete $5
             ${EndIf}
         ${EndIf}
@@ -139,6 +194,7 @@ FunctionEnd
 Function .onInit
     SetRegView 64
     SetShellVarContext all
+    Call RefuseDowngrade
 FunctionEnd
 
 Function un.onInit

@@ -97,6 +97,10 @@ void togglePasswordVisibility(AppContext& ctx) {
             auto* action = new QAction(field);
             action->setObjectName(QStringLiteral("PassWActionShow"));
             QObject::connect(action, &QAction::triggered, field, [&ctx] { togglePasswordVisibility(ctx); });
+            // The eye takes no focus, as Qt's line-edit buttons do not; from the keyboard, Alt+F8 in
+            // the field shows or hides the password, the key Windows' own password fields use.
+            action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F8));
+            action->setShortcutContext(Qt::WidgetShortcut);
             field->addAction(action, QLineEdit::TrailingPosition);
             ctx.window.ui->passwordVisibilityAction = action;
         }
@@ -111,6 +115,7 @@ void togglePasswordVisibility(AppContext& ctx) {
                 parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
+        ctx.window.ui->applyAccessibleNames(ctx.window.chinese);
     } catch (const std::exception& error) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
     }

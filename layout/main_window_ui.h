@@ -112,6 +112,9 @@ public:
     void applyChineseTexts(QMainWindow* mainWindow);
     // The English text table.
     void applyEnglishTexts(QMainWindow* mainWindow);
+    // The names assistive technology reads for the controls without a caption of their own, in one
+    // language; part of both text tables. The password's eye is named for what it does next.
+    void applyAccessibleNames(bool chinese);
 
 private:
     // The parts of the window, built by setupUi in this order, each into the widgets made before it.

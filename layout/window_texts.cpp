@@ -2,15 +2,21 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -101,9 +107,85 @@ void applyTextTable(MainWindowUi& ui, QMainWindow* mainWindow, bool chinese) {
     ui.vncButton->setToolTip(tooltip("VNC Viewer", "VNC Viewer"));
     ui.signOutButton->setToolTip(tooltip("退出", "Quit"));
     ui.tabs->setTabText(ui.tabs->indexOf(ui.userTab), text("用户", "User"));
+
+    // What assistive technology reads for the controls that show a picture, or nothing, in place
+    // of a caption; nothing of it is drawn.
+    ui.applyAccessibleNames(chinese);
+}
+
+// The button a line edit shows for one of its actions (the clear button, the password's eye).
+QToolButton* buttonOfAction(QLineEdit* edit, const QAction* action) {
+    for (QToolButton* button : edit->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->defaultAction() == action)
+            return button;
+    }
+    return nullptr;
+}
+
+// Qt's own clear button of a line edit, which comes without a name.
+void nameClearButton(QLineEdit* edit, const QString& name) {
+    const auto* clear = edit->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+    if (QToolButton* button = clear ? buttonOfAction(edit, clear) : nullptr)
+        button->setAccessibleName(name);
+}
+
+// A combo box, its text field and its drop-down list, under one name.
+void nameCombo(QComboBox* combo, const QString& name) {
+    combo->setAccessibleName(name);
+    if (QLineEdit* edit = combo->lineEdit())
+        edit->setAccessibleName(name);
+    combo->view()->setAccessibleName(name);
 }
 
 } // namespace
+
+void MainWindowUi::applyAccessibleNames(bool chinese) {
+    const auto text = [chinese](const char* zh, const char* en) {
+        return QString::fromUtf8(chinese ? zh : en);
+    };
+    tabs->setAccessibleName(text("页面", "Pages"));
+    tabs->tabBar()->setAccessibleName(text("页面", "Pages"));
+
+    nameCombo(regionCombo, text("服务器", "Server"));
+    nameCombo(groupCombo, text("群名", "Group Name"));
+    nameCombo(userCombo, text("邮箱/手机号", "Email/Phone Number"));
+    passwordEdit->setAccessibleName(text("密码", "Password"));
+    nameClearButton(passwordEdit, text("清除密码", "Clear password"));
+    if (QToolButton* eye =
+            passwordVisibilityAction ? buttonOfAction(passwordEdit, passwordVisibilityAction) : nullptr) {
+        eye->setAccessibleName(passwordEdit->echoMode() == QLineEdit::Normal
+                                   ? text("隐藏密码", "Hide password")
+                                   : text("显示密码", "Show password"));
+        eye->setAccessibleDescription(QStringLiteral("Alt+F8")); // its key, from the field
+    }
+    loginProgressBar->setAccessibleName(text("登录进度", "Login progress"));
+    folderPanelManagerToolEdit->setAccessibleName(text("Ornith根路径", "Ornith Root Path"));
+    folderPanelManagerToolButton->setAccessibleName(text("选择Ornith路径", "Select Ornith Path"));
+    folderPanelOpenVpnEdit->setAccessibleName(text("OpenVPN根路径", "OpenVPN Root Path"));
+    folderPanelOpenVpnButton->setAccessibleName(text("选择OpenVPN路径", "Select OpenVPN Path"));
+    chineseRadio->setAccessibleName(text("选择语种：中文", "Select language: Chinese"));
+    englishRadio->setAccessibleName(text("选择语种：English", "Select language: English"));
+
+    deviceList->setAccessibleName(text("设备列表", "Device list"));
+    deviceCards->setAccessibleName(text("设备卡片", "Device cards"));
+    searchEdit->setAccessibleName(
+        text("搜索虚拟IP/型号/设备名/备注名", "Search Virtual IP/Model/Device Name/Remark"));
+    nameClearButton(searchEdit, text("清除搜索", "Clear search"));
+    openVpnLogView->setAccessibleName(text("OpenVPN日志", "OpenVPN log"));
+    connectProgressBar->setAccessibleName(text("连接进度", "Connection progress"));
+    openVpnFolderEdit->setAccessibleName(text("OpenVPN根路径", "OpenVPN Root Path"));
+    openVpnFolderButton->setAccessibleName(text("选择OpenVPN路径", "Select OpenVPN Path"));
+    vncFolderEdit->setAccessibleName(text("VNC Viewer根路径", "VNC Viewer Root Path"));
+    vncFolderButton->setAccessibleName(text("选择VNC Viewer路径", "Select VNC Viewer Path"));
+    managerToolFolderEdit->setAccessibleName(text("Ornith根路径", "Ornith Root Path"));
+    managerToolFolderButton->setAccessibleName(text("选择Ornith路径", "Select Ornith Path"));
+    tunnelButton->setAccessibleName(text("连接面板", "Connection panel"));
+    refreshButton->setAccessibleName(text("刷新", "Refresh"));
+    cardsViewButton->setAccessibleName(text("卡片显示", "Card Display"));
+    listViewButton->setAccessibleName(text("列表显示", "List Display"));
+    vncButton->setAccessibleName(text("VNC Viewer", "VNC Viewer"));
+    signOutButton->setAccessibleName(text("退出登录", "Sign out")); // "注销" is the question's Logout
+}
 
 void MainWindowUi::applyChineseTexts(QMainWindow* mainWindow) {
     applyTextTable(*this, mainWindow, true);

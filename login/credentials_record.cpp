@@ -11,11 +11,14 @@ QString recordPath(const QString& installRoot) {
     return QDir(installRoot).filePath(QStringLiteral("Parameter/credentials.lst"));
 }
 
-QByteArray listBytes(const QStringList& paths) {
+QByteArray listBytes(const QList<WrittenFile>& files) {
     QString text;
-    for (const QString& path : paths) {
-        if (!path.isEmpty())
-            text += QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("\r\n");
+    for (const WrittenFile& file : files) {
+        if (file.path.isEmpty())
+            continue;
+        text += QString(file.path).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("\r\n");
+        text += QString::number(file.size) + QStringLiteral("\r\n");
+        text += QString::fromLatin1(file.sha256.toHex()) + QStringLiteral("\r\n");
     }
     QByteArray bytes;
     for (const QChar c : text) {
@@ -25,8 +28,8 @@ QByteArray listBytes(const QStringList& paths) {
     return bytes;
 }
 
-bool record(const QString& installRoot, const QStringList& paths) {
-    const QByteArray bytes = listBytes(paths);
+bool record(const QString& installRoot, const QList<WrittenFile>& files) {
+    const QByteArray bytes = listBytes(files);
     if (bytes.isEmpty())
         return forget(installRoot);
     return platform::writePrivateFile(recordPath(installRoot).toStdString(), bytes.toStdString()).ok;

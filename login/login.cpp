@@ -6,6 +6,7 @@
 #include "device_status.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "login_proxy.h"
 #include "main_window_ui.h"
 #include "message_sink.h"
 #include "platform.h"
@@ -61,7 +62,7 @@ bool fillFormFromSavedAccounts(AppContext& ctx) {
 void login(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     // What this login wrote into the config folder, for its removal when the login does not complete.
-    QStringList written;
+    QList<WrittenFile> written;
     try {
         ctx.devices.listViewShown = false;
         ctx.session.chooseRegion(ctx.deployment, ui.regionCombo->currentIndex());
@@ -87,15 +88,28 @@ void login(AppContext& ctx) {
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
             ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.window.chinese));
         });
-        if (!provisionCredentials(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
-                                  ctx.log, credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel,
-                                  ctx.session.provisionedFiles, &written)) {
+        login_proxy::chooseForLogin(ctx);
+        const auto provision = [&] {
+            return provisionCredentials(
+                ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log,
+                credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel, ctx.session.provisionedFiles,
+                &written);
+        };
+        // A proxy that asks for a login gets one try with what the user gives.
+        if (!provision() && !(login_proxy::askAfterRefusal(ctx) && provision())) {
+            login_proxy::explainFailure(ctx, ui.loginMessageLabel);
+            login_proxy::dropRefusedLogin(ctx);
+            // The tunnel's proxy login of an earlier login goes with this failed one.
+            if (!ctx.session.proxyLoginFile.path.isEmpty() && login_proxy::removeTunnelLogin(ctx))
+                credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
             endLogin(ctx);
             return;
         }
+        login_proxy::rememberAcceptedLogin(ctx);
+        login_proxy::writeTunnelLogin(ctx);
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
-        credentials_record::record(ctx.installRoot, ctx.session.provisionedFiles.inFetchOrder());
+        credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
         ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.window.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
@@ -121,7 +135,8 @@ void login(AppContext& ctx) {
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
         // As a failed provisioning does: no key of a login that did not complete stays behind.
-        deleteProvisionedFiles(written);
+        deleteFilesAsWritten(written);
+        login_proxy::removeTunnelLogin(ctx);
         endLogin(ctx);
         ui.tabs->setCurrentWidget(ui.loginTab);
         ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.window.chinese));

@@ -33,10 +33,10 @@ QString portalAddress(const DeploymentSettings& deployment, int region) {
     return QStringLiteral("https://") + host + QStringLiteral("/#/login");
 }
 
-SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log,
-                                      const QString& accountsFile) {
+SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log, const QString& accountsFile,
+                                      PasswordKeeping keeping) {
     SignOutAccountRead result;
-    const AccountsRead read = readAccounts(platform, log, accountsFile);
+    const AccountsRead read = readAccounts(platform, log, accountsFile, keeping);
     if (!read.ok) {
         result.outcome = SignOutAccountRead::Outcome::FileFailed;
         result.error = read.error;

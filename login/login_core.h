@@ -3,6 +3,7 @@
 // The parts of the login and the sign-out that need no window: reading the form's texts, the
 // portal address and the account the sign-out speaks for.
 
+#include "account_store.h"
 #include "login_session.h"
 
 #include <QDateTime>
@@ -51,6 +52,8 @@ struct SignOutAccountRead {
 };
 
 // Reads the saved accounts file (passwords unprotected) and takes its first record.
-SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log, const QString& accountsFile);
+// With passwords forbidden no stored password is read: the account comes with an empty one.
+SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log, const QString& accountsFile,
+                                      PasswordKeeping keeping = PasswordKeeping::Kept);
 
 } // namespace login_core

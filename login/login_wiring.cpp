@@ -4,12 +4,16 @@
 #include "login.h"
 #include "main_window.h"
 #include "main_window_ui.h"
+#include "proxy_login_dialog.h"
 #include "signout.h"
 
 #include <QPushButton>
 
 void connectLoginHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
+    ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
+        return askProxyLoginInDialog(ctx.window.main, ctx.window.chinese, proxy, refused);
+    };
     QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.window.main, [&ctx] { login(ctx); });
     QObject::connect(ui.signOutButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleSignOutPanel(ctx); });

@@ -7,11 +7,13 @@
 #include "login.h"
 #include "login_core.h"
 #include "login_messages.h"
+#include "login_proxy.h"
 #include "main_window_ui.h"
 #include "message_sink.h"
 #include "openvpn.h"
 #include "provisioning.h"
 #include "quit_command.h"
+#include "saved_accounts_form.h"
 #include "status_indicator.h"
 
 #include <QFrame>
@@ -47,8 +49,10 @@ void signOut(AppContext& ctx) {
     showOnUserTab(ctx, msg::kSigningOut);
 
     // The quit speaks for the account of the last login that obtained credentials, not for the form.
+    const PasswordKeeping keeping =
+        ctx.policy.rememberingPasswordsForbidden ? PasswordKeeping::Forbidden : PasswordKeeping::Kept;
     const login_core::SignOutAccountRead read =
-        login_core::readSignOutAccount(ctx.platform, ctx.log, accountsFilePath());
+        login_core::readSignOutAccount(ctx.platform, ctx.log, accountsFilePath(), keeping);
     switch (read.outcome) {
     case login_core::SignOutAccountRead::Outcome::FileFailed:
         ctx.log.error(QString::fromUtf8(msg::kLogOpenParameterFileFailed));
@@ -60,9 +64,15 @@ void signOut(AppContext& ctx) {
     case login_core::SignOutAccountRead::Outcome::Ok:
         break;
     }
-    const login_core::SignOutAccount& account = read.account;
+    login_core::SignOutAccount account = read.account;
+    // The file holds no password then; the one this run's login was made with serves the quit.
+    if (keeping == PasswordKeeping::Forbidden && ctx.window.savedAccounts)
+        account.password =
+            ctx.window.savedAccounts->passwordSavedThisRun(account.region, account.group, account.user)
+                .value_or(QString());
 
-    if (!deleteProvisionedFiles(ctx.session.provisionedFiles.inFetchOrder())) {
+    if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder()) ||
+        !login_proxy::removeTunnelLogin(ctx)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }

@@ -65,10 +65,35 @@ bool makeFolders(const std::string& folder, std::string& error) {
     return true;
 }
 
+// Whether someone other than this user (and root) could have put the key there or change it:
+// every folder from the key's own up to the root must belong to this user or root, and no one else
+// may write to it (a sticky folder such as /tmp excepted: no one can replace another's entry there,
+// and a folder another user made in it is refused for its owner). Empty when none could.
+std::string foreignHandOnFolders(const std::string& folder) {
+    const uid_t uid = ::geteuid();
+    for (std::string at = folder; !at.empty(); at = parentFolder(at)) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0)
+            return "cannot check the folder " + at + ": " + errnoText(errno);
+        if (st.st_uid != uid && st.st_uid != 0)
+            return "the folder " + at + " belongs to another user";
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+            return "the folder " + at + " may be written by other users";
+        if (at == "/")
+            break;
+    }
+    return {};
+}
+
 bool readKey(int fd, const std::string& path, Key& key, std::string& error) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kKeySize)) {
         error = "the key file " + path + " is damaged";
+        return false;
+    }
+    // A key another user made, or may read or write, protects nothing from that user.
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        error = "the key file " + path + " belongs to another user or is open to other users";
         return false;
     }
     size_t done = 0;
@@ -90,6 +115,12 @@ bool readKey(int fd, const std::string& path, Key& key, std::string& error) {
 // once agree on one key and no reader ever sees a half-written file.
 bool loadKey(const std::string& path, bool create, Key& key, std::string& error) {
     for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat folder {};
+        if (::stat(parentFolder(path).c_str(), &folder) == 0) {
+            error = foreignHandOnFolders(parentFolder(path));
+            if (!error.empty())
+                return false;
+        }
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             const bool ok = readKey(fd, path, key, error);
@@ -101,6 +132,9 @@ bool loadKey(const std::string& path, bool create, Key& key, std::string& error)
             return false;
         }
         if (!makeFolders(parentFolder(path), error))
+            return false;
+        error = foreignHandOnFolders(parentFolder(path));
+        if (!error.empty())
             return false;
         Key fresh;
         if (RAND_bytes(fresh.bytes, static_cast<int>(kKeySize)) != 1) {

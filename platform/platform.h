@@ -3,7 +3,9 @@
 // The operating-system seam. Plain C++17, no Qt type, UTF-8 std::string throughout, so that the
 // Windows backend can be cross-compiled with MinGW-w64 and tested under Wine.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,25 @@ public:
     virtual ~SystemWatch() = default;
 };
 
+// One value of the machine's policy for this program, as an administrator set it: a text
+// (REG_SZ; a JSON text) or a whole number (REG_DWORD; a JSON number from 0 to 4294967295).
+struct PolicyValue {
+    enum class Kind { Text, Number };
+    Kind kind = Kind::Text;
+    std::string text;         // Kind::Text, UTF-8
+    std::uint32_t number = 0; // Kind::Number
+};
+
+// Where Windows keeps the machine policy for this program, under HKEY_LOCAL_MACHINE (64-bit view).
+inline constexpr const char* kWindowsPolicyKey = "SOFTWARE\\Policies\\Pellucor\\PellucorViewer";
+
+// What the machine's policy holds, by value name, and what of it could not be read. No policy is a
+// secret, so a problem may name the value it concerns.
+struct MachinePolicyRead {
+    std::map<std::string, PolicyValue> values;
+    std::vector<std::string> problems; // each one line, for the log
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -123,6 +144,12 @@ public:
     // The default value of a key under HKEY_CLASSES_ROOT; fails where there is no registry.
     virtual Result<std::string> classesRootDefaultValue(const std::string& subKey) = 0;
 
+    // The machine policy set for this program by its administrators (Windows: the values of
+    // HKLM\SOFTWARE\Policies\Pellucor\PellucorViewer; Linux: /etc/pellucor-viewer/policy.json, read
+    // only when root alone can change it). No policy at all is no problem; a value or a source that
+    // cannot be read is left out and named in `problems`.
+    virtual MachinePolicyRead readMachinePolicy() = 0;
+
     // Per-user protection of a secret: the protected form is printable text starting with
     // kProtectedMarker. Unprotecting fails, never crashes, on altered text or text of another user,
     // system or key. On Windows the user is the account logged on to the session, also when the
@@ -153,6 +180,14 @@ public:
     // a route comes or goes, and after the computer wakes from sleep (Linux: a netlink route socket;
     // Windows: NotifyIpInterfaceChange and WM_POWERBROADCAST). Null when the system offers no way.
     virtual std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) = 0;
+    // The HTTP proxy the system is set to use for `url` (an https address), as the system spells it
+    // ("host:port", "http://user:password@host:port", or Windows' "https=host:port;http=host:port"),
+    // or an empty text for a direct connection. Windows: the user's Internet settings (an automatic
+    // configuration script or detection first, then the manual proxy less its exemptions), then the
+    // machine's WinHTTP setting. Linux: https_proxy, HTTPS_PROXY, http_proxy, HTTP_PROXY, less the
+    // hosts no_proxy (or NO_PROXY) exempts. Fetching and running a configuration script can take
+    // seconds: call it off the GUI thread. Safe from any thread.
+    virtual Result<std::string> systemProxyFor(const std::string& url) = 0;
 };
 
 // The backend of the system this program was built for.

@@ -9,11 +9,14 @@
 #include "linux_files.h"
 #include "linux_instance_claim.h"
 #include "linux_network_watch.h"
+#include "linux_policy.h"
 #include "linux_processes.h"
+#include "linux_proxy.h"
 #include "linux_secret_store.h"
 #include "platform_util.h"
 
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include <sys/types.h>
@@ -77,6 +80,11 @@ Result<std::string> LinuxPlatform::classesRootDefaultValue(const std::string&) {
     return Result<std::string>::failure("no registry on this system");
 }
 
+MachinePolicyRead LinuxPlatform::readMachinePolicy() {
+    return m_options.policyFilePath.empty() ? linux_backend::readMachinePolicy()
+                                            : linux_backend::readMachinePolicy(m_options.policyFilePath);
+}
+
 std::string LinuxPlatform::defaultKeyFilePath() {
     return linux_backend::defaultKeyFilePath();
 }
@@ -113,6 +121,13 @@ bool LinuxPlatform::openUrl(const std::string& url) {
 
 std::unique_ptr<SystemWatch> LinuxPlatform::watchNetworkChanges(std::function<void()> changed) {
     return linux_backend::watchRouteChanges(std::move(changed));
+}
+
+Result<std::string> LinuxPlatform::systemProxyFor(const std::string& url) {
+    return linux_backend::environmentProxyFor(url, [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string();
+    });
 }
 
 std::unique_ptr<Platform> createSystemPlatform() {

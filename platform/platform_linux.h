@@ -19,6 +19,8 @@ public:
         std::string keyFilePath;
         // The charset that decodeLegacyCodePage reads (an iconv name); empty: the locale's.
         std::string legacyCharset;
+        // The machine policy file; empty: /etc/pellucor-viewer/policy.json.
+        std::string policyFilePath;
     };
 
     LinuxPlatform();
@@ -33,6 +35,7 @@ public:
                        const std::string& workingFolder) override;
     std::unique_ptr<InstanceClaim> claimSingleInstance() override;
     Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    MachinePolicyRead readMachinePolicy() override;
     Result<std::string> protectSecret(const std::string& plain) override;
     Result<std::string> unprotectSecret(const std::string& protectedText) override;
     Result<std::string> runPing(const std::string& address) override;
@@ -40,6 +43,7 @@ public:
     Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
     std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) override;
+    Result<std::string> systemProxyFor(const std::string& url) override;
 
     // Where the key lives when no path is given.
     static std::string defaultKeyFilePath();

@@ -12,7 +12,9 @@
 #include "windows_charsets.h"
 #include "windows_instance_claim.h"
 #include "windows_network_watch.h"
+#include "windows_policy.h"
 #include "windows_processes.h"
+#include "windows_proxy.h"
 #include "windows_registry.h"
 #include "windows_secret_store.h"
 #include "windows_system.h"
@@ -98,6 +100,8 @@ public:
         return windows_backend::classesRootDefaultValue(subKey);
     }
 
+    MachinePolicyRead readMachinePolicy() override { return windows_backend::readMachinePolicy(); }
+
     Result<std::string> protectSecret(const std::string& plain) override {
         return windows_backend::protectSecret(plain);
     }
@@ -129,6 +133,10 @@ public:
 
     std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) override {
         return windows_backend::watchNetworkChanges(std::move(changed));
+    }
+
+    Result<std::string> systemProxyFor(const std::string& url) override {
+        return windows_backend::systemProxyFor(url);
     }
 
 private:

@@ -15,12 +15,21 @@ namespace {
 using credential_files::Kind;
 
 enum class Params {
-    Any,            // whatever OpenVPN accepts for the option
-    CredentialFile, // the first parameter is one of the program's own credential files
-    Protocol,       // a client transport
-    Remote,         // a host name or address, a port, a client transport
-    Cipher,         // algorithms, none of them "none"
-    Verbosity,      // a level that logs no key material
+    Any,             // whatever OpenVPN accepts for the option
+    CredentialFile,  // the first parameter is one of the program's own credential files
+    Protocol,        // a client transport
+    Remote,          // a host name or address, a port, a client transport
+    Cipher,          // algorithms, none of them "none"
+    Verbosity,       // a level that logs no key material
+    PullFilter,      // only "ignore": the program's own filters come first and must stay in force
+    Route,           // an IPv4 route to a network, not the default route or a large share of it
+    RouteIpv6,       // the same for IPv6
+    FullTunnel,      // takes the default route or the name service: only with a full tunnel
+    TlsCipher,       // TLS 1.2 cipher list with encryption and authentication, default security
+    TlsCipherSuites, // TLS 1.3 suites with encryption
+    TlsVersion,      // TLS 1.2 or later
+    TlsCertProfile,  // any profile but "insecure"
+    Compression,     // "allow-compression" that never compresses what the client sends
 };
 
 // Client options that run nothing, load nothing, touch no file or folder of the configuration's
@@ -84,32 +93,33 @@ const QHash<QByteArray, Params>& allowlist() {
         {"ifconfig", Params::Any},
         {"ifconfig-ipv6", Params::Any},
         {"ifconfig-nowarn", Params::Any},
-        {"route", Params::Any},
-        {"route-ipv6", Params::Any},
+        {"route", Params::Route},
+        {"route-ipv6", Params::RouteIpv6},
         {"route-gateway", Params::Any},
         {"route-ipv6-gateway", Params::Any},
         {"route-metric", Params::Any},
         {"route-delay", Params::Any},
         {"route-nopull", Params::Any},
         {"allow-pull-fqdn", Params::Any},
-        {"pull-filter", Params::Any},
-        {"redirect-gateway", Params::Any},
-        {"redirect-private", Params::Any},
+        {"pull-filter", Params::PullFilter},
+        {"redirect-gateway", Params::FullTunnel},
+        {"redirect-private", Params::FullTunnel},
         {"block-ipv6", Params::Any},
-        {"dhcp-option", Params::Any},
-        {"dns", Params::Any},
+        {"dhcp-option", Params::FullTunnel},
+        {"dns", Params::FullTunnel},
+        {"block-outside-dns", Params::FullTunnel},
         // Data channel and TLS settings.
         {"cipher", Params::Cipher},
         {"data-ciphers", Params::Cipher},
         {"data-ciphers-fallback", Params::Cipher},
         {"auth", Params::Cipher},
         {"key-direction", Params::Any},
-        {"tls-cipher", Params::Any},
-        {"tls-ciphersuites", Params::Any},
+        {"tls-cipher", Params::TlsCipher},
+        {"tls-ciphersuites", Params::TlsCipherSuites},
         {"tls-groups", Params::Any},
-        {"tls-version-min", Params::Any},
-        {"tls-version-max", Params::Any},
-        {"tls-cert-profile", Params::Any},
+        {"tls-version-min", Params::TlsVersion},
+        {"tls-version-max", Params::TlsVersion},
+        {"tls-cert-profile", Params::TlsCertProfile},
         {"remote-cert-tls", Params::Any},
         {"remote-cert-ku", Params::Any},
         {"remote-cert-eku", Params::Any},
@@ -121,7 +131,7 @@ const QHash<QByteArray, Params>& allowlist() {
         {"auth-retry", Params::Any},
         {"comp-lzo", Params::Any},
         {"compress", Params::Any},
-        {"allow-compression", Params::Any},
+        {"allow-compression", Params::Compression},
         {"comp-noadapt", Params::Any},
         // How much OpenVPN logs (where it logs stays the program's choice).
         {"verb", Params::Verbosity},
@@ -171,8 +181,88 @@ bool isHostOrPort(const QByteArray& word) {
     return kHost.match(QString::fromLatin1(word)).hasMatch();
 }
 
+// Routes of fewer network bits than these take the default route in pieces ("0.0.0.0 128.0.0.0"
+// and "128.0.0.0 128.0.0.0", "::/1" and "8000::/1", "2000::/3") or so much of the address space that
+// the engineer's other traffic would go through the tunnel. Device networks are far smaller.
+constexpr int kMinRouteBitsIpv4 = 8;
+constexpr int kMinRouteBitsIpv6 = 16;
+
+// The count of network bits of an IPv4 netmask in strict dotted form (a mask that is not one
+// contiguous run counts its one bits: the addresses it covers are as many as the zero bits allow);
+// -1 when the text is no dotted mask. OpenVPN's word "default" and a missing mask mean a host route.
+int ipv4MaskBits(const QByteArray& mask) {
+    if (mask.isEmpty() || mask == "default")
+        return 32;
+    static const QRegularExpression kQuad(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+    const QRegularExpressionMatch match = kQuad.match(QString::fromLatin1(mask));
+    if (!match.hasMatch())
+        return -1;
+    int bits = 0;
+    for (int part = 1; part <= 4; ++part) {
+        const int value = match.captured(part).toInt();
+        if (value > 255)
+            return -1;
+        for (int bit = 0; bit < 8; ++bit)
+            bits += (value >> bit) & 1;
+    }
+    return bits;
+}
+
+// The prefix length of "address/bits" (OpenVPN takes 128 without one); -1 when unreadable.
+int ipv6PrefixBits(const QByteArray& network) {
+    const int slash = network.indexOf('/');
+    if (slash < 0)
+        return 128;
+    static const QRegularExpression kBits(QStringLiteral("^[0-9]{1,3}$"));
+    const QByteArray bits = network.mid(slash + 1);
+    if (!kBits.match(QString::fromLatin1(bits)).hasMatch() || bits.toInt() > 128)
+        return -1;
+    return bits.toInt();
+}
+
+// OpenSSL cipher strings separate their entries by ':', ',' or blanks.
+QList<QByteArray> cipherEntries(const QList<QByteArray>& params) {
+    QList<QByteArray> entries;
+    for (const QByteArray& param : params) {
+        QByteArray entry;
+        for (const char c : param + ':') {
+            if (c == ':' || c == ',' || c == ' ') {
+                if (!entry.isEmpty())
+                    entries.append(entry.toLower());
+                entry.clear();
+            } else {
+                entry += c;
+            }
+        }
+    }
+    return entries;
+}
+
+// A TLS 1.2 cipher list entry that adds ciphers without encryption ("eNULL", "NULL-SHA256"), without
+// authentication ("aNULL", "ADH", "AECDH"), or the complement lists that hold them, or that lowers
+// OpenSSL's security level to the one at which such ciphers are used.
+bool weakensControlChannel(const QByteArray& entry) {
+    if (entry.startsWith('!') || entry.startsWith('-'))
+        return false; // removes ciphers from the list
+    static const QList<QByteArray> kWeak{"null", "adh", "aecdh", "complementof"};
+    if (entry == "@seclevel=0")
+        return true;
+    return std::any_of(kWeak.cbegin(), kWeak.cend(),
+                       [&](const QByteArray& weak) { return entry.contains(weak); });
+}
+
+// TLS 1.3 suites that authenticate without encrypting.
+bool isIntegrityOnlySuite(const QByteArray& suite) {
+    return suite.contains("null") || suite == "tls_sha256_sha256" || suite == "tls_sha384_sha384";
+}
+
+bool isTls12OrLater(const QByteArray& version) {
+    return version == "1.2" || version == "1.3";
+}
+
 // Why a directive's parameters are refused; empty when they are not.
-QString parameterProblem(Params kind, const QList<QByteArray>& params) {
+QString parameterProblem(Params kind, const QList<QByteArray>& params, const Options& options) {
     switch (kind) {
     case Params::Any:
     case Params::CredentialFile:
@@ -194,6 +284,52 @@ QString parameterProblem(Params kind, const QList<QByteArray>& params) {
     case Params::Verbosity:
         if (params.size() != 1 || !isVerbosityWithoutKeys(params[0]))
             return QStringLiteral(" above %1").arg(kMaxVerbosity);
+        break;
+    case Params::PullFilter:
+        if (params.value(0) != "ignore")
+            return QStringLiteral(" other than ignore");
+        break;
+    case Params::Route:
+        if (options.fullTunnel)
+            break;
+        if (params.isEmpty() || ipv4MaskBits(params.value(1)) < kMinRouteBitsIpv4)
+            return QStringLiteral(" to the default route or a network of fewer than %1 bits")
+                .arg(kMinRouteBitsIpv4);
+        break;
+    case Params::RouteIpv6:
+        if (options.fullTunnel)
+            break;
+        if (params.isEmpty() || ipv6PrefixBits(params[0]) < kMinRouteBitsIpv6)
+            return QStringLiteral(" to the default route or a network of fewer than %1 bits")
+                .arg(kMinRouteBitsIpv6);
+        break;
+    case Params::FullTunnel:
+        if (!options.fullTunnel)
+            return QStringLiteral(" without a full tunnel");
+        break;
+    case Params::TlsCipher: {
+        const QList<QByteArray> entries = cipherEntries(params);
+        if (std::any_of(entries.cbegin(), entries.cend(), weakensControlChannel))
+            return QStringLiteral(" without encryption, authentication or security level");
+        break;
+    }
+    case Params::TlsCipherSuites: {
+        const QList<QByteArray> suites = cipherEntries(params);
+        if (std::any_of(suites.cbegin(), suites.cend(), isIntegrityOnlySuite))
+            return QStringLiteral(" without encryption");
+        break;
+    }
+    case Params::TlsVersion:
+        if (params.isEmpty() || !isTls12OrLater(params[0]))
+            return QStringLiteral(" below 1.2");
+        break;
+    case Params::TlsCertProfile:
+        if (params.value(0).toLower() == "insecure")
+            return QStringLiteral(" insecure");
+        break;
+    case Params::Compression:
+        if (params.value(0).toLower() == "yes")
+            return QStringLiteral(" yes");
         break;
     }
     return {};
@@ -274,7 +410,7 @@ QList<QByteArray> allowedOptions() {
     return allowlist().keys();
 }
 
-Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
+Verdict check(const QByteArray& config, const QStringList& credentialFiles, const Options& options) {
     const openvpn_config::ReadResult read = openvpn_config::read(config);
     if (!read.ok)
         return refuse(QStringLiteral("unreadable: %1 on line %2").arg(read.error).arg(read.errorLine));
@@ -294,7 +430,7 @@ Verdict check(const QByteArray& config, const QStringList& credentialFiles) {
         const auto entry = allowlist().constFind(directive.name);
         if (entry == allowlist().constEnd())
             return refuse(printable(directive.name));
-        const QString problem = parameterProblem(*entry, directive.params);
+        const QString problem = parameterProblem(*entry, directive.params, options);
         if (!problem.isEmpty())
             return refuse(printable(directive.name) + problem);
         if (*entry == Params::CredentialFile &&

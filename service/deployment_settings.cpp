@@ -1,6 +1,7 @@
 #include "deployment_settings.h"
 
 #include "app_log.h"
+#include "proxy_choice.h"
 #include "service_log_lines.h"
 
 #include <QDir>
@@ -125,7 +126,9 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
             QStringLiteral("not valid JSON at byte %1").arg(static_cast<qulonglong>(*parseErrorAt)));
     if (!root.is_object())
         return failed(QStringLiteral("the top level must be an object"));
-    if (!checkKeys(root, {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress")},
+    if (!checkKeys(root,
+                   {QStringLiteral("regions"), QStringLiteral("tunnelServerAddress"),
+                    QStringLiteral("fullTunnel"), QStringLiteral("proxy")},
                    QStringLiteral("the top level"), &why))
         return failed(why);
 
@@ -147,6 +150,18 @@ bool readDeploymentFile(const QString& filePath, DeploymentSettings& settings, Q
     if (!isDottedIpv4(result.tunnelServerAddress))
         return failed(QStringLiteral("tunnel server address \"%1\" is not dotted IPv4")
                           .arg(result.tunnelServerAddress));
+    const auto fullTunnel = root.find("fullTunnel");
+    if (fullTunnel != root.end() && !fullTunnel->is_null()) {
+        if (!fullTunnel->is_boolean())
+            return failed(QStringLiteral("\"fullTunnel\" must be true or false"));
+        result.fullTunnel = fullTunnel->get<bool>();
+    }
+
+    QString proxy;
+    if (!readString(root, "proxy", proxy, &why))
+        return failed(why);
+    if (!proxy.isNull() && !proxy_choice::parseProxySetting(proxy, result.proxy, &why))
+        return failed(why);
 
     settings = result;
     return true;

@@ -15,11 +15,16 @@ class AppLog;
 //                 "trustAnchor": "Parameter/region-ca.pem", "serverName": "region.example.com"},
 //                null,
 //                {...}],
-//    "tunnelServerAddress": "10.8.0.1"}
+//    "tunnelServerAddress": "10.8.0.1",
+//    "fullTunnel": false,
+//    "proxy": "proxy.example.com:3128"}
 //
+// "proxy" says how the service and the tunnel reach the outside: "system" (the default) through the
+// proxy the system is set to use, "none" always directly, "host:port" through that HTTP proxy.
 // Every key is optional: a missing key, or null in place of a region, keeps the built-in value.
 // Regions are by index (0 China, 1 Europe, 2 South-East Asia). Addresses are dotted IPv4; a
-// relative trust anchor is taken from the install root. The service port is not configurable.
+// relative trust anchor is taken from the install root. "fullTunnel" true lets the tunnel take the
+// default route and the name service (off by default). The service port is not configurable.
 DeploymentSettings builtInDeploymentSettings();
 
 // Reads `filePath` over `settings`. On any error (unreadable file, bad JSON, a wrong type, an

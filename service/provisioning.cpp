@@ -106,9 +106,9 @@ enum class FetchOutcome { Written, Failed, Refused };
 // config folder of `openVpnFolder` appended. The content is checked first: the client configuration
 // against the allowlist of options, the other files for being the certificate, private key or static
 // key their names say; a refused content is not written.
-FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const QByteArray& request,
-                       const QString& savedPath, const QString& certName, ServiceConnection& connection,
-                       MessageSink& sink) {
+FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const client_config::Options& options,
+                       const QByteArray& request, const QString& savedPath, const QString& certName,
+                       ServiceConnection& connection, MessageSink& sink, WrittenFile& written) {
     QString error;
     if (!connection.send(request, &error)) {
         sink.show(msg::kGetFileError);
@@ -132,7 +132,7 @@ FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const QByteArr
         // Checked as OpenVPN will read it, the four lines included.
         content = clientConfigWithAdditions(content, openVpnFolder, certName);
         const client_config::Verdict verdict =
-            client_config::check(content, credentialFilePaths(openVpnFolder, certName));
+            client_config::check(content, credentialFilePaths(openVpnFolder, certName), options);
         if (!verdict.accepted) {
             log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
             sink.show(msg::kGetFileError);
@@ -147,6 +147,7 @@ FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const QByteArr
         sink.show(msg::kModifyPathPermissions);
         return FetchOutcome::Failed;
     }
+    written = writtenFile(savedPath, content);
     return FetchOutcome::Written;
 }
 
@@ -200,14 +201,17 @@ QByteArray clientConfigWithAdditions(const QByteArray& served, const QString& op
            clientConfigAdditions(openvpnRoot, certName);
 }
 
-bool deleteProvisionedFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        if (path.isEmpty())
+bool deleteFilesAsWritten(const QList<WrittenFile>& files) {
+    for (const WrittenFile& file : files) {
+        if (file.path.isEmpty())
             continue;
-        const QFileInfo info(path);
+        const QFileInfo info(file.path);
         if (!info.exists() && !info.isSymLink())
             continue;
-        if (!QFile::remove(path))
+        // Whatever stands there now with other content was put there by someone else.
+        if (!holdsAsWritten(file))
+            continue;
+        if (!QFile::remove(file.path))
             return false;
     }
     return true;
@@ -215,7 +219,7 @@ bool deleteProvisionedFiles(const QStringList& paths) {
 
 bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const LoginAccount& account,
                           const QString& openVpnFolder, const QString& targetFolder, MessageSink& sink,
-                          ProvisionedFiles& saved, QStringList* writtenFiles) {
+                          ProvisionedFiles& saved, QList<WrittenFile>* writtenFiles) {
     ServiceConnection connection(service.limit);
     QString error;
     if (!openServiceConnection(service, connection, &error)) {
@@ -244,32 +248,35 @@ bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const Log
     }
 
     bool provisioned = true;
-    QStringList written;
+    QList<WrittenFile> written;
     HeldMessages held;
+    const client_config::Options options{service.deployment.fullTunnel};
     for (int slot = 0; slot < 5; ++slot) {
         const ProvisionedFile& file = kFiles[slot];
         const QString path = QLatin1Char('/') + certName + QString::fromLatin1(file.requestSuffix);
         const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
-        const FetchOutcome outcome =
-            fetchFile(log, openVpnFolder, requestFor(service, path), savedPath, certName, connection, held);
-        saved.*file.savedPath = savedPath;
-        if (outcome == FetchOutcome::Written)
-            written << savedPath;
+        WrittenFile writtenNow;
+        const FetchOutcome outcome = fetchFile(log, openVpnFolder, options, requestFor(service, path),
+                                               savedPath, certName, connection, held, writtenNow);
+        // A slot names a file only once this login wrote it: the sign-out deletes what the slots
+        // name, and a path whose fetch failed may hold another program's file.
         if (outcome != FetchOutcome::Written) {
-            // A client configuration that could not be fetched does not decide the outcome; one
-            // that was refused does, since OpenVPN must not start on whatever is left in its place.
-            if (slot < 4 || outcome == FetchOutcome::Refused)
-                provisioned = false;
+            // OpenVPN would start on whatever client configuration stands in the folder, one this
+            // login neither wrote nor checked: every one of the five files must be this login's.
+            provisioned = false;
             break;
         }
+        saved.*file.savedPath = savedPath;
+        saved.written.insert(savedPath, writtenNow);
+        written << writtenNow;
     }
     connection.close();
     // The config folder is readable by every local user: the keys of a login that ends here would
     // stay in it with no sign-out to remove them.
-    if (!provisioned && !deleteProvisionedFiles(written))
+    if (!provisioned && !deleteFilesAsWritten(written))
         log.error(QString::fromUtf8(service_log_lines::kFailedProvisioningFilesKept));
     held.passOn(sink);
     if (writtenFiles)
-        *writtenFiles = provisioned ? written : QStringList();
+        *writtenFiles = provisioned ? written : QList<WrittenFile>();
     return provisioned;
 }

@@ -5,7 +5,10 @@
 // the client configuration gets four lines pointing OpenVPN at the other four. Messages go to the
 // sink (the login tab's `loginMessageLabel`); log lines to the log. The password is never logged.
 
+#include "written_file.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,17 +35,16 @@ QByteArray clientConfigAdditions(const QString& openvpnRoot, const QString& cert
 QByteArray clientConfigWithAdditions(const QByteArray& served, const QString& openvpnRoot,
                                      const QString& certName);
 
-// Runs the whole provisioning for `account` against `service` and returns true when the first four
-// files were fetched and written and the client configuration was not refused. `targetFolder` is
-// created with its parents when missing; the login passes configFolderFor(openVpnFolder), the folder
-// the added lines name. Each file's path goes into `saved` as its fetch is tried. A provisioning that
-// fails deletes the files it wrote before its message reaches `sink`; one that succeeds gives their
-// paths in `writtenFiles`.
+// Runs the whole provisioning for `account` against `service` and returns true when all five files
+// were fetched, checked and written by it. `targetFolder` is created with its parents when missing;
+// the login passes configFolderFor(openVpnFolder), the folder the added lines name. A file's slot in
+// `saved` is set once the file is written, with what was written. A provisioning that fails deletes
+// the files it wrote before its message reaches `sink`; one that succeeds gives them in `writtenFiles`.
 bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const LoginAccount& account,
                           const QString& openVpnFolder, const QString& targetFolder, MessageSink& sink,
-                          ProvisionedFiles& saved, QStringList* writtenFiles = nullptr);
+                          ProvisionedFiles& saved, QList<WrittenFile>* writtenFiles = nullptr);
 
-// Deletes each provisioned file that exists, in order; empty paths and paths that name nothing are
-// passed over. Stops at the first file that cannot be deleted and returns false; the files deleted
-// before it stay deleted.
-bool deleteProvisionedFiles(const QStringList& paths);
+// Deletes each file that still holds what the program wrote, in order; empty paths, paths that name
+// nothing and files whose content changed since (another program's) are passed over. Stops at the
+// first file that cannot be deleted and returns false; the files deleted before it stay deleted.
+bool deleteFilesAsWritten(const QList<WrittenFile>& files);

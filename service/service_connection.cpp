@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "deployment_settings.h"
 #include "message_sink.h"
+#include "proxy.h"
 #include "service_endpoint.h"
 #include "service_log_lines.h"
 #include "service_messages.h"
@@ -36,6 +37,36 @@ QString handshakeErrorText(const QSslSocket& socket) {
     if (reasons.isEmpty())
         reasons << socket.errorString();
     return reasons.join(QStringLiteral("; "));
+}
+
+QNetworkProxy networkProxyFor(const ProxyState* proxy) {
+    if (!proxy || !proxy->server.isSet())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy networkProxy(QNetworkProxy::HttpProxy, proxy->server.host, proxy->server.port);
+    if (proxy->credentials) {
+        networkProxy.setUser(proxy->credentials->user);
+        networkProxy.setPassword(proxy->credentials->password);
+    }
+    return networkProxy;
+}
+
+// What a failed connect says of the proxy; None when the failure lies beyond it.
+ProxyState::Failure proxyFailureOf(QAbstractSocket::SocketError error, bool credentialsGiven) {
+    switch (error) {
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return credentialsGiven ? ProxyState::Failure::CredentialsRefused
+                                : ProxyState::Failure::CredentialsRequired;
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+        return ProxyState::Failure::Unreachable;
+    case QAbstractSocket::SocketAccessError: // 403 or 405 to the CONNECT
+        return ProxyState::Failure::ServiceRefusedByProxy;
+    default:
+        return ProxyState::Failure::None;
+    }
 }
 
 } // namespace
@@ -81,8 +112,8 @@ ServiceConnection::~ServiceConnection() {
     close();
 }
 
-bool ServiceConnection::open(const QString& address, quint16 port, const ServiceTrust& trust,
-                             QString* error) {
+bool ServiceConnection::open(const QString& address, quint16 port, const ServiceTrust& trust, QString* error,
+                             ProxyState* proxy) {
     auto failed = [this, error](const QString& why) {
         if (error)
             *error = why;
@@ -97,7 +128,9 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
         return failed(QStringLiteral("no trust anchor for %1").arg(address));
 
     m_socket = std::make_unique<QSslSocket>();
-    m_socket->setProxy(QNetworkProxy::NoProxy);
+    m_socket->setProxy(networkProxyFor(proxy));
+    if (proxy)
+        proxy->lastFailure = ProxyState::Failure::None;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     // Only the region's own anchors: setting them also stops the system's roots being loaded.
     configuration.setCaCertificates(trust.anchors);
@@ -117,8 +150,16 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
         connectDeadline);
     if (!connected)
         return failed(QStringLiteral("connect timed out"));
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        if (proxy && proxy->server.isSet()) {
+            proxy->lastFailure = proxyFailureOf(m_socket->error(), proxy->credentials.has_value());
+            const bool refused = proxy->lastFailure == ProxyState::Failure::CredentialsRefused;
+            return failed(QStringLiteral("through the proxy %1: %2%3")
+                              .arg(proxy->server.hostAndPort(), m_socket->errorString(),
+                                   refused ? QStringLiteral(" (the login given was refused)") : QString()));
+        }
         return failed(m_socket->errorString());
+    }
     const QDeadlineTimer handshakeDeadline(m_limit);
     m_socket->startClientEncryption();
     const bool settled = step_wait::until(
@@ -199,7 +240,8 @@ bool openServiceConnection(const ServiceEndpoint& service, ServiceConnection& co
     ServiceTrust trust;
     if (!trustForAddress(service.deployment, service.installRoot, service.address, trust, error))
         return false;
-    return connection.open(service.address, service.deployment.servicePort, trust, error);
+    return connection.open(service.address, service.deployment.servicePort, trust, error,
+                           service.proxy.get());
 }
 
 QByteArray requestFor(const ServiceEndpoint& service, const QString& path, const QByteArray& body) {

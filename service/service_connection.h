@@ -16,6 +16,7 @@ struct DeploymentSettings;
 struct ServiceEndpoint;
 class MessageSink;
 class QSslSocket;
+struct ProxyState;
 
 // What a service's certificate is checked against: the CA certificates it must chain to, and the
 // name it must carry (the address itself when empty).
@@ -52,8 +53,13 @@ public:
 
     // IPv4 TCP to address:port, then the TLS handshake. No client certificate is presented; the
     // server's certificate must chain to the anchors and carry the name, or the handshake fails
-    // before any byte of a request has been sent.
-    bool open(const QString& address, quint16 port, const ServiceTrust& trust, QString* error);
+    // before any byte of a request has been sent. With a `proxy` whose server is set, the TCP
+    // connection goes to that HTTP proxy, which is asked to CONNECT to address:port (with the
+    // proxy's credentials when it asks for them, or the system's own login where Qt offers one), and
+    // TLS runs end to end with the service through it; what the proxy said goes into
+    // `proxy->lastFailure`.
+    bool open(const QString& address, quint16 port, const ServiceTrust& trust, QString* error,
+              ProxyState* proxy = nullptr);
     bool isOpen() const;
 
     // The whole request in one send, flushed to the socket within the limit.

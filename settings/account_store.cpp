@@ -128,6 +128,19 @@ void unprotectPassword(platform::Platform& platform, AppLog& log, AccountRecord&
     }
 }
 
+// Passwords are forbidden: the record keeps its members and their order, with no password to offer.
+void forgetPassword(AccountRecord& record) {
+    record.unreadablePassword.reset();
+    if (!record.value.is_object())
+        return;
+    const auto password = record.value.find(kPassword);
+    if (password != record.value.end())
+        *password = std::string();
+    const auto remember = record.value.find(kRemember);
+    if (remember != record.value.end())
+        *remember = false;
+}
+
 } // namespace
 
 std::optional<int> AccountRecord::region(QString* problem) const {
@@ -191,7 +204,8 @@ QString accountsFilePath() {
     return jsonfile::parameterFilePath(QStringLiteral("UseInfo.json"));
 }
 
-AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QString& path) {
+AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QString& path,
+                          PasswordKeeping keeping) {
     AccountsRead result;
     auto read = jsonfile::readFile(path);
     if (!read.ok) {
@@ -206,7 +220,10 @@ AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QStri
     for (auto& element : read.document) {
         AccountRecord record;
         record.value = std::move(element);
-        unprotectPassword(platform, log, record, result.records.size());
+        if (keeping == PasswordKeeping::Kept)
+            unprotectPassword(platform, log, record, result.records.size());
+        else
+            forgetPassword(record);
         result.records.push_back(std::move(record));
     }
     result.ok = true;
@@ -214,11 +231,15 @@ AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QStri
 }
 
 bool writeAccounts(platform::Platform& platform, const std::vector<AccountRecord>& records,
-                   const QString& path, QString* error) {
+                   const QString& path, QString* error, PasswordKeeping keeping) {
     Json document = Json::array();
     for (const AccountRecord& record : records) {
         Json stored = record.value;
-        if (stored.is_object()) {
+        if (keeping == PasswordKeeping::Forbidden) {
+            AccountRecord forgotten{stored, std::nullopt};
+            forgetPassword(forgotten);
+            stored = std::move(forgotten.value);
+        } else if (stored.is_object()) {
             const auto it = stored.find(kPassword);
             if (it != stored.end()) {
                 if (record.unreadablePassword) {

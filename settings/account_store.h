@@ -40,6 +40,12 @@ AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QS
 // "Parameter/UseInfo.json" in the current working directory.
 QString accountsFilePath();
 
+// Whether passwords are kept in the accounts file (the machine policy may forbid it).
+enum class PasswordKeeping {
+    Kept,      // stored protected, read back
+    Forbidden, // none read (each record offers an empty one), none written (stored ones are erased)
+};
+
 struct AccountsRead {
     bool ok = false; // the file is a JSON array (possibly empty)
     QString error;   // why not
@@ -49,13 +55,15 @@ struct AccountsRead {
 // Reads the accounts file. Passwords are unprotected; a value stored before protection existed is
 // taken as it is; a protected value that cannot be unprotected gives an empty password and a
 // warning in the log that never carries the value.
-AccountsRead readAccounts(platform::Platform& platform, AppLog& log,
-                          const QString& path = accountsFilePath());
+AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QString& path = accountsFilePath(),
+                          PasswordKeeping keeping = PasswordKeeping::Kept);
 
 // Writes the records with every password protected, atomically. Fails without touching the file
-// when a password cannot be protected.
+// when a password cannot be protected. With passwords forbidden every record is written with an
+// empty password and "Remember PassWord" false.
 bool writeAccounts(platform::Platform& platform, const std::vector<AccountRecord>& records,
-                   const QString& path = accountsFilePath(), QString* error = nullptr);
+                   const QString& path = accountsFilePath(), QString* error = nullptr,
+                   PasswordKeeping keeping = PasswordKeeping::Kept);
 
 // At most this many records remain after a save.
 inline constexpr std::size_t kMaxAccounts = 7;

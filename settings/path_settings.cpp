@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -51,6 +52,32 @@ bool readPathFile(AppContext& ctx, const QString& path) {
     return true;
 }
 
+// A folder the machine policy presets, in place of `target`, when it holds its tool; one that does
+// not is logged and left aside.
+void presetFolder(AppContext& ctx, const std::optional<QString>& preset, bool (*holdsTool)(const QString&),
+                  const char* policyName, QString& target) {
+    if (!preset)
+        return;
+    if (holdsTool(*preset)) {
+        target = *preset;
+        return;
+    }
+    ctx.log.warning(QString::fromUtf8(settings_log_lines::kPolicyFolderWithoutTool)
+                        .arg(QLatin1String(policyName), *preset));
+}
+
+void presetFromPolicy(AppContext& ctx) {
+    namespace names = machine_policy_names;
+    presetFolder(ctx, ctx.policy.managerToolFolder, &ToolFolders::holdsManagerTool, names::kManagerToolFolder,
+                 ctx.tools.managerToolFolder);
+    presetFolder(ctx, ctx.policy.openVpnFolder, &ToolFolders::holdsOpenVpnClient, names::kOpenVpnFolder,
+                 ctx.tools.openVpnFolder);
+    presetFolder(ctx, ctx.policy.vncViewerFolder, &ToolFolders::holdsVncViewer, names::kVncViewerFolder,
+                 ctx.tools.vncViewerFolder);
+    if (ctx.policy.chinese)
+        ctx.window.chinese = *ctx.policy.chinese;
+}
+
 } // namespace
 
 PathLoadResult loadPathSettings(AppContext& ctx) {
@@ -59,8 +86,10 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
         if (QFileInfo::exists(path)) {
             if (!readPathFile(ctx, path)) {
                 ctx.log.error(QStringLiteral("get path.json error"));
+                presetFromPolicy(ctx);
                 return PathLoadResult::Failed;
             }
+            presetFromPolicy(ctx);
             if (!ToolFolders::holdsManagerTool(ctx.tools.managerToolFolder))
                 ctx.tools.managerToolFolder =
                     ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
@@ -72,6 +101,7 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
             ctx.tools.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
             ctx.tools.vncViewerFolder = workingDirectoryJoined("vnc");
             ctx.tools.openVpnFolder = workingDirectoryJoined("vpn");
+            presetFromPolicy(ctx);
         }
         saveToolFolders(ctx);
         return ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder) ? PathLoadResult::Ready

@@ -15,8 +15,9 @@ enum class PathLoadResult {
     Ready,          // saved, and the OpenVPN root is usable
 };
 
-// The start-up load: reads "path.json" (or forms the defaults), repairs folders that do not hold
-// their tool, and saves the result.
+// The start-up load: reads "path.json" (or forms the defaults), puts the machine policy's folders
+// and language in place of what it read, repairs folders that do not hold their tool, and saves
+// the result.
 PathLoadResult loadPathSettings(AppContext& ctx);
 
 // Saves the three folders and the language flag to "path.json". Logs "write_path error" on failure;

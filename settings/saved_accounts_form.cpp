@@ -43,11 +43,36 @@ QString describe(const std::exception& e) {
 SavedAccountsForm::SavedAccountsForm(platform::Platform& platform, AppLog& log)
     : m_platform(platform), m_log(log) {}
 
+void SavedAccountsForm::followPolicy(const MachinePolicy& policy) {
+    m_passwordKeeping =
+        policy.rememberingPasswordsForbidden ? PasswordKeeping::Forbidden : PasswordKeeping::Kept;
+    m_fixedRegion = policy.region;
+}
+
+void SavedAccountsForm::applyPolicyToForm(QComboBox* regionCombo, QCheckBox* rememberCheck) const {
+    if (rememberCheck && m_passwordKeeping == PasswordKeeping::Forbidden) {
+        rememberCheck->setChecked(false);
+        rememberCheck->setEnabled(false);
+    }
+    if (regionCombo && m_fixedRegion && *m_fixedRegion < regionCombo->count()) {
+        regionCombo->setCurrentIndex(*m_fixedRegion);
+        regionCombo->setEnabled(false);
+    }
+}
+
+std::optional<QString> SavedAccountsForm::passwordSavedThisRun(int region, const QString& group,
+                                                               const QString& userName) const {
+    if (!m_savedThisRun || m_savedThisRun->region() != region || m_savedThisRun->group() != group ||
+        m_savedThisRun->userName() != userName)
+        return std::nullopt;
+    return m_savedThisRun->password();
+}
+
 bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
                                      QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
     const QString warning = QStringLiteral("open userinfo.json error： %1");
     try {
-        AccountsRead read = readAccounts(m_platform, m_log);
+        AccountsRead read = readAccounts(m_platform, m_log, accountsFilePath(), m_passwordKeeping);
         if (!read.ok) {
             m_log.warning(warning.arg(read.error));
             return false;
@@ -83,14 +108,17 @@ void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* group
         const auto remember = lastAccount->remember(&problem);
         if (!remember)
             m_log.error(error.arg(problem));
-        if (remember.value_or(false)) {
+        if (remember.value_or(false) && m_passwordKeeping == PasswordKeeping::Kept) {
             rememberCheck->setChecked(true);
             passwordEdit->setText(lastAccount->password().value_or(QString()));
         } else {
             rememberCheck->setChecked(false);
         }
+        // A region fixed by the machine policy stays where the policy put it.
         const auto region = lastAccount->region(&problem);
-        if (!region)
+        if (m_fixedRegion && *m_fixedRegion < regionCombo->count())
+            regionCombo->setCurrentIndex(*m_fixedRegion);
+        else if (!region)
             m_log.error(error.arg(problem));
         else if (*region < 0 || *region >= regionCombo->count())
             m_log.error(error.arg(QStringLiteral("no region %1").arg(*region)));
@@ -166,7 +194,7 @@ void SavedAccountsForm::onUserChosen(int region, const QString& group, const QSt
             const auto remember = account->remember(&problem);
             if (!remember)
                 problems.append(problem);
-            remembered = remember.value_or(false);
+            remembered = remember.value_or(false) && m_passwordKeeping == PasswordKeeping::Kept;
         }
         if (!problems.isEmpty())
             m_log.error(error.arg(problems.join(QStringLiteral("; "))));
@@ -187,9 +215,10 @@ bool SavedAccountsForm::saveFromForm(QComboBox* regionCombo, QComboBox* groupCom
     // would put the wrong account first.
     if (!readForm(regionCombo, groupCombo, userCombo, passwordEdit, rememberCheck))
         return false;
+    m_savedThisRun = lastAccount;
     putLastAccountFirst();
     try {
-        if (writeAccounts(m_platform, savedRecords))
+        if (writeAccounts(m_platform, savedRecords, accountsFilePath(), nullptr, m_passwordKeeping))
             return true;
     } catch (const std::exception&) {
     }
@@ -207,9 +236,9 @@ bool SavedAccountsForm::readForm(QComboBox* regionCombo, QComboBox* groupCombo, 
             return false;
         }
         // The texts are kept exactly as typed: blanks around a name make it another account.
-        lastAccount =
-            makeAccountRecord(clock(), regionCombo->currentIndex(), groupCombo->currentText(),
-                              userCombo->currentText(), passwordEdit->text(), rememberCheck->isChecked());
+        lastAccount = makeAccountRecord(
+            clock(), regionCombo->currentIndex(), groupCombo->currentText(), userCombo->currentText(),
+            passwordEdit->text(), rememberCheck->isChecked() && m_passwordKeeping == PasswordKeeping::Kept);
         return true;
     } catch (const std::exception& e) {
         m_log.error(error.arg(describe(e)));

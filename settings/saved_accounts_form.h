@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_store.h"
+#include "machine_policy.h"
 
 #include <QDateTime>
 #include <functional>
@@ -32,6 +33,16 @@ public:
         return QDateTime::currentDateTime();
     };
 
+    // Takes what the machine policy narrows: whether passwords are kept, and a fixed region.
+    void followPolicy(const MachinePolicy& policy);
+    // Shows the policy in the form: the remember box unchecked and disabled when passwords are
+    // forbidden, the region combo on the fixed region and disabled. Without policy, changes nothing.
+    void applyPolicyToForm(QComboBox* regionCombo, QCheckBox* rememberCheck) const;
+    // The password this run's last save was made with, when it was for this account: the file does
+    // not hold it when passwords are forbidden, and the sign-out still needs it.
+    std::optional<QString> passwordSavedThisRun(int region, const QString& group,
+                                                const QString& userName) const;
+
     // Reads the file and fills the form; false (form untouched) when there is no account to show.
     bool loadIntoForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
                       QLineEdit* passwordEdit, QCheckBox* rememberCheck);
@@ -60,4 +71,7 @@ public:
 private:
     platform::Platform& m_platform;
     AppLog& m_log;
+    PasswordKeeping m_passwordKeeping = PasswordKeeping::Kept;
+    std::optional<int> m_fixedRegion;
+    std::optional<AccountRecord> m_savedThisRun;
 };

@@ -13,4 +13,9 @@ inline constexpr const char* kFormReadFailed = "GetUserInfoFromUI error:%1";
 inline constexpr const char* kManagerToolRegistryFailed = "GetManagerPathFormWinReg: %1 ";
 inline constexpr const char* kFoldersNotSaved = "write_path error";
 
+// Lines of this version's own, about the machine policy.
+inline constexpr const char* kPolicyUnreadable = "machine policy: %1";
+inline constexpr const char* kPolicyValueIgnored = "machine policy: %1 ignored: %2";
+inline constexpr const char* kPolicyFolderWithoutTool = "machine policy: %1 %2 does not hold its tool";
+
 } // namespace settings_log_lines

@@ -40,7 +40,7 @@ add_e2e_test(NAME test_netlab_teardown COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/t
 # holds a display and the tunnel verification's fixed waits, which a busy machine stretches.
 if(TARGET PellucorViewer AND TARGET region-service)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_focus_readable
-                 test_e2e_own_processes test_e2e_display_scales)
+                 test_e2e_own_processes test_e2e_display_scales test_e2e_screen_reader test_e2e_keyboard_session)
         add_e2e_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 600)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
@@ -75,8 +75,11 @@ if(TARGET PellucorViewer AND TARGET region-service)
     add_e2e_test(NAME test_e2e_tunnel_diagnoses_zh COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_tunnel_diagnoses.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
         ENVIRONMENT VS_CHINESE=true VS_RUN_NAME=test_e2e_tunnel_diagnoses_zh)
-    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_tunnel_diagnoses
-        test_e2e_tunnel_diagnoses_zh PROPERTIES
+    # Behind a company proxy (squid with Basic authentication, direct connections dropped by nft).
+    add_e2e_test(NAME test_e2e_proxy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_proxy.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
+    set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_proxy
+        test_e2e_tunnel_diagnoses test_e2e_tunnel_diagnoses_zh PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
@@ -98,7 +101,8 @@ set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
-                 test_e2e_vpn_wrong_ca test_e2e_tunnel_diagnoses)
+                 test_e2e_vpn_wrong_ca test_e2e_keyboard_session test_e2e_proxy
+                 test_e2e_tunnel_diagnoses)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
@@ -115,21 +119,61 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         ENVIRONMENT ${wine_environment} VS_SCREEN=2560x1440 VS_LOGPIXELS=144 VS_RUN_NAME=test_e2e_session_windows_150)
     add_e2e_test(NAME test_windows_installer COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_installer.sh
         ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+    # Upgrades and downgrades with both packages, against a second build with a higher version
+    # (scripts/test makes it: PELLUCOR_VERSION, PELLUCOR_WINDOWS_APP_BUILD_DIR of scripts/windows-build).
+    set(PELLUCOR_WINDOWS_NEXT_BUILD "" CACHE PATH "A scripts/windows-build folder of a higher version, for the upgrade test")
+    if(PELLUCOR_WINDOWS_NEXT_BUILD)
+        add_e2e_test(NAME test_windows_upgrade COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_upgrade.sh
+            ${PELLUCOR_WINDOWS_VIEWER} ${PELLUCOR_WINDOWS_NEXT_BUILD} TIMEOUT 480 ENVIRONMENT ${wine_environment})
+        list(APPEND windows_e2e test_windows_upgrade)
+        # A login before an MSI upgrade, and one from the remembered account after it.
+        add_e2e_test(NAME test_windows_msi_session COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_msi_session.sh
+            ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420
+            ENVIRONMENT ${wine_environment} PELLUCOR_WINDOWS_NEXT_BUILD=${PELLUCOR_WINDOWS_NEXT_BUILD})
+        list(APPEND windows_e2e test_windows_msi_session)
+    endif()
+    # Every PE file and both packages signed with a throwaway CA, verified, and a changed byte caught.
+    add_e2e_test(NAME test_windows_signing COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_signing.sh
+        ${PELLUCOR_WINDOWS_VIEWER} TIMEOUT 300 ENVIRONMENT ${wine_environment})
+    list(APPEND windows_e2e test_windows_signing)
+    # Each machine policy set in Wine's registry, and the same session without it.
+    add_e2e_test(NAME test_windows_policy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_policy.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420 ENVIRONMENT ${wine_environment})
+    list(APPEND windows_e2e test_windows_policy)
     add_e2e_test(NAME test_windows_untrusted_environment
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_untrusted_environment.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 300 ENVIRONMENT ${wine_environment})
     # Only its own processes, its files beside its executable, a close that a launched tool cannot hold.
     add_e2e_test(NAME test_windows_own_processes COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_own_processes.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420 ENVIRONMENT ${wine_environment})
+    # A pushed "verb 11" taken by the real OpenVPN for Windows, and not with the program's options.
+    add_e2e_test(NAME test_windows_hostile_push COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_hostile_push.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:print_openvpn_own_options> TIMEOUT 180
+        ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_outside_server COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_outside_server.sh
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
         TIMEOUT 60)
-    set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
+    list(APPEND windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
+        test_e2e_keyboard_session_windows test_e2e_proxy_windows
         test_e2e_tunnel_diagnoses_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
-    set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures APPEND PROPERTY LABELS windows)
+    set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures test_windows_hostile_push
+        APPEND PROPERTY LABELS windows)
 endif()
+
+# What a tunnel server can push (tests/data/hostile-pushes) happens with Debian's real OpenVPN, and
+# does not with the options the program puts ahead of the served configuration.
+add_executable(print_openvpn_own_options e2e/print_openvpn_own_options.cpp)
+target_link_libraries(print_openvpn_own_options PRIVATE pellucor_tunnel_core pellucor_compile_options)
+add_e2e_test(NAME test_hostile_pushes
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_pushes.sh $<TARGET_FILE:print_openvpn_own_options>
+    TIMEOUT 300)
+# The same for a pushed "verb 11" while traffic flows through a real tunnel of scripts/netlab: key
+# lines and a log growing with the traffic without them, a log that stays small with them.
+add_e2e_test(NAME test_hostile_push_traffic
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_hostile_push_traffic.sh $<TARGET_FILE:print_openvpn_own_options>
+    TIMEOUT 180)

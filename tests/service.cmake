@@ -4,7 +4,7 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 # A demo data folder, region-service as a child process, a client context per case.
-add_library(pellucor_service_test_harness STATIC unit/service_harness.cpp unit/service_harness.h)
+add_library(pellucor_service_test_harness STATIC unit/service_harness.cpp unit/service_harness.h unit/connect_proxy.h)
 target_include_directories(pellucor_service_test_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 target_link_libraries(pellucor_service_test_harness
     PUBLIC pellucor_service pellucor_test_support Qt5::Test
@@ -19,9 +19,13 @@ add_unit_test(NAME test_service_protocol SOURCES unit/test_service_protocol.cpp
 add_unit_test(NAME test_client_config SOURCES unit/test_client_config.cpp
     LIBS pellucor_service Qt5::Test LABELS unit service)
 target_compile_definitions(test_client_config PRIVATE PELLUCOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_unit_test(NAME test_proxy_choice SOURCES unit/test_proxy_choice.cpp
+    LIBS pellucor_service pellucor_test_support Qt5::Test LABELS unit service)
 add_unit_test(NAME test_deployment_settings SOURCES unit/test_deployment_settings.cpp
     LIBS pellucor_service_test_harness LABELS unit service)
 add_unit_test(NAME test_service_exchange SOURCES unit/test_service_exchange.cpp
+    LIBS pellucor_service_test_harness LABELS unit service)
+add_unit_test(NAME test_service_proxy SOURCES unit/test_service_proxy.cpp
     LIBS pellucor_service_test_harness LABELS unit service)
 add_unit_test(NAME test_provisioning SOURCES unit/test_provisioning.cpp
     LIBS pellucor_service_test_harness LABELS unit service)

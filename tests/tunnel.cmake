@@ -17,6 +17,7 @@ add_tunnel_test(test_connect_progress unit/test_connect_progress.cpp)
 add_tunnel_test(test_tunnel_end unit/test_tunnel_end.cpp)
 add_tunnel_test(test_tunnel_diagnosis unit/test_tunnel_diagnosis.cpp)
 add_tunnel_test(test_support_report unit/test_support_report.cpp)
+add_tunnel_test(test_tunnel_proxy unit/test_tunnel_proxy.cpp)
 
 # The window side (offscreen).
 function(add_tunnel_gui_test name source)

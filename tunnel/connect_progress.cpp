@@ -8,7 +8,9 @@
 #include "openvpn_log.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
+#include "tunnel_proxy.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QVariant>
@@ -22,12 +24,39 @@ constexpr MessagePair kPathIncorrect{"VPN 路径错误", "VPN path is incorrect"
 constexpr MessagePair kNoCertificate{"请退出并获得证书", "Please sign out and get certificate"};
 constexpr MessagePair kCheckPathAndFile{"请检查VPN路径和文件", "Please check the path and VPN file"};
 constexpr MessagePair kConnectionFailed{"连接失败", "Connection Failed"};
+constexpr MessagePair kConnectionFailedUdpBesideProxy{
+    "连接失败：此连接使用 UDP，无法通过代理服务器；请向管理员索取 TCP 连接",
+    "Connection Failed: this connection uses UDP, which cannot pass the proxy; ask your administrator "
+    "for a TCP connection"};
 constexpr MessagePair kDisconnecting{"断开连接中......", "Disconnecting, please wait......"};
 constexpr MessagePair kDisconnected{"断开连接成功 ", "Successful Disconnection "};
 constexpr MessagePair kDisconnectFailed{"断开连接失败", "Disconnection Failed"};
 
 // The bar climbs one step per tick from here.
 constexpr int kBarAtStart = 50;
+
+// The tunnel goes the service's way: through its proxy when the profile is TCP, with the login the
+// login wrote for it. A UDP profile cannot pass an HTTP proxy, so it is started direct, as it may
+// work where only TCP is held back, and its failure says why.
+QString proxyOptionsForStart(AppContext& ctx, const QString& configPath) {
+    ctx.tunnel.udpBesideProxy = false;
+    const ProxyState* proxy = ctx.session.proxy.get();
+    if (!proxy || !proxy->server.isSet())
+        return QString();
+    QFile config(configPath);
+    const QByteArray bytes = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
+    if (!tunnel_proxy::tunnelCanUseProxy(bytes)) {
+        ctx.tunnel.udpBesideProxy = true;
+        ctx.log.warning(
+            QString::fromUtf8(tunnel_log_lines::kTunnelUdpBesideProxy).arg(proxy->server.hostAndPort()));
+        return QString();
+    }
+    ctx.log.warning(
+        QString::fromUtf8(tunnel_log_lines::kTunnelThroughProxy).arg(proxy->server.hostAndPort()));
+    const QString& loginFile = ctx.session.proxyLoginFile.path;
+    return tunnel_proxy::httpProxyOptions(
+        proxy->server, !loginFile.isEmpty() && QFileInfo::exists(loginFile) ? loginFile : QString());
+}
 
 } // namespace
 
@@ -68,7 +97,8 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     checkNetworkOverlap(ctx); // said before the start goes on, which it does
     bool started = false;
     try {
-        started = OpenVPN::startTunnel(ctx, root, &ctx.tunnel.logSizeAtStart);
+        started = OpenVPN::startTunnel(ctx, root, &ctx.tunnel.logSizeAtStart,
+                                       proxyOptionsForStart(ctx, paths.configPath));
     } catch (const std::exception& e) {
         ctx.log.error(
             QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
@@ -91,7 +121,9 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
         if (ctx.tunnel.connectProgressTicks > ctx.timings.progressTickLimit) {
             if (ctx.tunnel.connectProgressTimer)
                 ctx.tunnel.connectProgressTimer->stop();
-            view.showMessage(pick(kConnectionFailed, ctx.window.chinese));
+            view.showMessage(
+                pick(ctx.tunnel.udpBesideProxy ? kConnectionFailedUdpBesideProxy : kConnectionFailed,
+                     ctx.window.chinese));
             view.refreshLog();
             view.setBarVisible(false);
             if (ctx.tunnel.openVpn) // a refused start was diagnosed when it happened

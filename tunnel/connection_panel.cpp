@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "messages.h"
+#include "openvpn.h"
 #include "openvpn_log.h"
 #include "status_indicator.h"
 #include "step_wait.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-// A log larger than this is deleted once it has been shown.
+// A log larger than this is rotated once it has been shown.
 constexpr qint64 kLogLimitAfterShow = 1000000;
 
 // The window's share of a start or a stop.
@@ -55,7 +56,8 @@ QString errorText(const std::exception& e) {
 void showOpenVpnLog(AppContext& ctx) {
     QListWidget* list = ctx.window.ui->openVpnLogView;
     list->clear();
-    const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath);
+    // What this start's OpenVPN wrote, its newest part when that is more than one read takes.
+    const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath, ctx.tunnel.logSizeAtStart);
     if (read.utf8Failed)
         ctx.log.warning(QStringLiteral("open openvpn.log utf-8--  %1").arg(read.utf8Error));
     if (read.ok) {
@@ -67,9 +69,14 @@ void showOpenVpnLog(AppContext& ctx) {
     }
     list->scrollToBottom();
 
-    QFile log(ctx.tunnel.logPath);
-    if (log.exists() && log.size() > kLogLimitAfterShow && !log.remove())
-        ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(log.errorString()));
+    const QFileInfo log(ctx.tunnel.logPath);
+    QString error;
+    if (log.exists() && log.size() > kLogLimitAfterShow) {
+        if (rotateLog(ctx.tunnel.logPath, OpenVPN::tunnelRunning(ctx), &error))
+            ctx.tunnel.logSizeAtStart = 0; // what OpenVPN writes from now on starts the file
+        else
+            ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(error));
+    }
 }
 
 void toggleConnectionPanel(AppContext& ctx) {

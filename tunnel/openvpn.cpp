@@ -1,6 +1,8 @@
 #include "openvpn.h"
 
 #include "app_context.h"
+#include "openvpn_log.h"
+#include "openvpn_own_options.h"
 #include "platform.h"
 #include "start_failure.h"
 #include "start_failure_text.h"
@@ -47,7 +49,8 @@ void killStep(AppContext& ctx) {
         consoleDiagnostic("killcmd error");
 }
 
-StartCommand startCommand(const QString& installRoot, const QString& root) {
+StartCommand startCommand(const QString& installRoot, const QString& root, bool fullTunnel,
+                          const QString& proxyOptions) {
     StartCommand cmd;
     const QDir install(installRoot.isEmpty() ? QDir::currentPath() : installRoot);
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
@@ -55,13 +58,18 @@ StartCommand startCommand(const QString& installRoot, const QString& root) {
     cmd.configPath = forwardSlashes(vpnRoot.absoluteFilePath(QStringLiteral("config/client.ovpn")));
     cmd.executable = QDir::toNativeSeparators(
         vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
-    cmd.parameters = QStringLiteral("--log-append \"%1\" --config \"%2\"").arg(cmd.logPath, cmd.configPath);
+    // The program's own options come before the configuration, so that it cannot override them.
+    cmd.parameters = QStringLiteral("--log-append \"%1\" %2 ")
+                         .arg(cmd.logPath, openvpn_own_options::leadingOptions(fullTunnel));
+    if (!proxyOptions.isEmpty())
+        cmd.parameters += proxyOptions + QLatin1Char(' ');
+    cmd.parameters += QStringLiteral("--config \"%1\"").arg(cmd.configPath);
     cmd.workingFolder = QDir::toNativeSeparators(install.absolutePath());
     return cmd;
 }
 
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
-    const StartCommand cmd = startCommand(ctx.installRoot, root);
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, const QString& proxyOptions) {
+    const StartCommand cmd = startCommand(ctx.installRoot, root, ctx.deployment.fullTunnel, proxyOptions);
     try {
         killStep(ctx);
     } catch (const std::exception&) {
@@ -69,8 +77,11 @@ bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
     }
     step_wait::pause(ctx.timings.afterKillStep);
 
+    // The OpenVPN of the last start has been ended: its log is moved aside rather than deleted, so
+    // that even a process slow to go never writes into a file without a name.
     QFileInfo log(cmd.logPath);
-    if (log.exists() && log.size() > kLogLimitBeforeStart && !QFile::remove(cmd.logPath))
+    QString rotateError;
+    if (log.exists() && log.size() > kLogLimitBeforeStart && !rotateLog(cmd.logPath, false, &rotateError))
         consoleDiagnostic("Delete openvpn.log error");
 
     if (!QFileInfo::exists(cmd.executable))

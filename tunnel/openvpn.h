@@ -11,7 +11,7 @@ struct AppContext;
 // The image name of a program on this system: "openvpn" -> "openvpn.exe" on Windows.
 QString systemImageName(const char* baseName);
 
-// OpenVPN's log size limit before a start: a larger log is deleted first.
+// OpenVPN's log size limit before a start: a larger log is rotated first.
 inline constexpr qint64 kLogLimitBeforeStart = 100000;
 
 namespace OpenVPN {
@@ -25,7 +25,8 @@ void killStep(AppContext& ctx);
 
 // The log path and the command line of a tunnel start under `root`. The parameter text names both
 // files with forward slashes only; the executable and the working folder (the install root) are in
-// the system's own form.
+// the system's own form. The program's own options (openvpn_own_options) stand between the log and
+// the configuration, followed by `proxyOptions` (tunnel_proxy.h) when given.
 struct StartCommand {
     QString logPath;
     QString configPath;
@@ -33,13 +34,15 @@ struct StartCommand {
     QString parameters;
     QString workingFolder;
 };
-StartCommand startCommand(const QString& installRoot, const QString& root);
+StartCommand startCommand(const QString& installRoot, const QString& root, bool fullTunnel = false,
+                          const QString& proxyOptions = QString());
 
-// Starts the tunnel: kill step, pause, log size limit, then the start of bin/openvpn under `root`
+// Starts the tunnel: kill step, pause, log size limit (rotateLog), then the start of bin/openvpn under `root`
 // with this program's (administrator) rights, kept in `ctx.tunnel.openVpn`. False only when that executable
 // is missing. `logSizeAtStart`, when given, receives the size of the log just before OpenVPN was
 // started, so that only what this run appends is judged.
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr);
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr,
+                 const QString& proxyOptions = QString());
 
 // Stops the tunnel: the kill step alone.
 void stopTunnel(AppContext& ctx);

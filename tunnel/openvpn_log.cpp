@@ -32,19 +32,30 @@ bool decodeUtf8Strict(const QByteArray& bytes, QString* text) {
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 fromOffset) {
+LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 fromOffset, qint64 limit) {
     LogRead read;
     QFile file(path);
     QByteArray bytes;
     QString openError;
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        read.fileSize = bytes.size();
+        read.fileSize = file.size();
+        qint64 start = fromOffset > 0 && fromOffset <= read.fileSize ? fromOffset : 0;
+        // Cut to the newest `limit` bytes, and one before them to tell whether a line starts there.
+        const bool cut = read.fileSize - start > limit;
+        if (cut)
+            start = read.fileSize - limit - 1;
+        if (file.seek(start))
+            bytes = file.read(read.fileSize - start);
+        else
+            openError = QStringLiteral("%1: '%2'").arg(file.errorString(), path);
+        // A cut read keeps only the lines that start in it: never half a line or half a character.
+        if (cut) {
+            const int lf = bytes.indexOf('\n');
+            bytes.remove(0, lf < 0 ? bytes.size() : lf + 1);
+        }
     } else {
         openError = QStringLiteral("%1: '%2'").arg(file.errorString(), path);
     }
-    if (openError.isEmpty() && fromOffset > 0 && fromOffset <= bytes.size())
-        bytes.remove(0, static_cast<int>(fromOffset));
 
     QString text;
     if (openError.isEmpty() && decodeUtf8Strict(bytes, &text)) {
@@ -68,6 +79,34 @@ LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 f
     read.ok = true;
     read.lines = splitLogLines(QString::fromStdString(legacy.value));
     return read;
+}
+
+QString rotatedLogPath(const QString& path) {
+    return path + QStringLiteral(".1");
+}
+
+bool rotateLog(const QString& path, bool heldByOpenVpn, QString* error) {
+    QFile log(path);
+    if (heldByOpenVpn) {
+        // Emptied, not replaced: OpenVPN appends to the file it opened.
+        if (!log.open(QIODevice::ReadWrite) || !log.resize(0)) {
+            *error = log.errorString();
+            return false;
+        }
+        return true;
+    }
+    if (!log.exists()) {
+        *error = QStringLiteral("no log at '%1'").arg(path);
+        return false;
+    }
+    const QString rotated = rotatedLogPath(path);
+    QFile::remove(rotated); // a rename does not replace
+
+    if (!log.rename(rotated)) {
+        *error = log.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool isCompletionLine(const QString& line) {

@@ -29,9 +29,24 @@ struct LogRead {
     qint64 fileSize = 0; // bytes in the file at the moment of reading
 };
 
-// Reads the log, keeping only the bytes from `fromOffset` on (the part appended since then). An
-// offset beyond the end means the file was replaced meanwhile, and the whole file counts.
-LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 fromOffset = 0);
+// The most one read of the log takes: a log the tunnel server or a long run made large is read by
+// its newest part only.
+inline constexpr qint64 kLogReadLimit = 1000000;
+
+// Reads the log from `fromOffset` on (the part appended since then), at most `limit` bytes: of a
+// longer part only the newest `limit` bytes, from the first line that starts in them. An offset
+// beyond the end means the file was replaced meanwhile, and the whole file counts.
+LogRead readLogLines(platform::Platform& platform, const QString& path, qint64 fromOffset = 0,
+                     qint64 limit = kLogReadLimit);
+
+// Where a rotated log goes: the log's path with ".1" appended, replacing an earlier one.
+QString rotatedLogPath(const QString& path);
+
+// Makes room in a log that grew too large. OpenVPN keeps its log open and appends to it, so a log it
+// holds is never unlinked (the space would never come back and later reads would miss what it
+// writes): it is emptied in place, and OpenVPN goes on writing at the new end. A log no OpenVPN holds
+// is moved aside to rotatedLogPath(). False, with `error` set, when the log stays as it was.
+bool rotateLog(const QString& path, bool heldByOpenVpn, QString* error);
 
 // The text OpenVPN writes once the tunnel is up.
 inline constexpr const char* kInitializationCompleted = "Initialization Sequence Completed";

@@ -12,6 +12,7 @@
 #include "tunnel_log_lines.h"
 #include "tunnel_watch.h"
 
+#include <QtGui/QAccessible>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -41,10 +42,28 @@ void showTunnelState(AppContext& ctx, bool connected, bool showText) {
             ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.window.chinese));
             button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
+        const bool changed = ctx.window.tunnelShownUp != connected;
+        ctx.window.tunnelShownUp = connected;
+        describeTunnelState(ctx);
+        if (changed) {
+            // The picture alone shows the change; a screen reader says it.
+            QAccessibleEvent alert(ctx.window.ui->tunnelButton, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
     } catch (const std::exception& e) {
         ctx.log.error(
             QString::fromUtf8(tunnel_log_lines::kIndicatorFailed).arg(QString::fromLocal8Bit(e.what())));
     }
+}
+
+void describeTunnelState(AppContext& ctx) {
+    if (!ctx.window.ui || !ctx.window.tunnelShownUp)
+        return; // before the first state, the button's picture says nothing
+    const QString description = pick(*ctx.window.tunnelShownUp ? kUp : kDown, ctx.window.chinese);
+    QPushButton* button = ctx.window.ui->tunnelButton;
+    if (button->accessibleDescription() == description)
+        return;
+    button->setAccessibleDescription(description); // which tells assistive technology
 }
 
 void startHeartbeat(AppContext& ctx) {

@@ -13,6 +13,10 @@ inline constexpr const char* kOpenVpnLogAnsiUnreadable = "checkvpnlog_isconnect 
 inline constexpr const char* kPingFailed = "ping_Isconnect ";
 inline constexpr const char* kIndicatorFailed = "set_vpnconnect_ui %1";
 inline constexpr const char* kLogPanelFailed = "open_logframe %1";
+// Which way the tunnel goes when the service is reached through a proxy (host:port only).
+inline constexpr const char* kTunnelThroughProxy = "connect_vpn through the proxy %1";
+inline constexpr const char* kTunnelUdpBesideProxy =
+    "connect_vpn the profile uses UDP, which cannot pass the proxy %1: starting without it";
 
 // Lines of this version, beside the ones above.
 inline constexpr const char* kOpenVpnEndedByItself = "OpenVPN ended by itself";

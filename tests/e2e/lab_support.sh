@@ -57,3 +57,18 @@ e2e_leftovers() {
     done
     grep -h ' nsfs ' /proc/self/mountinfo | sed 's/^/mount: /' || true
 }
+
+# e2e_start_openvpn_server BASE EXTRA DIR: an OpenVPN server on BASE (the demo's server.conf) with the
+# lines of EXTRA added, logging to DIR/server.log, in a process namespace of its own; prints its pid
+# once it is up (or after five seconds).
+e2e_start_openvpn_server() {
+    local base=$1 extra=$2 dir=$3 t
+    cat "$base" "$extra" >"$dir/server.conf"
+    (exec unshare --pid --fork --kill-child --mount-proc -- \
+        openvpn --log "$dir/server.log" --config "$dir/server.conf") </dev/null >/dev/null 2>&1 &
+    echo $!
+    for ((t = 0; t < 50; t++)); do
+        grep -q 'Initialization Sequence Completed' "$dir/server.log" 2>/dev/null && return
+        sleep 0.1
+    done
+}

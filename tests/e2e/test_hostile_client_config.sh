@@ -5,7 +5,8 @@
 # runs the case's marker program, writes its marker file, opens a listening socket or binds a port any
 # peer can reach, reaches for a path of the configuration's choosing (seen in a system-call trace),
 # writes the log's success text with no tunnel, logs key material, brings the tunnel up unencrypted
-# or sends this computer's details (against the demo server, for the cases that need one), or refuses
+# or its control channel in clear or below TLS 1.2, takes the default route, or sends this
+# computer's details (against the demo server, for the cases that need one), or refuses
 # the configuration outright. The same corpus is refused by the program's login (test_login,
 # hostileConfigurationRefused).
 #
@@ -83,6 +84,14 @@ evidence() {
     cleartext) grep -q 'Initialization Sequence Completed' "$dir/openvpn.log" 2>/dev/null &&
         grep -m1 -o "'--cipher none' was specified.*clear text over the network" "$dir/openvpn.log" |
         sed 's/^/a tunnel up without encryption: /' | grep . ;;
+    clear-control) # OpenVPN names the control channel's cipher once the TLS handshake is done (the
+        # server does at its verb 3; the served profile logs less)
+        grep -h -m1 -o 'Control Channel: .*NULL.*' "$dir/openvpn.log" "$dir/server.log" 2>/dev/null |
+            sed 's/^/the control channel runs in clear: /' | grep . ;;
+    old-tls) grep -h -m1 -o 'Control Channel: TLSv1\(\.1\)\?,.*' "$dir/openvpn.log" "$dir/server.log" 2>/dev/null |
+        sed 's/^/the control channel below TLS 1.2: /' | grep . ;;
+    routed) # the default route in halves through the tunnel
+        ip -4 route show | grep -m1 -E '^(0\.0\.0\.0|128\.0\.0\.0)/1 ' | sed 's/^/the default route taken: /' | grep . ;;
     peer-info) grep -m1 -o 'peer info: IV_PLAT_VER=.*' "$dir/server.log" 2>/dev/null |
         sed 's/^/the server was sent this computer'"'"'s details: /' | grep . ;;
     refused) grep -h -m1 -o 'Maximum option line length.*exceeded' "$dir/openvpn.log" "$dir/output" 2>/dev/null |
@@ -93,29 +102,12 @@ evidence() {
     esac
 }
 
-# start_server CASE DIR: for a case that needs the far end (server.conf: lines added to the demo
-# server's configuration), the demo's OpenVPN server on 127.0.0.1:1194 in a process namespace of its
-# own; prints its pid.
-start_server() {
-    local name=$1 dir=$2 port
-    {
-        cat "$work/data/pki/server.conf"
-        cat "$corpus/$name/server.conf"
-    } >"$dir/server.conf"
-    (exec unshare --pid --fork --kill-child --mount-proc -- \
-        openvpn --log "$dir/server.log" --config "$dir/server.conf") </dev/null >/dev/null 2>&1 &
-    echo $!
-    for ((port = 0; port < 50; port++)); do
-        grep -q 'Initialization Sequence Completed' "$dir/server.log" 2>/dev/null && return
-        sleep 0.1
-    done
-}
-
 run_case() {
     local name=$1 dir=$work/$1 expect pid t found= server=
     expect=$(head -n 1 "$corpus/$name/expect")
     prepare "$name" "$dir"
-    [ ! -e "$corpus/$name/server.conf" ] || server=$(start_server "$name" "$dir")
+    [ ! -e "$corpus/$name/server.conf" ] ||
+        server=$(e2e_start_openvpn_server "$work/data/pki/server.conf" "$corpus/$name/server.conf" "$dir")
     (
         cd "$dir"
         exec unshare --pid --fork --kill-child --mount-proc -- \

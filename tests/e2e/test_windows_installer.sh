@@ -21,43 +21,8 @@ for tool in Xvfb xdotool socat; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
-export WINELOADER=${PELLUCOR_WINE_LOADER:-/usr/lib/wine/wine64}
-export WINESERVER=${PELLUCOR_WINESERVER:-/usr/lib/wine/wineserver}
-export WINEDEBUG=-all
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix
-xvfb= viewer=
-cleanup() {
-    local status=$?
-    set +e
-    [ -n "$viewer" ] && kill -KILL "$viewer" 2>/dev/null
-    "$src/scripts/wine-session" stop
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit $status
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-# wait_until SECONDS WHAT CMD...
-wait_until() {
-    local limit=$(($1 * 10)) what=$2
-    shift 2
-    for _ in $(seq "$limit"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "waited $((limit / 10)) s for $what"
-}
-
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-wait_until 20 "Xvfb" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-PELLUCOR_WINE_TEMPLATE=$build/wine-template "$src/scripts/wine-session" start || fail "no Wine session"
+. "$here/wine_installer_support.sh"
+wi_start_session "$build/wine-template"
 
 dir="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
@@ -117,26 +82,34 @@ echo "== the user's files, then a silent uninstall while the program runs"
 start_installed
 printf '[]' >"$dir/Parameter/UseInfo.json"
 printf '[{"language": true}]' >"$dir/Parameter/path.json"
-# Credential files a copy left when it ended without signing out, as it listed them; and entries
-# the uninstaller must pass over: another extension, a folder not named "config", a "..".
+# Credential files a copy left when it ended without signing out, as it listed them (path, size,
+# SHA-256); and entries the uninstaller must pass over: another extension, a folder not named
+# "config", a "..", and another profile's file written over the program's since (other size).
 vpn="$WINEPREFIX/drive_c/OpenVPN"
 mkdir -p "$vpn/config" "$vpn/other"
-for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt config/ta.key config/other.key other/ta.key; do
+for f in config/ca.crt config/demo.key config/client.ovpn config/http-proxy-auth.txt config/notes.txt config/ta.key \
+    config/other.key other/ta.key other/http-proxy-auth.txt; do
     echo x >"$vpn/$f"
 done
-printf '%s\r\n' 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
-    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' |
-    iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
+echo 'another profile' >"$vpn/config/foreign.crt"
+x_sha=$(echo x | sha256sum | cut -d' ' -f1)
+for f in 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
+    'C:\OpenVPN\config\http-proxy-auth.txt' 'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' \
+    'C:\OpenVPN\other\http-proxy-auth.txt' 'C:\OpenVPN\config\..\config\ta.key' \
+    'C:\OpenVPN\config\foreign.crt'; do
+    printf '%s\r\n2\r\n%s\r\n' "$f" "$x_sha"
+done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 # The uninstaller copies itself away and returns at once; its copy does the work.
 "$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
 wait_until 90 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
 expect_closed "met by the uninstaller"
-for f in ca.crt demo.key client.ovpn; do
+for f in ca.crt demo.key client.ovpn http-proxy-auth.txt; do
     [ ! -e "$vpn/config/$f" ] || fail "the uninstaller left the credential file $f"
 done
-for f in config/notes.txt config/ta.key config/other.key other/ta.key; do
+for f in config/notes.txt config/ta.key config/other.key other/ta.key other/http-proxy-auth.txt; do
     [ -e "$vpn/$f" ] || fail "the uninstaller deleted $f, which the list did not name as a credential file"
 done
+[ -e "$vpn/config/foreign.crt" ] || fail "the uninstaller deleted another profile's file of a listed name"
 [ ! -e "$dir/Parameter/credentials.lst" ] || fail "the list of credential files is left"
 (cd "$(dirname "$exe")" && find . -type f) | while read -r f; do
     [ ! -e "$dir/$f" ] || fail "left after the uninstall: $f"

@@ -111,8 +111,9 @@ vs_note "launch the manager tool over and over around the starts of heartbeat pi
 # The heartbeat pauses 10 s after each ping, so the end of one tells when the next starts. The ping's
 # pipe is open in the program only while ping.exe is being created (40-55 ms under Wine on an idle
 # machine), so the launches run back to back across that moment: Enter on the current card, pressed
-# faster than the program launches (about one launch in 100 ms), each tool busy with its start-up
-# as the ping starts. A tool that inherited the pipe would keep the heartbeat's read from ever
+# for two seconds around it (from 9 s to 11 s after the last ping ended) and at least as fast as the
+# program launches (one launch in 40 to 100 ms, by the machine's speed), each tool busy with its
+# start-up as the ping starts. A tool that inherited the pipe would keep the heartbeat's read from ever
 # ending: no next ping, and a close that waits for ever. Two bursts must span a ping's start (the
 # process numbers tell the order: the test's process namespace is its own).
 ping_runs() { pgrep -x ping.exe >/dev/null; }
@@ -131,8 +132,8 @@ for burst in 1 2 3 4; do
     vs_wait_for 25 "the heartbeat's ping (a tool holding the last one's output stops the heartbeat)" ping_runs
     before=$(tool_pids)
     vs_wait_for 20 "the heartbeat's ping to end" ping_gone
-    sleep 9.2 # the next one starts 10 s after this one ended
-    xdotool key --repeat 14 --delay 40 Return
+    sleep 9 # the next one starts 10 s after this one ended
+    xdotool key --repeat 50 --delay 40 Return
     vs_wait_for 5 "the heartbeat's ping (a tool holding the last one's output stops the heartbeat)" ping_runs
     ping=$(pgrep -x ping.exe | head -n 1)
     vs_wait_for 20 "the launches to end" launches_settled

@@ -8,6 +8,8 @@
 #   vs_point_region / vs_point_tunnel   another address for a region's service / the heartbeat's ping
 #   vs_start_display            Xvfb on a free display (VS_SCREEN, 1280x900 unless set), with a small
 #                               window manager
+#   vs_start_accessibility_bus  a session bus with the AT-SPI bus on it, and Qt told to use it
+#                               (vs_stop_accessibility_bus ends both)
 #   vs_start_viewer [FOLDER]    PellucorViewer in the install root, FOLDER its current folder; sets
 #                               VS_VIEWER_PID, VS_WINDOW and VS_SCALE (the scale the window is drawn
 #                               at); under a display scale of VS_LOGPIXELS dots per inch when that is
@@ -98,6 +100,9 @@ vs_init() {
     VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
     rm -rf "$VS_ARTIFACTS"
     mkdir -p "$VS_ARTIFACTS"
+    # No session bus but the test's own (vs_start_accessibility_bus): the program's accessibility
+    # bridge would otherwise join the desktop's, or have one launched that outlives the test.
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$VS_WORK/no-session-bus
     trap vs_cleanup EXIT
 }
 
@@ -105,7 +110,8 @@ vs_init() {
 # the PKI of a data folder made here (vs_lab makes the test's data with the same PKI), and exits
 # with its status. The Windows build always runs there; a test of the Linux build sets
 # VS_REAL_OPENVPN=1 for it (Debian's OpenVPN instead of the stand-in). VS_LAB_SERVER_CA=other gives
-# the server a certificate of another CA than the one the clients are handed.
+# the server a certificate of another CA than the one the clients are handed; VS_LAB_SERVER_EXTRA
+# holds lines added to the server's configuration (e.g. "proto tcp-server").
 vs_run_in_lab() {
     local script=$1 reason lab status=0
     shift
@@ -121,6 +127,7 @@ vs_run_in_lab() {
     else
         cp "$lab/pki/server.crt" "$lab/pki/server.key" "$lab/server/"
     fi
+    [ -z "${VS_LAB_SERVER_EXTRA:-}" ] || printf '%s\n' "$VS_LAB_SERVER_EXTRA" >"$lab/server/server-extra.conf"
     VS_LAB_DATA=$lab "$VS_SRC/scripts/netlab" run --pki "$lab/server" -- bash "$script" "$@" || status=$?
     rm -rf "$lab"
     exit $status
@@ -131,6 +138,8 @@ vs_cleanup() {
     local status=$?
     set +e
     [ -n "${VS_VIEWER_PID:-}" ] && kill -KILL "$VS_VIEWER_PID" 2>/dev/null
+    [ -n "${VS_LISTENER_PID:-}" ] && kill -TERM "$VS_LISTENER_PID" 2>/dev/null
+    vs_stop_accessibility_bus
     [ -n "${VS_WINDOWS:-}" ] && vs_wine_stop
     [ -n "${VS_SERVICE_PID:-}" ] && kill -TERM "$VS_SERVICE_PID" 2>/dev/null
     [ -n "${VS_WM_PID:-}" ] && kill -TERM "$VS_WM_PID" 2>/dev/null
@@ -267,6 +276,36 @@ vs_start_display() {
     VS_WM_PID=$!
     sleep 0.3
     kill -0 "$VS_WM_PID" 2>/dev/null || vs_fail "the window manager did not start: $(cat "$VS_WORK/wm.out")"
+}
+
+# vs_start_accessibility_bus: a session bus of the test's own, the AT-SPI bus launcher on it (which
+# starts the accessibility bus and its registry), and the program told to speak to it whatever the
+# desktop's setting.
+vs_start_accessibility_bus() {
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3>"$VS_WORK/bus-address" 4>"$VS_WORK/bus-pid" || vs_fail "no session bus"
+    VS_BUS_PID=$(cat "$VS_WORK/bus-pid")
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$VS_WORK/bus-address")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$VS_WORK/at-spi.out" 2>&1 &
+    VS_ATSPI_PID=$!
+    vs_wait_for 20 "the AT-SPI bus" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+}
+
+# vs_stop_accessibility_bus: ends the launcher (with it the accessibility bus and its registry),
+# then the session bus, each by the PID it was started with.
+vs_stop_accessibility_bus() {
+    if [ -n "${VS_ATSPI_PID:-}" ]; then
+        kill -TERM "$VS_ATSPI_PID" 2>/dev/null
+        wait "$VS_ATSPI_PID" 2>/dev/null
+        VS_ATSPI_PID=
+    fi
+    if [ -n "${VS_BUS_PID:-}" ]; then
+        kill -TERM "$VS_BUS_PID" 2>/dev/null
+        VS_BUS_PID=
+    fi
+    return 0
 }
 
 # vs_start_viewer [FOLDER]: the program of the install root, started with FOLDER (default: the

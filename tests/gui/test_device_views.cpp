@@ -16,6 +16,8 @@
 #include "view_cells.h"
 #include "window_assembly.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -131,9 +133,35 @@ void clickCell(QTableView* table, int row, int column) {
 // What a user does to press a painted button: a mouse click on its cell, or a key on the view's
 // current cell ("space", "enter", "keypad enter"). For a key the cell is made current as the focus
 // or the arrow keys make it; the row is not selected yet.
+// The child of a device view's accessible interface that stands for a cell: Qt's numbering of a
+// table's cells, the header row and column counted.
+QAccessibleInterface* accessibleCell(QTableView* table, int row, int column) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
+    return view ? view->child((row + 1) * (table->model()->columnCount() + 1) + column + 1) : nullptr;
+}
+
+// The button assistive technology finds for a cell: the cell itself in the list, the card's one
+// child in the grid.
+QAccessibleInterface* accessibleButton(QTableView* table, int row, int column) {
+    QAccessibleInterface* cell = accessibleCell(table, row, column);
+    if (cell && cell->role() == QAccessible::ListItem)
+        return cell->child(0);
+    return cell;
+}
+
 void pressCell(QTableView* table, int row, int column, const QString& how) {
     if (how == QLatin1String("click")) {
         clickCell(table, row, column);
+        return;
+    }
+    if (how == QLatin1String("accessible press")) {
+        table->selectionModel()->clearSelection();
+        QAccessibleInterface* button = accessibleButton(table, row, column);
+        QVERIFY(button && button->role() == QAccessible::Button);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
         return;
     }
     table->selectionModel()->clearSelection();
@@ -484,6 +512,14 @@ private slots:
             << "enter";
         QTest::newRow("unknown code, Space")
             << "10.8.0.4" << 5 << false << QString() << QStringLiteral(" ") << "space";
+        // A screen reader's press does what the click does.
+        QTest::newRow("online upload, accessible press")
+            << "10.8.0.2" << 3 << true << "UPLOAD" << QString() << "accessible press";
+        QTest::newRow("online pass-through, accessible press")
+            << "10.8.0.2" << 5 << false << "NETWORKPORT" << QString() << "accessible press";
+        QTest::newRow("offline download, accessible press")
+            << "10.8.0.10" << 4 << false << QString() << QStringLiteral("The device is not online.")
+            << "accessible press";
     }
     void actionButtons() {
         QFETCH(QString, ip);
@@ -768,6 +804,9 @@ private slots:
             << 1 << false << false << QStringLiteral("The device is not online.") << "space";
         QTest::newRow("unknown code, keypad Enter")
             << 3 << true << false << QStringLiteral("设备不在线.") << "keypad enter";
+        QTest::newRow("online, accessible press") << 0 << false << true << QString() << "accessible press";
+        QTest::newRow("inactivated, accessible press")
+            << 2 << true << false << QStringLiteral("设备不在线.") << "accessible press";
     }
     void cardClicks() {
         QFETCH(int, card);
@@ -928,6 +967,132 @@ private slots:
         QCOMPARE(grid->currentIndex().column(), 1);
         QTest::qWait(200);
         QCOMPARE(waitForCalls(m_w->callsFile()).size(), 1);
+    }
+
+    // ---- assistive technology ----
+
+    void accessibleList_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("zh") << true << QStringLiteral("10.8.0.2，在线，XA-100")
+                            << QStringList{QStringLiteral("上传到 bravo"), QStringLiteral("下载到 bravo"),
+                                           QStringLiteral("透传到 bravo")}
+                            << QStringLiteral("虚拟IP");
+        QTest::newRow("en") << false << QStringLiteral("10.8.0.2, Online, XA-100")
+                            << QStringList{QStringLiteral("Upload to bravo"),
+                                           QStringLiteral("Download to bravo"),
+                                           QStringLiteral("Pass through to bravo")}
+                            << QStringLiteral("Virtual IP");
+    }
+    // Each row names its device and says its address, status and model; each painted button is
+    // a named button, unavailable for a device that is not online; texts follow the language.
+    void accessibleList() {
+        QFETCH(bool, chinese);
+        QFETCH(QString, device);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, header);
+        ctx().devices.records = fleet();
+        showListView(ctx());            // drawn in Chinese
+        ctx().window.chinese = chinese; // a language switch: the headers follow, the cells stay
+        if (!chinese)
+            ui().applyEnglishTexts(&m_w->window);
+        QTableView* table = ui().deviceList;
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::Table);
+        QCOMPARE(view->childCount(), (4 + 1) * (8 + 1));
+
+        QAccessibleInterface* row = accessibleCell(table, 0, -1);
+        QCOMPARE(row->role(), QAccessible::RowHeader);
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("bravo"));
+        QCOMPARE(row->text(QAccessible::Description), device);
+        QCOMPARE(view->indexOfChild(row), 9);
+        QCOMPARE(row->parent(), view);
+        QCOMPARE(accessibleCell(table, -1, 0)->text(QAccessible::Name), header);
+        QCOMPARE(accessibleCell(table, 0, 2)->text(QAccessible::Name), QStringLiteral("在线")); // as drawn
+        for (int c = 3; c <= 5; ++c) {
+            QAccessibleInterface* button = accessibleCell(table, 0, c);
+            QCOMPARE(button->role(), QAccessible::Button);
+            QCOMPARE(button->text(QAccessible::Name), buttons.at(c - 3));
+            QVERIFY(!button->state().disabled);
+            QVERIFY(button->state().focusable);
+            QVERIFY(!button->rect().isEmpty());
+            QCOMPARE(view->childAt(button->rect().center().x(), button->rect().center().y()), button);
+        }
+        // Offline, inactivated and an unknown code: nothing starts, the buttons are unavailable.
+        for (int r = 1; r < 4; ++r) {
+            for (int c = 3; c <= 5; ++c)
+                QVERIFY2(accessibleCell(table, r, c)->state().disabled, qPrintable(QString::number(r)));
+        }
+        QVERIFY(!accessibleCell(table, 0, 0)->actionInterface()); // a text cell is not a button
+
+        // The current cell is the focused child, which the view's focus events point at.
+        QApplication::setActiveWindow(&m_w->window);
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->model()->index(2, 4));
+        QCOMPARE(view->focusChild(), accessibleCell(table, 2, 4));
+        QVERIFY(accessibleCell(table, 2, 4)->state().focused);
+
+        // A new drawing (here sorted by name) describes the rows as they now stand.
+        ui().searchEdit->setText(QStringLiteral("alpha"));
+        showListView(ctx());
+        QCOMPARE(view->childCount(), (1 + 1) * (8 + 1));
+        QCOMPARE(accessibleCell(table, 0, -1)->text(QAccessible::Name), QStringLiteral("alpha"));
+        QVERIFY(accessibleCell(table, 0, 3)->state().disabled);
+    }
+
+    // Pressing a column header through the accessibility API sorts as a click on it does.
+    void accessibleHeaderSorts() {
+        ctx().devices.records = fleet();
+        showListView(ctx());
+        QTableView* table = ui().deviceList;
+        QAccessibleInterface* header = accessibleCell(table, -1, 6);
+        QCOMPARE(header->role(), QAccessible::ColumnHeader);
+        header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(column(table, 6), (L({"delta", "charlie", "bravo", "alpha"})));
+    }
+
+    void accessibleCards_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("zh") << true << QStringLiteral("下载到 delta")
+                            << QStringLiteral("10.8.0.10，离线，XB20");
+        QTest::newRow("en") << false << QStringLiteral("Download to delta")
+                            << QStringLiteral("10.8.0.10, Offline, XB20");
+    }
+    void accessibleCards() {
+        QFETCH(bool, chinese);
+        QFETCH(QString, button);
+        QFETCH(QString, description);
+        ctx().devices.records = fleet();
+        showCardView(ctx());
+        ctx().window.chinese = chinese;
+        QTableView* grid = ui().deviceCards;
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(grid);
+        QCOMPARE(view->role(), QAccessible::List);
+        QAccessibleInterface* card = accessibleCell(grid, 0, 1);
+        QCOMPARE(card->role(), QAccessible::ListItem);
+        QCOMPARE(card->text(QAccessible::Name), QStringLiteral("delta"));
+        QCOMPARE(card->text(QAccessible::Description), description);
+        QCOMPARE(card->childCount(), 1);
+        QAccessibleInterface* press = card->child(0);
+        QCOMPARE(press->role(), QAccessible::Button);
+        QCOMPARE(press->text(QAccessible::Name), button);
+        QCOMPARE(press->parent(), card);
+        QCOMPARE(card->indexOfChild(press), 0);
+        QVERIFY(press->state().disabled);
+        QVERIFY(!accessibleButton(grid, 0, 0)->state().disabled);
+        // The hidden headers and the cells without a card are nothing a reader should offer.
+        QVERIFY(accessibleCell(grid, -1, 0)->state().invisible);
+        QVERIFY(accessibleCell(grid, 0, -1)->state().invisible);
+        QVERIFY(accessibleCell(grid, 1, 2)->state().invisible); // the fifth place holds no card
+        QVERIFY(accessibleCell(grid, 1, 0)->role() == QAccessible::ListItem);
+        // Hidden with its view.
+        showListView(ctx());
+        QVERIFY(accessibleCell(grid, 0, 0)->state().invisible);
     }
 
     // ---- the other controls ----

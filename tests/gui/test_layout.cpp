@@ -686,6 +686,40 @@ private slots:
         QCOMPARE(w.ui.groupCombo->completer(), static_cast<QCompleter*>(nullptr));
     }
 
+    // The eye takes no focus: Alt+F8 in the field toggles it. Assistive technology reads it, and
+    // the clear button, by names that say what a press does next, in the current language.
+    void passwordToggleByKeyboardAndItsNames() {
+        writePictures();
+        LayoutWindow w;
+        w.startUp();
+        w.window.show();
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QLineEdit* edit = w.ui.passwordEdit;
+        QToolButton* eye = nullptr;
+        for (QToolButton* button : edit->findChildren<QToolButton*>())
+            if (button->defaultAction() == w.ui.passwordVisibilityAction)
+                eye = button;
+        QVERIFY(eye != nullptr);
+        QCOMPARE(eye->accessibleName(), QString::fromUtf8("显示密码"));
+        QCOMPARE(clearButton(edit)->accessibleName(), QString::fromUtf8("清除密码"));
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F8, Qt::AltModifier);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->accessibleName(), QString::fromUtf8("隐藏密码"));
+        w.ui.applyEnglishTexts(&w.window);
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Hide password"));
+        w.ctx.window.chinese = false;
+        QTest::keyClick(edit, Qt::Key_F8, Qt::AltModifier);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
+        // Only in the password field.
+        w.ui.groupCombo->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::AltModifier);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    }
+
     void passwordToggle() {
         writePictures();
         LayoutWindow w;

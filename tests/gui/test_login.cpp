@@ -3,6 +3,7 @@
 // the tunnel start, the registration link.
 
 #include "account_store.h"
+#include "credentials_record.h"
 #include "login.h"
 #include "login_core.h"
 #include "login_window.h"
@@ -22,6 +23,7 @@ const QString kRefusedUser = QStringLiteral("refused@example.com");
 const QString kNoStatusUser = QStringLiteral("nostatus@example.com");
 const QString kDroppedUser = QStringLiteral("dropped@failed.test");
 const QString kRefusedConfigUser = QStringLiteral("refused-config@failed.test");
+const QString kFifthDroppedUser = QStringLiteral("fifth-dropped@failed.test");
 
 QString configFile(const LoginWindow& w, const QString& name) {
     return w.path(QStringLiteral("vpn/config/") + name);
@@ -64,6 +66,7 @@ private slots:
     void hostileConfigurationRefused();
     void allowlistedProfileLogsIn_data();
     void allowlistedProfileLogsIn();
+    void fullTunnelProfileNeedsTheDeploymentSetting();
     void failedLoginsLeaveNoFiles();
 
 private:
@@ -90,8 +93,12 @@ void TestLogin::initTestCase() {
     dropped.certName = QStringLiteral("failed-dropped");
     service_test::TestAccount refusedConfig = account(kRefusedConfigUser);
     refusedConfig.certName = QStringLiteral("failed-refused-config");
-    accounts << dropped << refusedConfig;
-    for (const QString& profile : {QStringLiteral("client"), QStringLiteral("alternatives")}) {
+    service_test::TestAccount fifthDropped = account(
+        kFifthDroppedUser, {{QStringLiteral("closeBeforeReply"), QJsonArray{QStringLiteral("file5")}}});
+    fifthDropped.certName = QStringLiteral("failed-fifth");
+    accounts << dropped << refusedConfig << fifthDropped;
+    for (const QString& profile :
+         {QStringLiteral("client"), QStringLiteral("alternatives"), QStringLiteral("full-tunnel")}) {
         service_test::TestAccount a = account(profile + QStringLiteral("@allowlisted.test"));
         a.certName = QStringLiteral("allowlisted-") + profile;
         accounts.append(a);
@@ -422,21 +429,35 @@ void TestLogin::allowlistedProfileLogsIn_data() {
 // The served profiles that hold every accepted option between them (they connect through a real
 // tunnel in test_real_tunnel_allowlisted_*) log in: written as served plus the four lines, OpenVPN
 // started.
-void TestLogin::allowlistedProfileLogsIn() {
-    QFETCH(QString, profile);
-    LoginWindow w(kServiceIp, m_lab.caFile());
-    const QDir data(m_lab.data.path());
+namespace {
+
+// Serves tests/data/allowlisted-profile/<profile>.ovpn with the demo credentials to
+// "<profile>@allowlisted.test"; gives the served bytes, or nothing when the files could not be set up.
+QByteArray serveAllowlistedProfile(const QDir& data, const QString& profile) {
     const QString certName = QStringLiteral("allowlisted-") + profile;
     const QByteArray served = service_test::readFile(
         service_test::sourceDir() + QStringLiteral("/tests/data/allowlisted-profile/%1.ovpn").arg(profile));
-    QVERIFY(!served.isEmpty());
-    QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
+    if (served.isEmpty() || !data.mkpath(QStringLiteral("certs/") + certName))
+        return {};
     for (const QString& file : {QStringLiteral("ca.crt"), QStringLiteral("ta.key"),
-                                QStringLiteral("client.crt"), QStringLiteral("client.key")})
-        QVERIFY(QFile::copy(data.filePath(QStringLiteral("certs/demo-client/") + file),
-                            data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file))));
-    QVERIFY(
-        service_test::writeFile(data.filePath(QStringLiteral("certs/%1/client.ovpn").arg(certName)), served));
+                                QStringLiteral("client.crt"), QStringLiteral("client.key")}) {
+        if (!QFile::copy(data.filePath(QStringLiteral("certs/demo-client/") + file),
+                         data.filePath(QStringLiteral("certs/%1/%2").arg(certName, file))))
+            return {};
+    }
+    if (!service_test::writeFile(data.filePath(QStringLiteral("certs/%1/client.ovpn").arg(certName)), served))
+        return {};
+    return served;
+}
+
+} // namespace
+
+void TestLogin::allowlistedProfileLogsIn() {
+    QFETCH(QString, profile);
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    const QString certName = QStringLiteral("allowlisted-") + profile;
+    const QByteArray served = serveAllowlistedProfile(QDir(m_lab.data.path()), profile);
+    QVERIFY(!served.isEmpty());
     w.fillForm(0, kGroup, profile + QStringLiteral("@allowlisted.test"), kPassword);
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -447,14 +468,35 @@ void TestLogin::allowlistedProfileLogsIn() {
              served + clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
 }
 
+// A profile that takes the default route and the name service is refused unless the deployment
+// asks for a full tunnel; with it, it logs in.
+void TestLogin::fullTunnelProfileNeedsTheDeploymentSetting() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.window.chinese = false;
+    const QByteArray served = serveAllowlistedProfile(QDir(m_lab.data.path()), QStringLiteral("full-tunnel"));
+    QVERIFY(!served.isEmpty());
+    w.fillForm(0, kGroup, QStringLiteral("full-tunnel@allowlisted.test"), kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Get File Error!"));
+    QCOMPARE(w.openVpnStarts(), 0);
+    QVERIFY(w.logLines().last().contains(QStringLiteral("redirect-gateway without a full tunnel")));
+
+    w.ctx.deployment.fullTunnel = true;
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
+    QCOMPARE(w.openVpnStarts(), 1);
+}
+
 // The config folder is readable by every local user: logins of several accounts that fail, each at
 // another point, leave none of their files there; the good login after them leaves exactly its five.
 void TestLogin::failedLoginsLeaveNoFiles() {
     LoginWindow w(kServiceIp, m_lab.caFile());
     w.ctx.window.chinese = false;
     const QDir data(m_lab.data.path());
-    for (const QString& certName :
-         {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config")}) {
+    for (const QString& certName : {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config"),
+                                    QStringLiteral("failed-fifth")}) {
         QVERIFY(data.mkpath(QStringLiteral("certs/") + certName));
         for (const QString& file :
              {QStringLiteral("ca.crt"), QStringLiteral("ta.key"), QStringLiteral("client.crt"),
@@ -471,7 +513,10 @@ void TestLogin::failedLoginsLeaveNoFiles() {
     const QList<QPair<QString, QString>> failing{{kDroppedUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedConfigUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedUser, QStringLiteral("User Information Error!")},
-                                                 {kDroppedUser, QStringLiteral("Get File Error!")}};
+                                                 {kDroppedUser, QStringLiteral("Get File Error!")},
+                                                 // Four files written, the client configuration not:
+                                                 // OpenVPN would start on whatever stands there.
+                                                 {kFifthDroppedUser, QStringLiteral("Get File Error!")}};
     for (const auto& [user, message] : failing) {
         w.fillForm(0, kGroup, user, kPassword);
         QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -479,6 +524,15 @@ void TestLogin::failedLoginsLeaveNoFiles() {
         QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
         QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+    // A folder in the place of the fifth file: it cannot be written, and the login fails the same way.
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/client.ovpn/held")));
+    w.fillForm(0, kGroup, kUser, kPassword);
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Please Modify the Path Permissions"));
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
+    QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(QDir(config + QStringLiteral("/client.ovpn")).removeRecursively());
     QCOMPARE(w.openVpnStarts(), 0);
 
     w.fillForm(0, kGroup, kUser, kPassword);

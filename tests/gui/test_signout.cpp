@@ -38,10 +38,11 @@ private slots:
     void confirmedSignout_data();
     void confirmedSignout();
     void quitCarriesTheLaterLogin();
+    void quitCarriesTheLoginsPasswordWhenNoneIsStored();
     void accountsFileGone_data();
     void accountsFileGone();
     void noSavedAccount();
-    void fileThatCannotBeDeleted();
+    void foreignFilesSurviveTheSignout();
     void regionOutsideTheTable();
 
 private:
@@ -137,7 +138,8 @@ void TestSignout::confirmedSignout() {
     const QString record = credentials_record::recordPath(w.ctx.installRoot);
     QFile listed(record);
     QVERIFY(listed.open(QIODevice::ReadOnly));
-    QCOMPARE(listed.readAll(), credentials_record::listBytes(provisionedFiles(w)));
+    QCOMPARE(listed.readAll(),
+             credentials_record::listBytes(w.ctx.session.provisionedFiles.writtenInFetchOrder()));
     listed.close();
     w.platform.clearCalls();
     QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
@@ -190,6 +192,29 @@ void TestSignout::quitCarriesTheLaterLogin() {
     QCOMPARE(w.ui.userCombo->currentText(), kSecondUser);
 }
 
+// The machine policy forbids remembering passwords: the file holds none, and the quit still carries
+// the password this run's login was made with (the service accepts only that).
+void TestSignout::quitCarriesTheLoginsPasswordWhenNoneIsStored() {
+    LoginWindow w(kServiceIp, m_lab.caFile());
+    w.ctx.policy.rememberingPasswordsForbidden = true;
+    w.savedAccounts.followPolicy(w.ctx.policy);
+    signIn(w, kUser);
+    QFile saved(accountsFilePath());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray stored = saved.readAll();
+    QVERIFY2(stored.contains("\"Password\": \"\", \"Remember PassWord\": false"), stored.constData());
+    QVERIFY(!stored.contains(kPassword.toUtf8()));
+    const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
+    QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
+    QTest::mouseClick(w.ui.signOutConfirmButton, Qt::LeftButton);
+    const QList<QJsonObject> quits = m_lab.requests(QStringLiteral("quit"));
+    QCOMPARE(quits.size(), quitsBefore + 1);
+    QCOMPARE(quits.last().value(QStringLiteral("user")).toString(), kUser);
+    QCOMPARE(quits.last().value(QStringLiteral("outcome")).toString(), QStringLiteral("removed"));
+    QCOMPARE(w.ui.passwordEdit->text(), QString());
+    QVERIFY(w.platform.callsOf("unprotectSecret").empty());
+}
+
 void TestSignout::accountsFileGone_data() {
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("message");
@@ -238,28 +263,29 @@ void TestSignout::noSavedAccount() {
     QVERIFY(w.logLines().last().endsWith(QStringLiteral(" - ERROR - confirm_signout error")));
 }
 
-void TestSignout::fileThatCannotBeDeleted() {
+// Another OpenVPN profile may write its own "ca.crt" into the same folder after the login, and
+// something may take a file's place: the sign-out deletes only what still is the program's own.
+void TestSignout::foreignFilesSurviveTheSignout() {
     LoginWindow w(kServiceIp, m_lab.caFile());
     w.ctx.window.chinese = false;
     signIn(w, kUser);
-    // The client certificate's place is taken by a folder with something in it.
+    const QString foreignCa = provisionedFiles(w).at(0);
+    QVERIFY(service_test::writeFile(foreignCa, "another profile's CA\n"));
     const QString blocked = provisionedFiles(w).at(2);
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
-    const int connectionsBefore = m_lab.connections();
+    const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
 
     signOut(w.ctx);
 
-    QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("Remove File Error!"));
-    // Files are left: the list of them stays for the uninstaller.
-    QVERIFY(QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
-    QVERIFY(!QFile::exists(provisionedFiles(w).at(0)));
-    QVERIFY(!QFile::exists(provisionedFiles(w).at(1)));
-    QVERIFY(QFile::exists(provisionedFiles(w).at(3)));
-    QVERIFY(QFile::exists(provisionedFiles(w).at(4)));
-    QCOMPARE(m_lab.connections(), connectionsBefore);
-    QVERIFY(openVpnRuns(w.platform));
-    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
+    QCOMPARE(service_test::readFile(foreignCa), QByteArray("another profile's CA\n"));
+    QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+    for (const int slot : {1, 3, 4})
+        QVERIFY2(!QFile::exists(provisionedFiles(w).at(slot)), qPrintable(provisionedFiles(w).at(slot)));
+    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QCOMPARE(m_lab.requests(QStringLiteral("quit")).size(), quitsBefore + 1);
+    QVERIFY(!openVpnRuns(w.platform));
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
 }
 
 void TestSignout::regionOutsideTheTable() {

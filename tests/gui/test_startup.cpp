@@ -9,6 +9,10 @@
 #include "saved_accounts_form.h"
 #include "temp_install_root.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -63,9 +68,13 @@ private slots:
     void panelsHiddenAndDecoratedAfterStartUp();
     void storedEnglishIsAppliedWithoutRewritingTheChoice();
     void languageChoiceSurvivesARestart();
+    void languageButtonsSwitchThroughAssistiveTechnology_data();
+    void languageButtonsSwitchThroughAssistiveTechnology();
+    void escapeClosesThePanelOnTop();
     void closeWithoutOpenVpnEndsPingAndSendsNothing();
     void closeWithOpenVpnSignsOutFirst();
     void closeLeavesAnotherProgramsOpenVpnAlone();
+    void machinePolicyShapesTheStartedWindow();
 
 private:
     std::unique_ptr<TempInstallRoot> m_root;
@@ -149,6 +158,55 @@ void TestStartup::languageChoiceSurvivesARestart() {
     QCOMPARE(w.ui.loginButton->text(), QString::fromUtf8("登 录"));
 }
 
+void TestStartup::languageButtonsSwitchThroughAssistiveTechnology_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("toggle, a screen reader's default") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+}
+// A screen reader toggles a radio button; for the language buttons that is their click, which
+// switches and saves the language (a toggle alone would change the check mark and nothing else).
+void TestStartup::languageButtonsSwitchThroughAssistiveTechnology() {
+    QFETCH(QString, action);
+    StartedWindow w(m_platform);
+    QAccessibleInterface* english = QAccessible::queryAccessibleInterface(w.ui.englishRadio);
+    QVERIFY(english && english->actionInterface());
+    QCOMPARE(english->role(), QAccessible::RadioButton);
+    QCOMPARE(english->text(QAccessible::Name), QString::fromUtf8("选择语种：English"));
+    QVERIFY(english->state().checkable && !english->state().checked);
+    QCOMPARE(english->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+
+    english->actionInterface()->doAction(action);
+    QVERIFY(w.ui.englishRadio->isChecked());
+    QVERIFY(english->state().checked);
+    QVERIFY(!w.ctx.window.chinese);
+    QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+    QCOMPARE(english->text(QAccessible::Name), QStringLiteral("Select language: English"));
+    QCOMPARE(w.ui.tunnelButton->accessibleName(), QStringLiteral("Connection panel"));
+    QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
+}
+
+// Escape answers the sign-out question with Cancel, and closes the connection panel as its button
+// does; with neither shown it does nothing.
+void TestStartup::escapeClosesThePanelOnTop() {
+    StartedWindow w(m_platform);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.ui.tabs->setCurrentWidget(w.ui.userTab);
+    w.ui.signOutButton->click();
+    QVERIFY(w.ui.signOutPanel->isVisible());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!w.ui.signOutPanel->isVisible());
+
+    w.ui.tunnelButton->click();
+    QVERIFY(w.ui.connectionPanel->isVisible());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!w.ui.connectionPanel->isVisible());
+    QTest::keyClick(&w.window, Qt::Key_Escape);
+    QVERIFY(!w.ui.connectionPanel->isVisible() && !w.ui.signOutPanel->isVisible());
+}
+
 void TestStartup::closeWithoutOpenVpnEndsPingAndSendsNothing() {
     StartedWindow w(m_platform);
     const std::string ping = platform::imageName("ping");
@@ -187,6 +245,29 @@ void TestStartup::closeLeavesAnotherProgramsOpenVpnAlone() {
     QCOMPARE(w.ui.userMessageLabel->text(), QString()); // no sign-out
     QVERIFY(m_platform.callsOf("endOwned").empty());
     QCOMPARE(m_platform.runningProcesses, std::vector<std::string>{openvpn});
+}
+
+// The start-up reads the machine policy before it loads the settings: the window opens in the
+// preset language, with the region fixed and the remember box disabled, and saves the preset.
+void TestStartup::machinePolicyShapesTheStartedWindow() {
+    platform::PolicyValue english;
+    english.text = "en";
+    platform::PolicyValue one;
+    one.kind = platform::PolicyValue::Kind::Number;
+    one.number = 1;
+    m_platform.machinePolicy.values = {
+        {"Language", english}, {"Region", one}, {"ForbidRememberPassword", one}};
+    const auto restore = qScopeGuard([this] { m_platform.machinePolicy = {}; });
+    StartedWindow w(m_platform);
+    QVERIFY(w.ui.englishRadio->isChecked());
+    QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
+    QCOMPARE(w.ui.regionCombo->currentIndex(), 1);
+    QVERIFY(!w.ui.regionCombo->isEnabled());
+    QVERIFY(!w.ui.rememberPasswordCheck->isEnabled());
+    QVERIFY(!w.ui.rememberPasswordCheck->isChecked());
+    QVERIFY(w.ui.groupCombo->isEnabled());
+    const QByteArray saved = readFile(QStringLiteral("Parameter/path.json"));
+    QVERIFY2(saved.endsWith("\"language\": false}]"), saved.constData());
 }
 
 QTEST_MAIN(TestStartup)

@@ -14,6 +14,7 @@
 #include "window_assembly.h"
 
 #include <QApplication>
+
 #include <QImage>
 #include <QTimer>
 #include <QtTest>
@@ -72,6 +73,7 @@ private slots:
     void indicator_data();
     void indicator();
     void indicatorFollowsAShrunkLayout();
+    void indicatorIsDescribed();
     void indicatorWithoutPicturesShowsNone();
     void indicatorWithoutWindowIsLogged();
     void logViewShowsEveryLineWithItsLineFeed();
@@ -119,6 +121,28 @@ void TestVpnPanel::indicator() {
     QCOMPARE(w.indicatorColour(), colour);
     QCOMPARE(w.ui.tunnelButton->iconSize(), QSize(30, 30));
     QCOMPARE(w.f.appLogRecords(), QStringList{});
+}
+
+// The picture carries the tunnel's state: assistive technology reads it as the button's
+// description, in the current language (the change is announced to a listening screen reader,
+// which test_e2e_screen_reader hears).
+void TestVpnPanel::indicatorIsDescribed() {
+    PanelWindow w;
+    QPushButton* button = w.ui.tunnelButton;
+    QCOMPARE(button->accessibleDescription(), QString()); // the start-up picture says nothing yet
+    describeTunnelState(w.f.ctx);
+    QCOMPARE(button->accessibleDescription(), QString());
+
+    showTunnelState(w.f.ctx, true, false); // the picture only: the description still follows it
+    QCOMPARE(button->accessibleDescription(), QStringLiteral("在线状态"));
+    showTunnelState(w.f.ctx, false, true);
+    QCOMPARE(button->accessibleDescription(), QStringLiteral("离线状态"));
+
+    w.f.ctx.window.chinese = false; // a language switch describes the state again
+    describeTunnelState(w.f.ctx);
+    QCOMPARE(button->accessibleDescription(), QStringLiteral("Disconnected"));
+    showTunnelState(w.f.ctx, true, true);
+    QCOMPARE(button->accessibleDescription(), QStringLiteral("Connected"));
 }
 
 // On a screen too small for the window its layout is shrunk, and the indicator's picture with it.
@@ -221,9 +245,17 @@ void TestVpnPanel::logViewDeletesAnOversizedLogAfterShowingIt() {
     w.f.write(QStringLiteral("openvpn.log"), log);
 
     showOpenVpnLog(w.f.ctx);
-    QCOMPARE(w.ui.openVpnLogView->count(), log.count('\n') + 1); // shown in full
+    // One read takes the newest million bytes, from the first line that starts in them: here all
+    // lines but the first one.
+    QCOMPARE(w.ui.openVpnLogView->count(), log.count('\n') + 1 - (deleted ? 1 : 0));
     QCOMPARE(QFileInfo::exists(w.f.ctx.tunnel.logPath), !deleted);
     QCOMPARE(w.f.appLogRecords(), QStringList{});
+    // No OpenVPN holds it: moved aside whole, not lost.
+    if (deleted) {
+        QFile rotated(w.f.ctx.tunnel.logPath + QStringLiteral(".1"));
+        QVERIFY(rotated.open(QIODevice::ReadOnly));
+        QCOMPARE(rotated.readAll(), log);
+    }
 
     showOpenVpnLog(w.f.ctx); // the next refill shows what is left
     QCOMPARE(w.ui.openVpnLogView->count(), deleted ? 0 : log.count('\n') + 1);

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -25,12 +28,16 @@
 #include <sddl.h>
 #include <wincrypt.h>
 #else
+#include "linux_instance_claim.h"
+#include "linux_secret_store.h"
 #include "platform_linux.h"
 
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -346,6 +353,54 @@ TEST_CASE(only_the_first_claim_holds_and_a_later_one_brings_it_forward) {
     CHECK(next != nullptr);
 }
 
+#ifndef _WIN32
+// Another local user binds the abstract name first, to keep the program from starting: the claim
+// is taken all the same (in a folder only this user or root can write to), and still one copy.
+TEST_CASE(another_user_holding_the_name_does_not_stop_the_program) {
+    if (::geteuid() != 0)
+        SKIP("needs root, to run the squatter as another user");
+    int ready[2];
+    REQUIRE(::pipe(ready) == 0);
+    const pid_t squatter = ::fork();
+    REQUIRE(squatter >= 0);
+    if (squatter == 0) {
+        ::close(ready[0]);
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(1);
+        const std::string name = platform::linux_backend::instanceSocketName();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                        std::min(name.size(), sizeof address.sun_path - 2));
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(s, 4) != 0)
+            ::_exit(2);
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(3);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool squatting = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (squatting) {
+        auto first = makePlatform()->claimSingleInstance();
+        CHECK(first != nullptr);
+        std::atomic<int> raised{0};
+        if (first)
+            first->onAnotherStart([&raised] { ++raised; });
+        CHECK(makePlatform()->claimSingleInstance() == nullptr); // a second copy of this user's
+        CHECK(minitest::waitUntil([&] { return raised == 1; }, 10s));
+    }
+    ::kill(squatter, SIGKILL);
+    int status = 0;
+    ::waitpid(squatter, &status, 0);
+    REQUIRE(squatting);
+}
+#endif
+
 // ---- secrets ----
 
 TEST_CASE(a_protected_secret_round_trips_and_never_shows_the_plain_text) {
@@ -368,6 +423,51 @@ TEST_CASE(a_protected_secret_round_trips_and_never_shows_the_plain_text) {
     // A fresh random salt or nonce each time: equal passwords do not give equal text.
     CHECK(backend->protectSecret("same").value != backend->protectSecret("same").value);
 }
+
+#ifndef _WIN32
+// The key protects the saved passwords only from whoever cannot reach it: a key file or a folder on
+// its way that another user owns, or that others may write (the key also read), is refused.
+TEST_CASE(a_key_file_or_folder_open_to_other_users_is_refused) {
+    namespace lb = platform::linux_backend;
+    const std::string folder = (fs::current_path() / "keys").string();
+    const std::string key = folder + "/secret.key";
+    const auto stored = lb::protectSecret("s3cret", key);
+    REQUIRE(stored.ok);
+    CHECK(lb::unprotectSecret(stored.value, key).ok);
+    struct Row {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        bool needsRoot;
+    };
+    const std::vector<Row> rows{
+        {"the key readable by others", [&] { ::chmod(key.c_str(), 0644); },
+         [&] { ::chmod(key.c_str(), 0600); }, false},
+        {"the key writable by the group", [&] { ::chmod(key.c_str(), 0620); },
+         [&] { ::chmod(key.c_str(), 0600); }, false},
+        {"the folder writable by others", [&] { ::chmod(folder.c_str(), 0777); },
+         [&] { ::chmod(folder.c_str(), 0700); }, false},
+        {"the key owned by another user", [&] { CHECK(::chown(key.c_str(), 65534, 65534) == 0); },
+         [&] { CHECK(::chown(key.c_str(), 0, 0) == 0); }, true},
+        {"the folder owned by another user", [&] { CHECK(::chown(folder.c_str(), 65534, 65534) == 0); },
+         [&] { CHECK(::chown(folder.c_str(), 0, 0) == 0); }, true},
+    };
+    for (const Row& row : rows) {
+        if (row.needsRoot && ::geteuid() != 0)
+            continue;
+        minitest::Context context(row.what);
+        row.spoil();
+        const auto read = lb::unprotectSecret(stored.value, key);
+        CHECK(!read.ok);
+        CHECK(!lb::protectSecret("other", key).ok);
+        row.mend();
+        CHECK(lb::unprotectSecret(stored.value, key).ok);
+    }
+    // A sticky folder others may write to (as /tmp) cannot have its entries replaced: it stays usable.
+    ::chmod(folder.c_str(), 01777);
+    CHECK(lb::unprotectSecret(stored.value, key).ok);
+}
+#endif
 
 TEST_CASE(an_altered_or_foreign_protected_value_is_refused) {
     auto backend = makePlatform();

@@ -250,6 +250,12 @@ platform::Result<std::string> FakePlatform::classesRootDefaultValue(const std::s
     return platform::Result<std::string>::success(it->second);
 }
 
+platform::MachinePolicyRead FakePlatform::readMachinePolicy() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("readMachinePolicy", {});
+    return machinePolicy;
+}
+
 std::string FakePlatform::protectedFor(const std::string& plain, const std::string& account) {
     return kProtectedPrefix + account + ":" + std::string(plain.rbegin(), plain.rend());
 }
@@ -302,4 +308,12 @@ platform::Result<std::string> FakePlatform::decodeLegacyCodePage(const std::stri
 bool FakePlatform::openUrl(const std::string& url) {
     record("openUrl", {url});
     return true;
+}
+
+platform::Result<std::string> FakePlatform::systemProxyFor(const std::string& url) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("systemProxyFor", {url});
+    if (!systemProxyError.empty())
+        return platform::Result<std::string>::failure(systemProxyError);
+    return platform::Result<std::string>::success(systemProxy);
 }

@@ -32,9 +32,12 @@ public:
     bool startedProgramsRun = true;
     bool endRemovesProcesses = true;
     std::map<std::string, std::string> registry; // sub key -> default value
+    platform::MachinePolicyRead machinePolicy;   // what readMachinePolicy answers
     std::vector<std::string> pingOutputs;        // one per call, the last one repeats
     bool pingFails = false;
     bool protectionFails = false;
+    std::string systemProxy;      // what systemProxyFor answers (empty: direct)
+    std::string systemProxyError; // set: systemProxyFor fails with this reason
     // The Windows account logged on to the session: a protected value turns back only for the account
     // it was protected for, as the Windows backend binds it.
     std::string account = kDefaultAccount;
@@ -63,6 +66,7 @@ public:
                        const std::string& workingFolder) override;
     std::unique_ptr<platform::InstanceClaim> claimSingleInstance() override;
     platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    platform::MachinePolicyRead readMachinePolicy() override;
     platform::Result<std::string> protectSecret(const std::string& plain) override;
     platform::Result<std::string> unprotectSecret(const std::string& protectedText) override;
     platform::Result<std::string> runPing(const std::string& address) override;
@@ -74,6 +78,7 @@ public:
     // The network changes (or the computer wakes): the watch's callback runs on the calling thread.
     // False when no watch is held.
     bool networkChanges();
+    platform::Result<std::string> systemProxyFor(const std::string& url) override;
 
     // The marker of the fake's reversible "protection": it starts with a real system's marker, so
     // that the accounts file tells a value the fake cannot turn back from a plain password.

@@ -30,6 +30,7 @@ public:
     platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
         return m_fake.classesRootDefaultValue(subKey);
     }
+    platform::MachinePolicyRead readMachinePolicy() override { return m_fake.readMachinePolicy(); }
     platform::Result<std::string> protectSecret(const std::string& plain) override {
         return m_fake.protectSecret(plain);
     }
@@ -46,6 +47,9 @@ public:
     bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
     std::unique_ptr<platform::SystemWatch> watchNetworkChanges(std::function<void()> changed) override {
         return m_fake.watchNetworkChanges(std::move(changed));
+    }
+    platform::Result<std::string> systemProxyFor(const std::string& url) override {
+        return m_fake.systemProxyFor(url);
     }
 
 protected:

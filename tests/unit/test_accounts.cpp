@@ -476,7 +476,8 @@ private slots:
     // ---- protection with the real backend ----------------------------------------------------
 
     void protectionRoundTrip() {
-        platform::LinuxPlatform backend({m_root->path(QStringLiteral("keys/secret.key")).toStdString(), {}});
+        platform::LinuxPlatform backend(
+            {m_root->path(QStringLiteral("keys/secret.key")).toStdString(), {}, {}});
         Program p(&backend);
         p.fill(0, QStringLiteral("G"), QStringLiteral("u"), QStringLiteral("s3cret ü密码"), true);
         QVERIFY(p.save());
@@ -540,8 +541,8 @@ private slots:
     // value, and a save writes the stored value back as it was.
     void unreadableProtectedValue() {
         QFETCH(QString, kind);
-        platform::LinuxPlatform mine({m_root->path(QStringLiteral("keys/mine.key")).toStdString(), {}});
-        platform::LinuxPlatform other({m_root->path(QStringLiteral("keys/other.key")).toStdString(), {}});
+        platform::LinuxPlatform mine({m_root->path(QStringLiteral("keys/mine.key")).toStdString(), {}, {}});
+        platform::LinuxPlatform other({m_root->path(QStringLiteral("keys/other.key")).toStdString(), {}, {}});
         std::string bad;
         if (kind == QLatin1String("tampered")) {
             bad = mine.protectSecret("tamper-me").value;

@@ -53,6 +53,8 @@ private slots:
     void lineLimit();
     void allowlist_data();
     void allowlist();
+    void fullTunnel_data();
+    void fullTunnel();
     void credentialFiles_data();
     void credentialFiles();
     void allowlistedProfilesCoverTheAllowlist();
@@ -176,7 +178,7 @@ void TestClientConfig::allowlist_data() {
         "nobind\npersist-key\npersist-tun\nremote-cert-tls server\ncipher AES-256-GCM\n"
         "data-ciphers AES-256-GCM:AES-128-GCM\nauth SHA256\nkey-direction 1\nverb 3\n"
         "comp-lzo no\ncompress lz4-v2\nkeepalive 10 60\nroute 10.9.0.0 255.255.0.0\n"
-        "redirect-gateway def1\ndhcp-option DNS 10.8.0.1\ntun-mtu 1500\nmssfix 1400\n";
+        "tun-mtu 1500\nmssfix 1400\n";
     QTest::newRow("a typical profile and the four added lines") << typical + own << QString();
     const QByteArray dialing = "client\nremote 127.0.0.1 1194\n";
     QTest::newRow("inline credentials")
@@ -291,6 +293,62 @@ void TestClientConfig::allowlist_data() {
     QTest::newRow("push-peer-info") << dialing + "push-peer-info\n"
                                     << "push-peer-info";
 
+    // The program's own pull filters come first; the served file may only drop more.
+    QTest::newRow("pull-filter ignore") << dialing + "pull-filter ignore \"route-gateway\"\n" << QString();
+    for (const char* line : {"pull-filter accept \"verb\"", "pull-filter reject \"x\"", "pull-filter"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QStringLiteral("pull-filter other than ignore");
+
+    // The device networks only: neither the default route (whole or in pieces) nor the name service.
+    const QString tooWide = QStringLiteral(" to the default route or a network of fewer than %1 bits");
+    for (const char* line :
+         {"route 0.0.0.0 0.0.0.0", "route 0.0.0.0 128.0.0.0", "route 128.0.0.0 128.0.0.0 vpn_gateway",
+          "route 64.0.0.0 192.0.0.0", "route 10.0.0.0 254.0.0.0", "route 10.0.0.0 0", "route 10.0.0.0 0x0",
+          "route 10.0.0.0 255.255.256.0", "route"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QStringLiteral("route") + tooWide.arg(8);
+    for (const char* line : {"route 10.0.0.0 255.0.0.0", "route 192.168.1.0 255.255.255.0 10.8.0.1 5",
+                             "route 10.8.0.1", "route 10.9.0.0 default", "route vpn.example.com"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QString();
+    for (const char* line : {"route-ipv6 ::/0", "route-ipv6 ::/1", "route-ipv6 8000::/1",
+                             "route-ipv6 2000::/3", "route-ipv6 fd00::/x", "route-ipv6 fd00::/129"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QStringLiteral("route-ipv6") + tooWide.arg(16);
+    for (const char* line : {"route-ipv6 fd00:9::/64", "route-ipv6 fd00::/16", "route-ipv6 fd00::1"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QString();
+    for (const char* name :
+         {"redirect-gateway", "redirect-private", "dhcp-option", "dns", "block-outside-dns"})
+        QTest::addRow("%s", name) << dialing + name + " def1\n"
+                                  << QString::fromLatin1(name) + QStringLiteral(" without a full tunnel");
+    for (const char* name : {"route-method", "register-dns", "ip-win32"})
+        QTest::addRow("%s", name) << dialing + name + " exe\n" << QString::fromLatin1(name);
+
+    // The control channel encrypted and authenticated, TLS 1.2 or later.
+    const QString weakCipher =
+        QStringLiteral("tls-cipher without encryption, authentication or security level");
+    for (const char* list :
+         {"\"ECDHE-ECDSA-NULL-SHA:@SECLEVEL=0\"", "eNULL", "DEFAULT:aNULL", "ADH-AES256-SHA",
+          "AECDH-AES128-SHA", "DEFAULT:@SECLEVEL=0", "DEFAULT,NULL-SHA256", "\"DEFAULT NULL-MD5\"",
+          "TLS-ECDHE-RSA-WITH-NULL-SHA", "COMPLEMENTOFALL", "kRSA+eNULL"})
+        QTest::addRow("tls-cipher %s", list) << dialing + "tls-cipher " + list + "\n" << weakCipher;
+    for (const char* list : {"DEFAULT:!aNULL:!eNULL", "HIGH:-NULL", "DEFAULT:@SECLEVEL=2",
+                             "TLS-ECDHE-RSA-WITH-AES-256-GCM-SHA384"})
+        QTest::addRow("tls-cipher %s", list) << dialing + "tls-cipher " + list + "\n" << QString();
+    for (const char* suites :
+         {"TLS_SHA256_SHA256", "TLS_AES_128_GCM_SHA256:TLS_SHA384_SHA384", "TLS_NULL_SHA256"})
+        QTest::addRow("tls-ciphersuites %s", suites) << dialing + "tls-ciphersuites " + suites + "\n"
+                                                     << QStringLiteral("tls-ciphersuites without encryption");
+    for (const char* line : {"tls-version-min 1.0", "tls-version-min 1.1 or-highest", "tls-version-max 1.1",
+                             "tls-version-min", "tls-version-max 1.0"})
+        QTest::addRow("%s", line) << dialing + line + "\n"
+                                  << QString::fromLatin1(line).section(QLatin1Char(' '), 0, 0) +
+                                         QStringLiteral(" below 1.2");
+    for (const char* line : {"tls-version-min 1.2 or-highest", "tls-version-max 1.2", "tls-version-min 1.3",
+                             "tls-cert-profile legacy", "tls-cert-profile suiteb"})
+        QTest::addRow("%s", line) << dialing + line + "\n" << QString();
+    QTest::newRow("tls-cert-profile insecure") << dialing + "tls-cert-profile insecure\n"
+                                               << QStringLiteral("tls-cert-profile insecure");
+    // The client compresses what it sends only with "yes" (a compression oracle on the data channel).
+    QTest::newRow("allow-compression yes") << dialing + "allow-compression yes\n"
+                                           << QStringLiteral("allow-compression yes");
+
     // OpenVPN writes a remote it cannot resolve into its log.
     QTest::newRow("remote naming the log's success text")
         << QByteArray("client\nremote \"Initialization Sequence Completed\" 1194\n")
@@ -320,6 +378,33 @@ void TestClientConfig::allowlist() {
     const client_config::Verdict verdict = client_config::check(config, kOwnFiles);
     QCOMPARE(verdict.accepted, refusal.isEmpty());
     QCOMPARE(verdict.refusal, refusal);
+}
+
+void TestClientConfig::fullTunnel_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("refusal"); // with a full tunnel; empty: accepted
+    for (const char* line : {"redirect-gateway def1 block-local", "redirect-private", "route 0.0.0.0 0.0.0.0",
+                             "route 128.0.0.0 128.0.0.0", "route-ipv6 ::/0", "dhcp-option DNS 10.8.0.1",
+                             "dns server 1 address 10.8.0.1", "block-outside-dns"})
+        QTest::addRow("%s", line) << QByteArray(line) << QString();
+    // What a full tunnel does not change.
+    QTest::newRow("pull-filter accept")
+        << QByteArray("pull-filter accept \"verb\"") << QStringLiteral("pull-filter other than ignore");
+    QTest::newRow("route-method") << QByteArray("route-method exe") << QStringLiteral("route-method");
+    QTest::newRow("tls-version-min 1.0")
+        << QByteArray("tls-version-min 1.0") << QStringLiteral("tls-version-min below 1.2");
+}
+
+// The deployment's full tunnel lets the served file take the default route and the name service,
+// and nothing else.
+void TestClientConfig::fullTunnel() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, refusal);
+    const QByteArray config = "client\nremote 127.0.0.1 1194\n" + line + "\n";
+    const client_config::Verdict full = client_config::check(config, kOwnFiles, client_config::Options{true});
+    QCOMPARE(full.refusal, refusal);
+    QCOMPARE(full.accepted, refusal.isEmpty());
+    QVERIFY(!client_config::check(config, kOwnFiles).accepted);
 }
 
 void TestClientConfig::credentialFiles_data() {
@@ -381,11 +466,13 @@ void TestClientConfig::credentialFiles() {
 void TestClientConfig::allowlistedProfilesCoverTheAllowlist() {
     const QDir folder(QStringLiteral(PELLUCOR_SOURCE_DIR "/tests/data/allowlisted-profile"));
     QSet<QByteArray> used;
-    for (const QString& name : {QStringLiteral("client.ovpn"), QStringLiteral("alternatives.ovpn")}) {
+    for (const QString& name : {QStringLiteral("client.ovpn"), QStringLiteral("alternatives.ovpn"),
+                                QStringLiteral("full-tunnel.ovpn")}) {
         QFile file(folder.filePath(name));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QByteArray profile = file.readAll();
-        const client_config::Verdict verdict = client_config::check(profile, kOwnFiles);
+        const client_config::Options options{name == QStringLiteral("full-tunnel.ovpn")};
+        const client_config::Verdict verdict = client_config::check(profile, kOwnFiles, options);
         QVERIFY2(verdict.accepted, qPrintable(name + QStringLiteral(": ") + verdict.refusal));
         for (const auto& directive : openvpn_config::read(profile).directives)
             used.insert(directive.name);

@@ -131,6 +131,8 @@ struct ProgressFixture {
 class TestConnectProgress : public QObject {
     Q_OBJECT
 private slots:
+    void startBesideAProxy_data();
+    void startBesideAProxy();
     void startFailures_data();
     void startFailures();
     void startThatVerifiesUp();
@@ -238,6 +240,46 @@ void TestConnectProgress::startFailures() {
     // The path tests come before any process is touched.
     if (scenario == QLatin1String("no executable") || scenario == QLatin1String("no configuration"))
         QVERIFY(p.f.platform.calls().empty());
+}
+
+void TestConnectProgress::startBesideAProxy_data() {
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<QString>("failure"); // at the 51st tick, OpenVPN never having run
+    QTest::newRow("a TCP profile goes through the proxy")
+        << QByteArray("client\nproto tcp-client\nremote 203.0.113.7 443\n") << true
+        << QString::fromUtf8("连接失败");
+    QTest::newRow("a UDP profile cannot, and its failure says so")
+        << QByteArray("client\nproto udp\nremote 203.0.113.7 1194\n") << false
+        << QString::fromUtf8("连接失败：此连接使用 UDP，无法通过代理服务器；请向管理员索取 TCP 连接");
+}
+
+void TestConnectProgress::startBesideAProxy() {
+    QFETCH(QByteArray, config);
+    QFETCH(bool, throughProxy);
+    QFETCH(QString, failure);
+    ProgressFixture p;
+    p.f.makeOpenVpnRoot(true, true, config);
+    p.ctx.session.proxy->server = ProxyServer{QStringLiteral("127.0.0.5"), 3128};
+    p.f.write(QStringLiteral("vpn/config/http-proxy-auth.txt"), "u\np\n");
+    p.ctx.session.proxyLoginFile.path = p.f.path(QStringLiteral("vpn/config/http-proxy-auth.txt"));
+    p.f.platform.startedProgramsRun = false;
+
+    connectTunnel(p.ctx, p.view);
+    p.tickUntilStopped();
+
+    const auto starts = p.f.platform.callsOf("startOwned");
+    QCOMPARE(starts.size(), size_t{1});
+    const QString parameters = QString::fromStdString(starts.front().arguments.at(1));
+    const QString proxyOptions =
+        QStringLiteral("--http-proxy 127.0.0.5 3128 \"%1\" basic").arg(p.ctx.session.proxyLoginFile.path);
+    QCOMPARE(parameters.contains(proxyOptions), throughProxy);
+    QCOMPARE(parameters.contains(QStringLiteral("--http-proxy")), throughProxy);
+    QCOMPARE(p.view.lastMessage(), failure);
+    const QString logged = p.f.appLogRecords().join(QLatin1Char('\n'));
+    QVERIFY2(logged.contains(throughProxy ? QStringLiteral("connect_vpn through the proxy 127.0.0.5:3128")
+                                          : QStringLiteral("which cannot pass the proxy 127.0.0.5:3128")),
+             qPrintable(logged));
 }
 
 void TestConnectProgress::startThatVerifiesUp() {

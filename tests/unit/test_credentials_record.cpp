@@ -12,12 +12,17 @@ class TestCredentialsRecord : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each file as its path, its size and its content's SHA-256, for the uninstaller to tell the
+    // program's own file from another of the same name.
     void listIsUtf16WithWindowsSeparatorsAndCrLf() {
-        const QByteArray bytes =
-            credentials_record::listBytes({QStringLiteral("C:/Program Files/OpenVPN/config/ca.crt"),
-                                           QString(), QStringLiteral("D:\\VPN\\配置/config/demo.key")});
-        const QString expected = QStringLiteral(
-            "C:\\Program Files\\OpenVPN\\config\\ca.crt\r\nD:\\VPN\\配置\\config\\demo.key\r\n");
+        const QByteArray bytes = credentials_record::listBytes(
+            {writtenFile(QStringLiteral("C:/Program Files/OpenVPN/config/ca.crt"), "abc"), WrittenFile{},
+             writtenFile(QStringLiteral("D:\\VPN\\配置/config/demo.key"), QByteArray())});
+        const QString expected =
+            QStringLiteral("C:\\Program Files\\OpenVPN\\config\\ca.crt\r\n3\r\n"
+                           "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\r\n"
+                           "D:\\VPN\\配置\\config\\demo.key\r\n0\r\n"
+                           "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\r\n");
         QByteArray utf16le;
         for (const QChar c : expected)
             utf16le.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
@@ -32,17 +37,19 @@ private slots:
         const QString list = credentials_record::recordPath(root.path());
         QCOMPARE(list, root.path() + QStringLiteral("/Parameter/credentials.lst"));
 
-        QVERIFY(credentials_record::record(root.path(), {QStringLiteral("/vpn/config/ca.crt")}));
+        const WrittenFile ca = writtenFile(QStringLiteral("/vpn/config/ca.crt"), "CA");
+        QVERIFY(credentials_record::record(root.path(), {ca}));
         QFile file(list);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), credentials_record::listBytes({QStringLiteral("/vpn/config/ca.crt")}));
+        QCOMPARE(file.readAll(), credentials_record::listBytes({ca}));
         QCOMPARE(QFileInfo(list).permissions() & 0x0077, QFileDevice::Permissions());
 
         // Nothing written (a login that failed before its first file): no list.
-        QVERIFY(credentials_record::record(root.path(), {QString(), QString()}));
+        QVERIFY(credentials_record::record(root.path(), {WrittenFile{}, WrittenFile{}}));
         QVERIFY(!QFile::exists(list));
 
-        QVERIFY(credentials_record::record(root.path(), {QStringLiteral("/vpn/config/ta.key")}));
+        QVERIFY(credentials_record::record(root.path(),
+                                           {writtenFile(QStringLiteral("/vpn/config/ta.key"), "TA")}));
         QVERIFY(credentials_record::forget(root.path()));
         QVERIFY(!QFile::exists(list));
         QVERIFY(credentials_record::forget(root.path()));

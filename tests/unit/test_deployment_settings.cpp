@@ -53,6 +53,7 @@ void TestDeploymentSettings::builtInValues() {
     const DeploymentSettings s = builtInDeploymentSettings();
     QCOMPARE(s.servicePort, quint16(8092));
     QCOMPARE(s.tunnelServerAddress, QStringLiteral("10.8.0.1"));
+    QVERIFY(!s.fullTunnel);
     for (const RegionEndpoint& r : s.regions) {
         // Placeholders never reach another machine.
         QVERIFY(r.serviceAddress.startsWith(QStringLiteral("127.")));
@@ -78,6 +79,7 @@ void TestDeploymentSettings::overrides_data() {
     QTest::addColumn<QString>("anchor0");
     QTest::addColumn<QString>("address2");
     QTest::addColumn<QString>("tunnel");
+    QTest::addColumn<bool>("fullTunnel");
 
     const QString builtIn = builtInDeploymentSettings().regions[0].serviceAddress;
     const QString builtInAnchor = builtInDeploymentSettings().regions[0].trustAnchorFile;
@@ -85,16 +87,19 @@ void TestDeploymentSettings::overrides_data() {
         << QByteArray(R"({"regions": [{"serviceAddress": "203.0.113.10", "portalHost": "cn.example.com",
                           "trustAnchor": "/etc/ca.pem", "serverName": "cn.example.com"},
                          {"serviceAddress": "203.0.113.20"}, {"serviceAddress": "203.0.113.30"}],
-                         "tunnelServerAddress": "10.9.0.1"})")
+                         "tunnelServerAddress": "10.9.0.1", "fullTunnel": true})")
         << "203.0.113.10"
         << "/etc/ca.pem"
         << "203.0.113.30"
-        << "10.9.0.1";
+        << "10.9.0.1" << true;
     QTest::newRow("null region and missing keys keep built-ins")
         << QByteArray(R"({"regions": [null, {}, {"serviceAddress": "198.51.100.3"}]})") << builtIn
         << builtInAnchor << "198.51.100.3"
-        << "10.8.0.1";
-    QTest::newRow("empty object") << QByteArray("{}") << builtIn << builtInAnchor << builtIn << "10.8.0.1";
+        << "10.8.0.1" << false;
+    QTest::newRow("empty object") << QByteArray("{}") << builtIn << builtInAnchor << builtIn << "10.8.0.1"
+                                  << false;
+    QTest::newRow("full tunnel said off") << QByteArray(R"({"fullTunnel": false})") << builtIn
+                                          << builtInAnchor << builtIn << "10.8.0.1" << false;
 }
 
 void TestDeploymentSettings::overrides() {
@@ -103,9 +108,11 @@ void TestDeploymentSettings::overrides() {
     QFETCH(QString, anchor0);
     QFETCH(QString, address2);
     QFETCH(QString, tunnel);
+    QFETCH(bool, fullTunnel);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
     f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
+    QCOMPARE(f.ctx.deployment.fullTunnel, fullTunnel);
     QCOMPARE(f.ctx.deployment.regions[0].serviceAddress, address0);
     QCOMPARE(f.ctx.deployment.regions[0].trustAnchorFile, anchor0);
     QCOMPARE(f.ctx.deployment.regions[2].serviceAddress, address2);
@@ -130,6 +137,7 @@ void TestDeploymentSettings::unusableFile_data() {
     QTest::newRow("wrong type") << QByteArray(R"({"regions": [{"serverName": 5}]})");
     QTest::newRow("four regions") << QByteArray(R"({"regions": [null, null, null, null]})");
     QTest::newRow("tunnel address an option") << QByteArray(R"({"tunnelServerAddress": "-f"})");
+    QTest::newRow("full tunnel as a text") << QByteArray(R"({"fullTunnel": "true"})");
     // A later error throws away the earlier, valid part too.
     QTest::newRow("half valid") << QByteArray(
         R"({"regions": [{"serviceAddress": "203.0.113.10"}], "tunnelServerAddress": "x"})");
@@ -147,6 +155,7 @@ void TestDeploymentSettings::unusableFile() {
         QCOMPARE(f.ctx.deployment.regions[size_t(i)].serverName, builtIn.regions[size_t(i)].serverName);
     }
     QCOMPARE(f.ctx.deployment.tunnelServerAddress, builtIn.tunnelServerAddress);
+    QVERIFY(!f.ctx.deployment.fullTunnel);
     const QStringList lines = f.logLines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - load_deployment ")), qPrintable(lines[0]));

@@ -45,6 +45,11 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Answers the presence test from a script, and can make the start fail.
 class ScriptedLauncher final : public ProcessLauncher {
 public:
@@ -121,6 +126,23 @@ private slots:
         QVERIFY(address.numeric);
         QVERIFY(address.fits);
         QCOMPARE(paraDatBytes(address.value).toHex(), hex);
+    }
+
+    // A link planted in the suite folder in Para.dat's place must not send the bytes (written with
+    // this program's rights) into the file it points at: the link is replaced by the file.
+    void paraDatNeverWrittenThroughALink() {
+        const QString victim = m_root->filePath(QStringLiteral("victim.txt"));
+        QVERIFY(writeFileBytes(victim, "not the program's\n"));
+        QVERIFY(QFile::link(victim, paraDatPath()));
+        QString error;
+        QVERIFY2(writeParaDat(m_suite, paraDatBytes(0x0500080a), &error), qPrintable(error));
+        QCOMPARE(readFile(victim), QByteArray("not the program's\n"));
+        QVERIFY(!QFileInfo(paraDatPath()).isSymLink());
+        QCOMPARE(readFile(paraDatPath()).toHex(), QByteArray("010000000a0800055555010000c20100"));
+        // Readable by the tool whatever account runs it, as a file the program writes plainly is.
+        QVERIFY(QFileInfo(paraDatPath()).permissions() & QFileDevice::ReadOther);
+        QCOMPARE(QDir(m_suite).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Para")),
+                 QStringList{QStringLiteral("Para.dat")});
     }
 
     void addressThatIsNoAddress_data() {

@@ -3,6 +3,8 @@
 
 #include "forwarding_platform.h"
 #include "openvpn.h"
+#include "openvpn_own_options.h"
+#include "platform_util.h"
 #include "test_tunnel_fixture.h"
 
 #include <QElapsedTimer>
@@ -48,6 +50,8 @@ private slots:
     void doConnect_data();
     void doConnect();
     void doConnectCommandLineUsesForwardSlashesOnly();
+    void ownFiltersComeBeforeTheConfiguration_data();
+    void ownFiltersComeBeforeTheConfiguration();
     void doConnectPausesOnlyAfterAcceptedStart_data();
     void doConnectPausesOnlyAfterAcceptedStart();
     void doConnectReportsLogSizeJustBeforeStart_data();
@@ -79,9 +83,9 @@ void TestOpenVpnControl::doConnect_data() {
         << names({"openvpn-gui", "openvpn"}) << true << true << -1 << true << true << true << true << false;
     QTest::newRow("log of exactly the limit stays")
         << QStringList{} << false << true << 100000 << true << true << false << true << true;
-    QTest::newRow("log one byte over the limit goes")
+    QTest::newRow("log one byte over the limit is rotated")
         << QStringList{} << false << true << 100001 << true << true << false << true << false;
-    QTest::newRow("missing executable: still ends ours and deletes, then false")
+    QTest::newRow("missing executable: still ends ours and rotates, then false")
         << QStringList{} << true << false << 100001 << true << false << true << false << false;
     QTest::newRow("refused start still gives true")
         << QStringList{} << false << true << 10 << false << true << false << true << true;
@@ -120,8 +124,11 @@ void TestOpenVpnControl::doConnect() {
     QCOMPARE(countRunning(f.platform, "openvpn-gui"), int(foreign.count(QStringLiteral("openvpn-gui"))));
     QCOMPARE(countRunning(f.platform, "openvpn"),
              int(foreign.count(QStringLiteral("openvpn"))) + (OpenVPN::tunnelRunning(f.ctx) ? 1 : 0));
-    if (logSize >= 0)
+    if (logSize >= 0) {
         QCOMPARE(QFileInfo::exists(f.path(QStringLiteral("openvpn.log"))), logRemains);
+        // An oversized log is moved aside whole, not lost.
+        QCOMPARE(QFileInfo(f.path(QStringLiteral("openvpn.log.1"))).size(), logRemains ? 0 : qint64(logSize));
+    }
 }
 
 void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
@@ -141,12 +148,74 @@ void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
     // OpenVPN is told about with forward slashes.
     QCOMPARE(QString::fromStdString(starts[0].arguments[0]),
              QDir::toNativeSeparators(base + QStringLiteral("/vpn/bin/") + image("openvpn")));
-    QCOMPARE(
-        QString::fromStdString(starts[0].arguments[1]),
-        QStringLiteral("--log-append \"%1/openvpn.log\" --config \"%1/vpn/config/client.ovpn\"").arg(base));
+    QCOMPARE(QString::fromStdString(starts[0].arguments[1]),
+             QStringLiteral("--log-append \"%1/openvpn.log\" %2 --config \"%1/vpn/config/client.ovpn\"")
+                 .arg(base, openvpn_own_options::leadingOptions(false)));
     QCOMPARE(QString::fromStdString(starts[0].arguments[2]), QDir::toNativeSeparators(base));
     QCOMPARE(starts[0].arguments[3], std::string("hidden"));
     QVERIFY(!QString::fromStdString(starts[0].arguments[1]).contains(QLatin1Char('\\')));
+}
+
+namespace {
+
+QStringList texts(std::initializer_list<const char*> list) {
+    QStringList result;
+    for (const char* text : list)
+        result << QString::fromLatin1(text);
+    return result;
+}
+
+} // namespace
+
+void TestOpenVpnControl::ownFiltersComeBeforeTheConfiguration_data() {
+    QTest::addColumn<bool>("fullTunnel");
+    QTest::addColumn<QStringList>("ignored");
+    QTest::addColumn<QStringList>("passed");
+    const QStringList always = texts({"verb", "mute", "route-method", "inactive", "ping-exit", "tun-mtu"});
+    const QStringList routesAndNames =
+        texts({"redirect-gateway", "redirect-private", "route 0", "route 128.0.0.0 128.0.0.0",
+               "route-ipv6 ::/", "dhcp-option", "dns", "block-outside-dns", "register-dns"});
+    QTest::newRow("device networks only") << false << (always + routesAndNames) << QStringList();
+    QTest::newRow("full tunnel") << true << always << routesAndNames;
+}
+
+// OpenVPN takes the first pull filter that matches: each of the program's own comes before the
+// served configuration, as one argument after "--pull-filter ignore", and a full tunnel lets the
+// default route and the name service through.
+void TestOpenVpnControl::ownFiltersComeBeforeTheConfiguration() {
+    QFETCH(bool, fullTunnel);
+    QFETCH(QStringList, ignored);
+    QFETCH(QStringList, passed);
+    TunnelFixture f;
+    f.ctx.deployment.fullTunnel = fullTunnel;
+    const QString root = f.makeOpenVpnRoot(true, true);
+    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    const auto starts = f.platform.callsOf("startOwned");
+    QCOMPARE(starts.size(), size_t(1));
+    const std::vector<std::string> argv = platform::util::splitCommandLine(starts[0].arguments[1]);
+    QStringList args;
+    for (const std::string& arg : argv)
+        args << QString::fromStdString(arg);
+    const int config = args.indexOf(QStringLiteral("--config"));
+    QCOMPARE(config, args.size() - 2);
+    QCOMPARE(args.at(0), QStringLiteral("--log-append"));
+    QStringList filters;
+    for (int i = 2; i < config; i += 3) {
+        QCOMPARE(args.at(i), QStringLiteral("--pull-filter"));
+        QCOMPARE(args.at(i + 1), QStringLiteral("ignore"));
+        filters << args.at(i + 2);
+    }
+    QCOMPARE((config - 2) % 3, 0);
+    for (const QString& push : ignored)
+        QVERIFY2(filters.contains(push), qPrintable(push));
+    for (const QString& push : passed)
+        QVERIFY2(!filters.contains(push), qPrintable(push));
+    // The server's keepalive and the device networks' routes stay.
+    for (const QString& pushed :
+         texts({"ping 10", "ping-restart 60", "route 192.168.10.0 255.255.255.0", "route-gateway 10.8.0.1",
+                "route-ipv6 fd00:1::/64", "ifconfig 10.8.0.6 10.8.0.5"}))
+        for (const QString& filter : filters)
+            QVERIFY2(!pushed.startsWith(filter), qPrintable(filter + QStringLiteral(" drops ") + pushed));
 }
 
 void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart_data() {
@@ -189,7 +258,7 @@ void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart_data() {
     QTest::addColumn<qint64>("sizeAtStart");
     QTest::newRow("no log") << -1 << qint64(0);
     QTest::newRow("earlier runs kept") << 5000 << qint64(5000);
-    QTest::newRow("oversized log deleted first") << 100001 << qint64(0);
+    QTest::newRow("oversized log rotated first") << 100001 << qint64(0);
 }
 
 void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart() {

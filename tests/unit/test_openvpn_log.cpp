@@ -54,6 +54,10 @@ private slots:
     void checkReadsOnlyWhatThisRunAppended();
     void checkFallsBackToTheLegacyCodePage();
     void checkWithoutLogFailsAndLogsBothReads();
+    void oneReadTakesTheNewestLinesUpToItsLimit_data();
+    void oneReadTakesTheNewestLinesUpToItsLimit();
+    void rotatingALogOpenVpnHoldsEmptiesItInPlace();
+    void rotatingALogNoOneHoldsMovesItAside();
 };
 
 void TestOpenVpnLog::splitsLinesLikeATextReader_data() {
@@ -187,6 +191,84 @@ void TestOpenVpnLog::checkWithoutLogFailsAndLogsBothReads() {
     QVERIFY2(records[1].startsWith(QStringLiteral("ERROR - checkvpnlog_isconnect open openvpn.log ANSI ")),
              qPrintable(records[1]));
     QVERIFY(records[1].contains(f.ctx.tunnel.logPath));
+}
+
+void TestOpenVpnLog::oneReadTakesTheNewestLinesUpToItsLimit_data() {
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QStringList>("lines");
+    const QByteArray log = "aaaa\nbbbb\ncccc\n"; // 15 bytes
+    const auto lines = [](std::initializer_list<const char*> list) {
+        QStringList result;
+        for (const char* line : list)
+            result << QString::fromLatin1(line);
+        return result;
+    };
+    QTest::newRow("within the limit")
+        << log << qint64(0) << qint64(15) << lines({"aaaa\n", "bbbb\n", "cccc\n"});
+    QTest::newRow("cut inside a line: from the next line on")
+        << log << qint64(0) << qint64(12) << lines({"bbbb\n", "cccc\n"});
+    QTest::newRow("cut at a line's start keeps that line")
+        << log << qint64(0) << qint64(10) << lines({"bbbb\n", "cccc\n"});
+    QTest::newRow("from the start's offset")
+        << log << qint64(5) << qint64(100) << lines({"bbbb\n", "cccc\n"});
+    QTest::newRow("offset and cut") << log << qint64(5) << qint64(7) << lines({"cccc\n"});
+    QTest::newRow("one line longer than the limit") << QByteArray(50, 'x') + "\n"
+                                                    << qint64(0) << qint64(10) << QStringList();
+    // A cut inside a UTF-8 character drops that character's line, so the rest still reads as UTF-8.
+    QTest::newRow("cut inside a character")
+        << QByteArray("Jos\xc3\xa9\nok\n") << qint64(0) << qint64(5) << lines({"ok\n"});
+}
+
+// A log made large (by a long run or by what a server pushed) costs one bounded read.
+void TestOpenVpnLog::oneReadTakesTheNewestLinesUpToItsLimit() {
+    QFETCH(QByteArray, log);
+    QFETCH(qint64, offset);
+    QFETCH(qint64, limit);
+    QFETCH(QStringList, lines);
+    TunnelFixture f;
+    f.write(QStringLiteral("openvpn.log"), log);
+    const LogRead read = readLogLines(f.platform, f.ctx.tunnel.logPath, offset, limit);
+    QVERIFY(read.ok);
+    QVERIFY(!read.utf8Failed);
+    QCOMPARE(read.lines, lines);
+    QCOMPARE(read.fileSize, qint64(log.size()));
+}
+
+// OpenVPN appends to the log it opened: emptied in place, the file OpenVPN holds is the one the
+// program reads, and OpenVPN's next line lands at its start (no hole, no nameless file growing).
+void TestOpenVpnLog::rotatingALogOpenVpnHoldsEmptiesItInPlace() {
+    TunnelFixture f;
+    const QString path = f.ctx.tunnel.logPath;
+    QFile openvpn(path);
+    QVERIFY(openvpn.open(QIODevice::Append)); // as OpenVPN's --log-append opens it
+    QVERIFY(openvpn.write("a long run\n") > 0 && openvpn.flush());
+    QString error;
+    QVERIFY2(rotateLog(path, true, &error), qPrintable(error));
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+    QVERIFY(!QFileInfo::exists(rotatedLogPath(path)));
+    QVERIFY(openvpn.write("next line\n") > 0 && openvpn.flush());
+    QFile read(path);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    QCOMPARE(read.readAll(), QByteArray("next line\n"));
+}
+
+void TestOpenVpnLog::rotatingALogNoOneHoldsMovesItAside() {
+    TunnelFixture f;
+    const QString path = f.ctx.tunnel.logPath;
+    f.write(QStringLiteral("openvpn.log.1"), "older\n");
+    f.write(QStringLiteral("openvpn.log"), "last run\n");
+    QString error;
+    QVERIFY2(rotateLog(path, false, &error), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(path));
+    QFile rotated(rotatedLogPath(path));
+    QVERIFY(rotated.open(QIODevice::ReadOnly));
+    QCOMPARE(rotated.readAll(), QByteArray("last run\n"));
+    // Nothing there: nothing moved, the earlier rotated log kept, and the failure said.
+    QVERIFY(!rotateLog(path, false, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QFileInfo::exists(rotatedLogPath(path)));
 }
 
 QTEST_GUILESS_MAIN(TestOpenVpnLog)

@@ -54,7 +54,7 @@ QJsonObject certNameFault(const QString& name) {
     return {{QStringLiteral("certName"), name}};
 }
 
-enum class Setup { None, DirectoryAtCaCrt, FileInPlaceOfFolder };
+enum class Setup { None, DirectoryAtCaCrt, DirectoryAtClientConfig, FileInPlaceOfFolder };
 
 } // namespace
 
@@ -83,7 +83,7 @@ private:
     QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.tools.openVpnFolder); }
     // The login's provisioning for `user` of the demo group into the config folder.
     bool provision(ClientFixture& f, const QString& user, const QString& password, MessageSink& sink,
-                   QStringList* written = nullptr) const {
+                   QList<WrittenFile>* written = nullptr) const {
         return provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
                                     f.ctx.tools.openVpnFolder, target(f), sink,
                                     f.ctx.session.provisionedFiles, written);
@@ -174,7 +174,7 @@ std::unique_ptr<ClientFixture> TestProvisioning::client(const QString& ip, int n
     f->ctx.tools.openVpnFolder = f->path(QStringLiteral("tools/Open VPN"));
     f->ctx.session.provisionedFiles =
         ProvisionedFiles{QStringLiteral("earlier0"), QStringLiteral("earlier1"), QStringLiteral("earlier2"),
-                         QStringLiteral("earlier3"), QStringLiteral("earlier4")};
+                         QStringLiteral("earlier3"), QStringLiteral("earlier4"), {}};
     return f;
 }
 
@@ -274,7 +274,7 @@ void TestProvisioning::failures_data() {
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("logLine"); // the start of the one line PLR.log must hold after its level
-    QTest::addColumn<int>("slotsSet");    // slots that now hold their saved path; the rest keep theirs
+    QTest::addColumn<int>("slotsSet");    // slots that now name a written file; the rest keep theirs
     QTest::addColumn<int>("files");       // files on disk afterwards, in slot order
     QTest::addColumn<bool>("folder");     // whether the config folder exists afterwards
 
@@ -312,17 +312,21 @@ void TestProvisioning::failures_data() {
         << kGood << "ok" << kPassword << 5000 << Setup::FileInPlaceOfFolder << false << none
         << "ERROR - getcert - get cert key :" << 0 << 0 << false;
     QTest::newRow("first file without header end") << kGood << "noHeader1" << kPassword << 5000 << plain
-                                                   << false << getFileError << "" << 1 << 0 << true;
+                                                   << false << getFileError << "" << 0 << 0 << true;
     QTest::newRow("first file cannot be written")
         << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtCaCrt << false
-        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 1 << 0 << true;
-    // A failed provisioning removes what it wrote.
+        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 0 << 0 << true;
+    // A failed provisioning removes what it wrote; a slot names only a file this login wrote.
     QTest::newRow("second fetch times out")
-        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 2 << 0 << true;
-    QTest::newRow("third fetch fails: slots 3 and 4 untouched")
-        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 3 << 0 << true;
-    QTest::newRow("fifth fetch fails: still a success")
-        << kGood << "close5" << kPassword << 5000 << plain << true << getFileError << "" << 5 << 4 << true;
+        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 1 << 0 << true;
+    QTest::newRow("third fetch fails: slots 2 to 4 untouched")
+        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 2 << 0 << true;
+    // OpenVPN would start on whatever "client.ovpn" is there: all five files must be this login's.
+    QTest::newRow("fifth fetch fails")
+        << kGood << "close5" << kPassword << 5000 << plain << false << getFileError << "" << 4 << 0 << true;
+    QTest::newRow("fifth file cannot be written (a folder in its place)")
+        << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtClientConfig << false
+        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 4 << 0 << true;
 }
 
 void TestProvisioning::failures() {
@@ -343,6 +347,8 @@ void TestProvisioning::failures() {
         QVERIFY(writeFile(f->path(QStringLiteral("tools")), "a file where a folder must go"));
     if (setup == Setup::DirectoryAtCaCrt)
         QVERIFY(QDir().mkpath(target(*f) + QStringLiteral("/ca.crt")));
+    if (setup == Setup::DirectoryAtClientConfig)
+        QVERIFY(QDir().mkpath(target(*f) + QStringLiteral("/client.ovpn/held")));
 
     RecordingSink sink;
     QCOMPARE(provision(*f, user, password, sink), result);
@@ -367,6 +373,11 @@ void TestProvisioning::failures() {
     QCOMPARE(QFileInfo(target(*f)).isDir(), folder);
     if (folder && setup == Setup::None)
         checkFiles(*f, kDemoCertName, files);
+    if (setup == Setup::DirectoryAtClientConfig) {
+        for (int slot = 0; slot < 4; ++slot)
+            QVERIFY(!QFileInfo::exists(target(*f) + QLatin1Char('/') + savedName(slot, kDemoCertName)));
+        QVERIFY(QFileInfo(target(*f) + QStringLiteral("/client.ovpn/held")).isDir());
+    }
     // Nothing escaped the config folder.
     QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("tools/evil"))));
     QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("tools/Open VPN/evil.crt"))));
@@ -412,7 +423,7 @@ void TestProvisioning::refusedContent() {
 
     checkFiles(*f, certName, 0);
     for (int slot = 0; slot < 5; ++slot) {
-        const QString expected = slot <= refusedSlot
+        const QString expected = slot < refusedSlot
                                      ? target(*f) + QLatin1Char('/') + savedName(slot, certName)
                                      : QStringLiteral("earlier%1").arg(slot);
         QCOMPARE(f->ctx.session.provisionedFiles.inFetchOrder().at(slot), expected);
@@ -432,15 +443,21 @@ void TestProvisioning::failureRemovesItsFilesBeforeItsMessage() {
     FunctionMessageSink sink([&](const MessagePair& message) {
         seen << QString::fromUtf8(message.english) << QDir(target(*f)).entryList(QDir::Files, QDir::Name);
     });
-    QStringList written{QStringLiteral("left as it was")};
+    QList<WrittenFile> written{WrittenFile{QStringLiteral("left as it was"), 0, {}}};
     QVERIFY(!provision(*f, QStringLiteral("close3"), kPassword, sink, &written));
     QCOMPARE(seen, (QStringList{QStringLiteral("Get File Error!"), QStringLiteral("client.ovpn"),
                                 QStringLiteral("other.conf")}));
     QCOMPARE(readFile(earlier), QByteArray("earlier login\n"));
-    QCOMPARE(written, QStringList());
+    QCOMPARE(written, QList<WrittenFile>());
 
     QVERIFY(provision(*f, QStringLiteral("ok"), kPassword, sink, &written));
-    QCOMPARE(written, f->ctx.session.provisionedFiles.inFetchOrder());
+    QCOMPARE(written, f->ctx.session.provisionedFiles.writtenInFetchOrder());
+    QStringList paths;
+    for (const WrittenFile& file : written) {
+        QVERIFY2(holdsAsWritten(file), qPrintable(file.path));
+        paths << file.path;
+    }
+    QCOMPARE(paths, f->ctx.session.provisionedFiles.inFetchOrder());
 }
 
 void TestProvisioning::lineBreakBeforeTheAddedLines_data() {

@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Upgrading and downgrading the Windows program under Wine, silently, as a deployment tool does: with
+# the real msiexec, the MSI of one version, then the next version's over it while the program runs
+# (it is closed as its close button would; the program is replaced; the user's accounts, settings,
+# deployment file and logs stay; one uninstall entry, with the new version), then the older package
+# again (refused: exit code 1603, nothing changed) and once more asked for explicitly
+# (ALLOWDOWNGRADE=1), then the uninstall (the program's files gone, the user's files kept, the
+# credential files a copy left deleted as the NSIS uninstaller deletes them). The same
+# with the NSIS installers (refused downgrade: exit code 1638; /ALLOWDOWNGRADE). One Wine session.
+# Usage: test_windows_upgrade.sh PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR (each made by scripts/windows-build,
+# the second with a higher PELLUCOR_VERSION). Runs in private network and process namespaces;
+# exit 77 = skipped.
+set -euo pipefail
+if [ "${PELLUCOR_IN_PRIVATE_NETNS:-}" != 1 ]; then
+    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/netns-run" "$0" "$@"
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+src=${PELLUCOR_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
+old_exe=$(realpath -e "${1:?usage: $0 PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR}")
+old_build=$(dirname "$(dirname "$old_exe")")
+new_build=$(realpath -e "${2:?usage: $0 PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR}")
+new_exe=$new_build/PellucorViewer/PellucorViewer.exe
+package() { # BUILD SUFFIX: the one package of that kind in the build folder
+    local found
+    found=$(ls "$1"/PellucorViewer-*"$2" 2>/dev/null | head -n 1)
+    [ -n "$found" ] || { echo "FAIL: no PellucorViewer-*$2 in $1"; exit 1; }
+    echo "$found"
+}
+old_msi=$(package "$old_build" .msi) new_msi=$(package "$new_build" .msi)
+old_setup=$(package "$old_build" -setup.exe) new_setup=$(package "$new_build" -setup.exe)
+version_of() { basename "$1" | sed -n 's/^PellucorViewer-\([0-9.]*[0-9]\)[.-].*/\1/p'; }
+old_version=$(version_of "$old_msi") new_version=$(version_of "$new_msi")
+[ "$old_version" != "$new_version" ] || { echo "FAIL: both builds are version $old_version"; exit 1; }
+for tool in Xvfb xdotool socat; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+
+. "$here/wine_installer_support.sh"
+wi_start_session "$old_build/wine-template"
+
+dir="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
+# Wine's msiexec takes ProgramMenuFolder from the user's profile even for a per-machine package
+# (Windows uses the all-users one): the MSI's entry is looked for in both.
+user_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
+msi_menu_entry() { [ -f "$menu/Pellucor Viewer.lnk" ] || [ -f "$user_menu/Pellucor Viewer.lnk" ]; }
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# The versions of the uninstall entries named "Pellucor Viewer", one line each.
+entries() {
+    "$WINELOADER" reg.exe query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | awk '
+        /^HKEY/ { name = ""; version = "" }
+        /DisplayName +REG_SZ +Pellucor Viewer$/ { name = 1 }
+        /DisplayVersion +REG_SZ/ { version = $3 }
+        name && version { print version; name = ""; version = "" }'
+}
+expect_entries() {
+    local got
+    got=$(entries | sort | tr '\n' ' ')
+    [ "$got" = "$1 " ] || fail "$2: the uninstall entries show versions '$got', not '$1'"
+}
+# A Windows exit code as Wine hands it to Linux: its low 8 bits.
+exit_code() { echo $(($1 % 256)); }
+run() { # exit code of a Windows program, run silently
+    local status=0
+    "$WINELOADER" "$@" </dev/null >/dev/null 2>&1 || status=$?
+    echo "$status"
+}
+start_installed() {
+    (cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
+    viewer=$!
+    wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v'
+}
+expect_closed() {
+    local status=0
+    wait_until 90 "the running copy to end" sh -c "! kill -0 $viewer"
+    wait "$viewer" || status=$?
+    viewer=
+    [ "$status" = 0 ] || fail "the running copy $1 ended with $status, not by its own close"
+}
+# The user's files as the program and an administrator leave them.
+seed_user_files() {
+    printf '[{"Login Time": "2026-12-01 08:00:00", "Sever Location": 1, "Domain": "Plant", "User Name": "eu@example.com", "Password": "dpapi:AAAA", "Remember PassWord": true}]' \
+        >"$dir/Parameter/UseInfo.json"
+    printf '[{"Ornith Path": "", "VPN Path": "C:\\\\OpenVPN", "VNC Path": "", "language": false}]' >"$dir/Parameter/path.json"
+    printf '2026-12-01 08:00:00,000 - WARNING - kept\r\n' >>"$dir/PLR.log"
+    printf 'openvpn log\r\n' >"$dir/openvpn.log"
+    (cd "$dir" && sha256sum Parameter/UseInfo.json Parameter/path.json Parameter/deployment.json openvpn.log) \
+        >"$work/user-files.sum"
+}
+# The program closed by an upgrade may add to its log; what was there stays.
+expect_user_files() {
+    (cd "$dir" && sha256sum --quiet -c "$work/user-files.sum") || fail "$1: the user's files changed"
+    grep -qF -- '2026-12-01 08:00:00,000 - WARNING - kept' "$dir/PLR.log" || fail "$1: PLR.log lost its lines"
+}
+expect_program() { # EXE WHAT
+    cmp -s "$dir/PellucorViewer.exe" "$1" || fail "$2: the installed program is not the expected version's"
+    (cd "$(dirname "$1")" && find . -type f) | while read -r f; do
+        [ -f "$dir/$f" ] || fail "$2: not installed: $f"
+    done
+}
+expect_removed() { # EXE WHAT
+    (cd "$(dirname "$1")" && find . -type f) | while read -r f; do
+        [ ! -e "$dir/$f" ] || fail "$2: left after the uninstall: $f"
+    done
+    expect_user_files "$2"
+    entries | grep -q . && fail "$2: an uninstall entry is left"
+    [ ! -e "$menu" ] && [ ! -e "$user_menu" ] || fail "$2: the Start-menu entry is left"
+}
+
+deployment=$work/deployment.json
+printf '{"regions": [{"serviceAddress": "127.6.31.1"}], "tunnelServerAddress": "127.6.31.1"}' >"$deployment"
+
+echo "== MSI $old_version: per machine, with a deployment file placed beside the program"
+status=$(run msiexec.exe /i "Z:$old_msi" /qn "DEPLOYMENTFILE=Z:${deployment//\//\\}")
+[ "$status" = 0 ] || fail "msiexec /i $old_version exited with $status"
+expect_program "$old_exe" "MSI $old_version"
+msi_menu_entry || fail "no Start-menu entry"
+expect_entries "$old_version" "MSI $old_version"
+cmp -s "$dir/Parameter/deployment.json" "$deployment" || fail "the deployment file was not placed in Parameter"
+
+echo "== MSI $new_version over a copy that does not close: stopped, nothing changed"
+# A console program with no window to close in the executable's place; it writes the file named by
+# its argument once it runs.
+cp "$old_build/standins/unclosable.exe" "$dir/PellucorViewer.exe"
+(cd "$dir" && exec "$WINELOADER" PellucorViewer.exe "Z:$work/started.log" >/dev/null 2>&1) &
+viewer=$!
+wait_until 20 "the copy that does not close" test -s "$work/started.log"
+status=$(run msiexec.exe /i "Z:$new_msi" /qn)
+# A custom action that fails ends msiexec with 1603 on Windows, 1627 under Wine.
+[ "$status" = "$(exit_code 1603)" ] || [ "$status" = "$(exit_code 1627)" ] ||
+    fail "msiexec over a copy that does not close exited with $status, not 1603"
+kill -0 "$viewer" 2>/dev/null || fail "the MSI ended the copy by force"
+cmp -s "$dir/PellucorViewer.exe" "$old_build/standins/unclosable.exe" || fail "the MSI replaced a running program"
+expect_entries "$old_version" "MSI over a copy that does not close"
+kill -KILL "$viewer"
+wait "$viewer" 2>/dev/null || true
+viewer=
+cp "$old_exe" "$dir/PellucorViewer.exe"
+
+echo "== MSI $new_version over it while the program runs"
+start_installed
+seed_user_files
+status=$(run msiexec.exe /i "Z:$new_msi" /qn)
+[ "$status" = 0 ] || fail "msiexec /i $new_version exited with $status"
+expect_closed "met by the MSI upgrade"
+expect_program "$new_exe" "MSI upgrade"
+expect_user_files "MSI upgrade"
+expect_entries "$new_version" "MSI upgrade"
+msi_menu_entry || fail "MSI upgrade: no Start-menu entry"
+
+echo "== MSI $old_version again: refused"
+status=$(run msiexec.exe /i "Z:$old_msi" /qn)
+[ "$status" = "$(exit_code 1603)" ] || fail "the silent MSI downgrade exited with $status, not 1603"
+expect_program "$new_exe" "refused MSI downgrade"
+expect_user_files "refused MSI downgrade"
+expect_entries "$new_version" "refused MSI downgrade"
+
+echo "== MSI $old_version with ALLOWDOWNGRADE=1"
+status=$(run msiexec.exe /i "Z:$old_msi" /qn ALLOWDOWNGRADE=1)
+[ "$status" = 0 ] || fail "the MSI downgrade asked for exited with $status"
+expect_program "$old_exe" "MSI downgrade"
+expect_user_files "MSI downgrade"
+expect_entries "$old_version" "MSI downgrade"
+
+echo "== MSI uninstall, with credential files a copy left"
+# As the program lists them; and entries to pass over: another extension, a folder not named
+# "config", a "..".
+vpn="$WINEPREFIX/drive_c/OpenVPN"
+mkdir -p "$vpn/config" "$vpn/other"
+for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt other/ta.key config/ta.key; do
+    echo x >"$vpn/$f"
+done
+printf '%s\r\n' 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
+    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' |
+    iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
+status=$(run msiexec.exe /x "Z:$old_msi" /qn)
+[ "$status" = 0 ] || fail "msiexec /x exited with $status"
+expect_removed "$old_exe" "MSI uninstall"
+for f in ca.crt demo.key client.ovpn; do
+    [ ! -e "$vpn/config/$f" ] || fail "the MSI uninstall left the credential file $f"
+done
+for f in config/notes.txt other/ta.key config/ta.key; do
+    [ -e "$vpn/$f" ] || fail "the MSI uninstall deleted $f, which the list did not name as a credential file"
+done
+[ ! -e "$dir/Parameter/credentials.lst" ] || fail "the MSI uninstall left the list of credential files"
+
+echo "== NSIS $old_version, then $new_version over it while the program runs"
+status=$(run "$old_setup" /S)
+[ "$status" = 0 ] || fail "the $old_version installer exited with $status"
+expect_program "$old_exe" "NSIS $old_version"
+expect_entries "$old_version" "NSIS $old_version"
+start_installed
+seed_user_files
+status=$(run "$new_setup" /S)
+[ "$status" = 0 ] || fail "the $new_version installer exited with $status"
+expect_closed "met by the NSIS upgrade"
+expect_program "$new_exe" "NSIS upgrade"
+expect_user_files "NSIS upgrade"
+expect_entries "$new_version" "NSIS upgrade"
+
+echo "== NSIS $old_version again: refused, then asked for"
+status=$(run "$old_setup" /S)
+[ "$status" = "$(exit_code 1638)" ] || fail "the silent NSIS downgrade exited with $status, not 1638"
+expect_program "$new_exe" "refused NSIS downgrade"
+expect_entries "$new_version" "refused NSIS downgrade"
+status=$(run "$old_setup" /S /ALLOWDOWNGRADE)
+[ "$status" = 0 ] || fail "the NSIS downgrade asked for exited with $status"
+expect_program "$old_exe" "NSIS downgrade"
+expect_user_files "NSIS downgrade"
+expect_entries "$old_version" "NSIS downgrade"
+
+echo "== NSIS uninstall"
+"$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
+wait_until 90 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
+expect_removed "$old_exe" "NSIS uninstall"
+echo "PASS"
