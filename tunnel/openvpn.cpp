@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "platform.h"
 #include "step_wait.h"
+#include "trusted_location.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,8 @@ void killStep(AppContext& ctx) {
         consoleDiagnostic("killcmd error");
 }
 
-StartCommand startCommand(const QString& installRoot, const QString& root) {
+StartCommand startCommand(const QString& installRoot, const QString& root,
+                          const QString& systemWindowsFolder) {
     StartCommand cmd;
     const QDir install(installRoot.isEmpty() ? QDir::currentPath() : installRoot);
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
@@ -52,12 +54,26 @@ StartCommand startCommand(const QString& installRoot, const QString& root) {
     cmd.executable = QDir::toNativeSeparators(
         vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
     cmd.parameters = QStringLiteral("--log-append \"%1\" --config \"%2\"").arg(cmd.logPath, cmd.configPath);
+    if (!systemWindowsFolder.isEmpty())
+        cmd.parameters +=
+            QStringLiteral(" --win-sys \"%1\"").arg(QDir::toNativeSeparators(systemWindowsFolder));
     cmd.workingFolder = QDir::toNativeSeparators(install.absolutePath());
     return cmd;
 }
 
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
+QString untrustedInstallation(AppContext& ctx, const QString& root) {
     const StartCommand cmd = startCommand(ctx.installRoot, root);
+    if (!QFileInfo::exists(cmd.executable))
+        return QString();
+    QString reason = untrustedReason(ctx.platform, cmd.executable);
+    if (reason.isEmpty())
+        reason = untrustedReason(ctx.platform, QFileInfo(cmd.configPath).absolutePath());
+    return reason;
+}
+
+bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart) {
+    const StartCommand cmd =
+        startCommand(ctx.installRoot, root, QString::fromStdString(ctx.platform.systemWindowsFolder()));
     try {
         killStep(ctx);
     } catch (const std::exception&) {

@@ -25,7 +25,9 @@ void killStep(AppContext& ctx);
 
 // The log path and the command line of a tunnel start under `root`. The parameter text names both
 // files with forward slashes only; the executable and the working folder (the install root) are in
-// the system's own form.
+// the system's own form. Given the system's own Windows folder, the parameter text ends with
+// --win-sys and that folder: OpenVPN for Windows otherwise runs netsh.exe, route.exe and
+// ipconfig.exe from the folder its environment's SystemRoot names.
 struct StartCommand {
     QString logPath;
     QString configPath;
@@ -33,7 +35,13 @@ struct StartCommand {
     QString parameters;
     QString workingFolder;
 };
-StartCommand startCommand(const QString& installRoot, const QString& root);
+StartCommand startCommand(const QString& installRoot, const QString& root,
+                          const QString& systemWindowsFolder = QString());
+
+// Why the OpenVPN installation under `root` (its executable, the folders above it, the
+// configuration folder) is not one that only administrators may change; empty text when it is, and
+// when the executable is missing (the start reports that).
+QString untrustedInstallation(AppContext& ctx, const QString& root);
 
 // Starts the tunnel: kill step, pause, log size limit, then the start of bin/openvpn under `root`
 // with this program's (administrator) rights, kept in `ctx.tunnel.openVpn`. False only when that executable

@@ -13,5 +13,6 @@ inline constexpr const char* kOpenVpnLogAnsiUnreadable = "checkvpnlog_isconnect 
 inline constexpr const char* kPingFailed = "ping_Isconnect ";
 inline constexpr const char* kIndicatorFailed = "set_vpnconnect_ui %1";
 inline constexpr const char* kLogPanelFailed = "open_logframe %1";
+inline constexpr const char* kOpenVpnUntrusted = "OpenVPN refused : %1";
 
 } // namespace tunnel_log_lines

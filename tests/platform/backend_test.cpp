@@ -580,7 +580,7 @@ TEST_CASE(the_default_value_of_a_classes_root_key_is_read) {
     const std::wstring value = wide(command);
     REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, wide(subKey).c_str(), nullptr, REG_SZ, value.c_str(),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
-    const auto read = backend->classesRootDefaultValue(subKey);
+    const auto read = backend->machineClassesDefaultValue(subKey);
     REQUIRE(read.ok);
     CHECK_EQ(read.value, command);
 
@@ -590,7 +590,7 @@ TEST_CASE(the_default_value_of_a_classes_root_key_is_read) {
     REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, wide(expandKey).c_str(), nullptr, REG_EXPAND_SZ,
                             expandValue.c_str(),
                             static_cast<DWORD>((expandValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
-    const auto expanded = backend->classesRootDefaultValue(expandKey);
+    const auto expanded = backend->machineClassesDefaultValue(expandKey);
     REQUIRE(expanded.ok);
     CHECK(expanded.value.find("%SystemRoot%") == std::string::npos);
     CHECK(expanded.value.find("\\notepad.exe \"%1\"") != std::string::npos);
@@ -598,8 +598,8 @@ TEST_CASE(the_default_value_of_a_classes_root_key_is_read) {
 
 TEST_CASE(a_missing_classes_root_key_fails_with_the_system_reason) {
     auto backend = makePlatform();
-    const auto read = backend->classesRootDefaultValue("PellucorMissing" + std::to_string(processId()) +
-                                                       ".Document\\shell\\open\\command");
+    const auto read = backend->machineClassesDefaultValue("PellucorMissing" + std::to_string(processId()) +
+                                                          ".Document\\shell\\open\\command");
     CHECK(!read.ok);
     CHECK(!read.error.empty());
     CHECK(read.value.empty());
@@ -666,7 +666,7 @@ TEST_CASE(a_saved_password_turns_back_only_for_the_account_it_was_saved_for) {
 }
 #else
 TEST_CASE(there_is_no_registry_on_linux) {
-    const auto read = makePlatform()->classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
+    const auto read = makePlatform()->machineClassesDefaultValue("Ornith.Document\\shell\\open\\command");
     CHECK(!read.ok);
     CHECK_EQ(read.error, "no registry on this system");
 }

@@ -136,7 +136,7 @@ void secondInstanceLogsAndEnds(int argc, char** argv) {
         check(log.contains(QByteArray(" - ERROR - ") + self.c_str() + " has exist\r\n"),
               "second instance: error line with this platform's image name");
         // Nothing of the window's start-up ran: no settings were looked for or written.
-        check(platform.callsOf("classesRootDefaultValue").empty(), "second instance: no settings loaded");
+        check(platform.callsOf("machineClassesDefaultValue").empty(), "second instance: no settings loaded");
         check(!QFile::exists(QStringLiteral("Parameter/path.json")), "second instance: nothing written");
         check(platform.callsOf("runPing").empty(), "second instance: no heartbeat");
     });
