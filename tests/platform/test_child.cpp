@@ -1,7 +1,9 @@
 // A stand-in program that the platform tests start: it writes the arguments it received to
 // "child-args.txt" in its working folder (one per line, written to a temporary file and renamed, so
 // the test never reads half of it) and, given "--linger", stays alive for a while to be found and
-// ended. It ends by itself after 30 seconds, so a failed test leaves nothing behind for long.
+// ended; given "--environment", it also writes its environment to "child-environment.txt", one
+// "NAME=value" per line. It ends by itself after 30 seconds, so a failed test leaves nothing behind
+// for long.
 
 #include <chrono>
 #include <cstdio>
@@ -11,15 +13,41 @@
 
 #ifdef _WIN32
 #include "wide_text.h"
+
+#include <windows.h>
+#else
+extern char** environ;
 #endif
 
 namespace {
+std::string environmentText() {
+    std::string text;
+#ifdef _WIN32
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; block != nullptr && *entry != L'\0'; entry += wcslen(entry) + 1)
+        text += platform::toUtf8(entry) + "\n";
+    if (block != nullptr)
+        FreeEnvironmentStringsW(block);
+#else
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        text += std::string(*entry) + "\n";
+#endif
+    return text;
+}
+
 int runChild(const std::vector<std::string>& args) {
     bool linger = false;
     std::string text;
     for (const std::string& arg : args) {
         text += arg + "\n";
         linger = linger || arg == "--linger";
+        if (arg == "--environment") {
+            const std::string environment = environmentText();
+            if (std::FILE* out = std::fopen("child-environment.txt", "wb")) {
+                std::fwrite(environment.data(), 1, environment.size(), out);
+                std::fclose(out);
+            }
+        }
     }
     if (std::FILE* out = std::fopen("child-args.txt.tmp", "wb")) {
         std::fwrite(text.data(), 1, text.size(), out);

@@ -48,6 +48,7 @@ private slots:
     void doConnect_data();
     void doConnect();
     void doConnectCommandLineUsesForwardSlashesOnly();
+    void doConnectNamesTheSystemsOwnWindowsFolder();
     void doConnectPausesOnlyAfterAcceptedStart_data();
     void doConnectPausesOnlyAfterAcceptedStart();
     void doConnectReportsLogSizeJustBeforeStart_data();
@@ -147,6 +148,22 @@ void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
     QCOMPARE(QString::fromStdString(starts[0].arguments[2]), QDir::toNativeSeparators(base));
     QCOMPARE(starts[0].arguments[3], std::string("hidden"));
     QVERIFY(!QString::fromStdString(starts[0].arguments[1]).contains(QLatin1Char('\\')));
+}
+
+// OpenVPN for Windows would run netsh.exe, route.exe and ipconfig.exe from the folder its
+// environment names; it is told the system's own, after the files it is given.
+void TestOpenVpnControl::doConnectNamesTheSystemsOwnWindowsFolder() {
+    TunnelFixture f;
+    const QString root = f.makeOpenVpnRoot(true, true);
+    f.platform.windowsFolder = "C:\\Windows Folder";
+    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    const auto starts = f.platform.callsOf("startOwned");
+    QCOMPARE(starts.size(), size_t(1));
+    const QString parameters = QString::fromStdString(starts[0].arguments[1]);
+    QVERIFY2(parameters.startsWith(QStringLiteral("--log-append \"")), qPrintable(parameters));
+    QVERIFY2(
+        parameters.endsWith(QStringLiteral("/vpn/config/client.ovpn\" --win-sys \"C:\\Windows Folder\"")),
+        qPrintable(parameters));
 }
 
 void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart_data() {
