@@ -88,7 +88,13 @@ endif()
 # and the guard that keeps Wine's sockets in the test's namespace.
 set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install folder, for the tests under Wine")
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
-    set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
+    # The program refuses to run from a folder others may change, and Wine cannot show /tmp's sticky
+    # bit (it reports the folder writable by Everyone): the tests' install roots lie in a folder of
+    # the build instead.
+    set(windows_e2e_tmp ${CMAKE_BINARY_DIR}/windows-e2e-tmp)
+    file(MAKE_DIRECTORY ${windows_e2e_tmp})
+    set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver
+        TMPDIR=${windows_e2e_tmp})
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
                  test_e2e_vpn_wrong_ca)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh

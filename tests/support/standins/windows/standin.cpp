@@ -12,6 +12,10 @@
 // vncviewer.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder>" to vncviewer.calls.
 // unclosable.exe    a console program with no window to close: appends its arguments to the file
 //                   its first argument names once it runs, then stays until it is ended.
+// file_holder.exe   opens the file its first argument names for reading (others may read it, not
+//                   write it), writes the file its second argument names, then stays until ended.
+// environment_tool.exe  the manager tool's record, and its whole environment, one "NAME=value"
+//                   per line, in environment.txt in its own folder.
 #include "wide_text.h"
 
 #include <windows.h>
@@ -101,6 +105,29 @@ std::string argumentsRecord(int argc, wchar_t** argv) {
         Sleep(INFINITE);
 }
 
+[[maybe_unused]] int fileHolder(int argc, wchar_t** argv) {
+    if (argc < 3)
+        return 2;
+    HANDLE held = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        return 1;
+    appendRecord(argv[2], "holding\n");
+    for (;;)
+        Sleep(INFINITE);
+}
+
+[[maybe_unused]] int environmentTool(int argc, wchar_t** argv) {
+    std::string text;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; block != nullptr && *entry != L'\0'; entry += wcslen(entry) + 1)
+        text += platform::toUtf8(entry) + "\n";
+    if (block != nullptr)
+        FreeEnvironmentStringsW(block);
+    appendRecord(ownFolder() + L"\\environment.txt", text);
+    recordManagerToolCall(argc, argv);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -112,6 +139,10 @@ int wmain(int argc, wchar_t** argv) {
     return vncViewer(argc, argv);
 #elif defined(STANDIN_UNCLOSABLE)
     return unclosable(argc, argv);
+#elif defined(STANDIN_FILE_HOLDER)
+    return fileHolder(argc, argv);
+#elif defined(STANDIN_ENVIRONMENT_TOOL)
+    return environmentTool(argc, argv);
 #else
 #error "define which program this stand-in is"
 #endif
