@@ -119,6 +119,10 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     # Only its own processes, its files beside its executable, a close that a launched tool cannot hold.
     add_e2e_test(NAME test_windows_own_processes COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_own_processes.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 420 ENVIRONMENT ${wine_environment})
+    # What the elevated program trusts: names taken first, the user's classes, the tools' environment,
+    # folders Everyone may write.
+    add_e2e_test(NAME test_windows_trust COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_trust.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 360 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_outside_server COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_outside_server.sh
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
@@ -126,7 +130,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     set(windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
-        test_e2e_session_windows_150 test_windows_own_processes)
+        test_e2e_session_windows_150 test_windows_own_processes test_windows_trust)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
     set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures APPEND PROPERTY LABELS windows)
 endif()
