@@ -228,6 +228,30 @@ TEST_CASE(started_programs_get_the_systems_own_environment) {
     SetEnvironmentVariableW(L"OPENSSL_CONF", nullptr);
     SetEnvironmentVariableW(L"PELLUCOR_USERS_OWN", nullptr);
 }
+
+// Elevated, a tool starts as the signed-in user: without administrator rights, at medium integrity
+// (the shell's token, or without a shell our own with those rights taken away); OpenVPN keeps them.
+TEST_CASE(tools_start_without_administrator_rights_and_openvpn_with_them) {
+    REQUIRE(makePlatform()->isAdmin());
+    const fs::path child = copyOfChild(uniqueChildName("rights"));
+    auto backend = makePlatform();
+    const fs::path tool = fs::current_path() / "tool";
+    const fs::path tunnel = fs::current_path() / "tunnel";
+    fs::create_directories(tool);
+    fs::create_directories(tunnel);
+    REQUIRE(backend->startDetached(utf8Path(child), {"--rights"}, utf8Path(tool)));
+    auto kept =
+        backend->startOwned(utf8Path(child), "--rights", utf8Path(tunnel), platform::WindowMode::Hidden);
+    REQUIRE(kept != nullptr);
+    REQUIRE(minitest::waitUntil([&] { return recordedArgs(tool) && recordedArgs(tunnel); }, 15s));
+    const std::string toolRights = readFile(tool / "child-rights.txt");
+    CHECK(toolRights.rfind("administrator=0 ", 0) == 0);
+    // Wine keeps the integrity level of the token a program is started with, whatever is set on it.
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!underWine)
+        CHECK_EQ(toolRights, std::string("administrator=0 integrity=S-1-16-8192\n"));
+    CHECK(readFile(tunnel / "child-rights.txt").rfind("administrator=1 ", 0) == 0);
+}
 #endif
 
 TEST_CASE(a_missing_program_is_not_started) {
