@@ -180,3 +180,17 @@ TEST_CASE(a_link_is_judged_by_what_it_leads_to) {
     CHECK(checked.error.find("/open may be written by others") != std::string::npos);
 }
 #endif
+
+#ifdef _WIN32
+// Wine keeps only the rights of Everyone and of its one user; Windows keeps every entry, and a right
+// to write for the Users group (a folder outside Program Files inherits one from C:\) is refused.
+TEST_CASE(users_granted_write_are_refused_on_windows) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        SKIP("Wine keeps no right of the Users group");
+    InstalledFolder installed;
+    setAccessList(installed.path, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)");
+    const auto checked = backend()->onlyAdministratorsMayChange(utf8(installed.path));
+    CHECK(!checked.ok);
+    CHECK(checked.error.find("Users") != std::string::npos);
+}
+#endif
