@@ -41,26 +41,6 @@ void say(const std::wstring& line) {
     std::fflush(stdout);
 }
 
-std::wstring sidText(PSID sid) {
-    wchar_t* text = nullptr;
-    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
-        return L"nobody";
-    std::wstring result = text;
-    LocalFree(text);
-    return result;
-}
-
-std::wstring ownUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    unsigned char buffer[512];
-    DWORD size = 0;
-    const BOOL got = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    return got ? sidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) : std::wstring();
-}
-
 // The owner of `path` when it is not an administrator's; empty when it is.
 std::wstring foreignOwner(const std::wstring& path) {
     PSID owner = nullptr;
@@ -68,16 +48,11 @@ std::wstring foreignOwner(const std::wstring& path) {
     if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                               nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
         return L"(unreadable)";
-    const std::wstring sid = sidText(owner);
+    const std::wstring who = platform::windows_backend::isTrustedAccount(owner)
+                                 ? std::wstring()
+                                 : platform::windows_backend::sidText(owner);
     LocalFree(descriptor);
-    static const std::wstring wineUser =
-        platform::windows_backend::underWine() ? ownUserSid() : std::wstring();
-    for (const wchar_t* trusted :
-         {L"S-1-5-18", L"S-1-5-32-544", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"}) {
-        if (sid == trusted)
-            return {};
-    }
-    return !wineUser.empty() && sid == wineUser ? std::wstring() : sid;
+    return who;
 }
 
 // The first entry at or below `path` whose owner is not an administrator, with that owner.

@@ -28,15 +28,6 @@ constexpr const wchar_t* kTrustedSids[] = {
     L"S-1-3-4", // OWNER RIGHTS: what the owner, checked on its own, may do
 };
 
-std::wstring sidText(PSID sid) {
-    wchar_t* text = nullptr;
-    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
-        return L"?";
-    std::wstring result = text;
-    LocalFree(text);
-    return result;
-}
-
 // The account's name where the system knows it ("BUILTIN\Users"), else its SID.
 std::string accountName(PSID sid) {
     wchar_t name[256];
@@ -66,17 +57,6 @@ std::wstring wineUserSid() {
     return sidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
 }
 
-bool trusted(PSID sid, const std::wstring& alsoTrusted) {
-    const std::wstring text = sidText(sid);
-    if (!alsoTrusted.empty() && text == alsoTrusted)
-        return true;
-    for (const wchar_t* listed : kTrustedSids) {
-        if (text == listed)
-            return true;
-    }
-    return false;
-}
-
 std::wstring parentOf(const std::wstring& path) {
     const size_t separator = path.find_last_of(L"\\/");
     if (separator == std::wstring::npos)
@@ -103,7 +83,7 @@ std::wstring fullPath(const std::wstring& path) {
 }
 
 // Nothing when only the trusted accounts may make `rights` of changes to `path`; otherwise why not.
-std::string whoElseMayChange(const std::wstring& path, ACCESS_MASK rights, const std::wstring& alsoTrusted) {
+std::string whoElseMayChange(const std::wstring& path, ACCESS_MASK rights) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -113,7 +93,7 @@ std::string whoElseMayChange(const std::wstring& path, ACCESS_MASK rights, const
     if (status != ERROR_SUCCESS)
         return "cannot read the access list of " + toUtf8(path) + ": " + systemMessage(status);
     std::string reason;
-    if (!trusted(owner, alsoTrusted)) {
+    if (!isTrustedAccount(owner)) {
         reason = toUtf8(path) + " belongs to " + accountName(owner);
     } else if (dacl == nullptr) {
         reason = toUtf8(path) + " has no access list: everyone may change it";
@@ -128,7 +108,7 @@ std::string whoElseMayChange(const std::wstring& path, ACCESS_MASK rights, const
                 continue;
             const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
             const auto sid = reinterpret_cast<PSID>(const_cast<DWORD*>(&allowed->SidStart));
-            if ((allowed->Mask & rights) != 0 && !trusted(sid, alsoTrusted))
+            if ((allowed->Mask & rights) != 0 && !isTrustedAccount(sid))
                 reason = toUtf8(path) + " may be changed by " + accountName(sid);
         }
     }
@@ -142,17 +122,37 @@ bool underWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+std::wstring sidText(PSID sid) {
+    wchar_t* text = nullptr;
+    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text))
+        return L"nobody";
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
+bool isTrustedAccount(PSID sid) {
+    static const std::wstring wineUser = underWine() ? wineUserSid() : std::wstring();
+    const std::wstring text = sidText(sid);
+    if (!wineUser.empty() && text == wineUser)
+        return true;
+    for (const wchar_t* listed : kTrustedSids) {
+        if (text == listed)
+            return true;
+    }
+    return false;
+}
+
 Result<bool> onlyAdministratorsMayChange(const std::string& path) {
     bool ok = false;
     const std::wstring wide = toWide(path, &ok);
     if (!ok || wide.empty())
         return Result<bool>::failure("not a path: " + path);
-    const std::wstring alsoTrusted = underWine() ? wineUserSid() : std::wstring();
     std::wstring current = fullPath(wide);
     if (current.empty())
         return Result<bool>::failure("not a path: " + path);
     for (ACCESS_MASK rights = kChangeRights; !current.empty(); rights = kReplaceRights) {
-        const std::string reason = whoElseMayChange(current, rights, alsoTrusted);
+        const std::string reason = whoElseMayChange(current, rights);
         if (!reason.empty())
             return Result<bool>::failure(reason);
         current = parentOf(current);
