@@ -90,11 +90,11 @@ set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     # The program refuses to run from a folder others may change, and Wine cannot show /tmp's sticky
     # bit (it reports the folder writable by Everyone): the tests' install roots lie in a folder of
-    # the build instead.
-    set(windows_e2e_tmp ${CMAKE_BINARY_DIR}/windows-e2e-tmp)
-    file(MAKE_DIRECTORY ${windows_e2e_tmp})
+    # the build instead (viewer_support.sh, VS_WORK_BASE).
+    set(windows_e2e_work ${CMAKE_BINARY_DIR}/windows-e2e-work)
+    file(MAKE_DIRECTORY ${windows_e2e_work})
     set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver
-        TMPDIR=${windows_e2e_tmp})
+        VS_WORK_BASE=${windows_e2e_work})
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
                  test_e2e_vpn_wrong_ca)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh

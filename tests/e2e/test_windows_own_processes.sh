@@ -132,7 +132,9 @@ for burst in 1 2 3 4; do
     before=$(tool_pids)
     vs_wait_for 20 "the heartbeat's ping to end" ping_gone
     sleep 9.2 # the next one starts 10 s after this one ended
-    xdotool key --repeat 14 --delay 40 Return
+    # 24 launches over 1.4 s: they span the ping's start by the keys' pace alone, however fast the
+    # program launches.
+    xdotool key --repeat 24 --delay 60 Return
     vs_wait_for 5 "the heartbeat's ping (a tool holding the last one's output stops the heartbeat)" ping_runs
     ping=$(pgrep -x ping.exe | head -n 1)
     vs_wait_for 20 "the launches to end" launches_settled
