@@ -121,7 +121,8 @@ public:
     // change its access list or owner (a folder above: to delete or rename what it holds, or to change
     // its access list or owner). Linux: owned by root or this program's user, not writable by group
     // or others (a folder above may be, with the sticky bit). Fails with the reason, naming the path
-    // and who else may change it, or why that cannot be told.
+    // and who else may change it, or why that cannot be told. Without administrator rights, a
+    // Windows access list this process may not read counts as no reason: the elevated check reads it.
     virtual Result<bool> onlyAdministratorsMayChange(const std::string& path) = 0;
 
     // The system's own Windows folder (GetSystemWindowsDirectory), for OpenVPN's --win-sys; empty on

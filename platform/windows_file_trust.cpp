@@ -7,6 +7,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -90,6 +91,10 @@ std::string whoElseMayChange(const std::wstring& path, ACCESS_MASK rights) {
     const DWORD status = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
                                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                                nullptr, &dacl, nullptr, &descriptor);
+    // Not yet elevated, the program may not read the access list of a file that only administrators
+    // may open (its credential list): the elevated copy reads it again, and refuses what it cannot read.
+    if (status == ERROR_ACCESS_DENIED && !IsUserAnAdmin())
+        return {};
     if (status != ERROR_SUCCESS)
         return "cannot read the access list of " + toUtf8(path) + ": " + systemMessage(status);
     std::string reason;
