@@ -62,6 +62,6 @@ void launchVncViewer(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::VncOutcome outcome =
-        devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, launcher);
+        devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, ctx.log, launcher);
     ctx.window.ui->userMessageLabel->setText(devices::vncMessage(outcome, ctx.window.chinese));
 }

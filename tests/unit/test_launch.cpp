@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +57,7 @@ public:
     int starts = 0;
 
     bool isFolder(const QString&) override { return true; }
+    QString untrustedReason(const QString&) override { return QString(); }
     bool exists(const QString&) override {
         const bool answer = presence.size() > 1 ? presence.takeFirst() : presence.value(0, true);
         return answer;
@@ -271,6 +273,51 @@ private slots:
         QVERIFY2(calls.at(0).endsWith(QStringLiteral(" para=missing")), qPrintable(calls.at(0)));
     }
 
+    // The program runs elevated: a suite folder, a tool or a viewer that others may change is neither
+    // written to nor started, with a log line naming the path and the message in the label. Made
+    // untrusted through the system's own permissions, as the platform reads them.
+    void untrustedToolsAreNotStarted_data() {
+        QTest::addColumn<QString>("opened"); // relative to the install root, made writable by all
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<bool>("paraDatWritten");
+        QTest::newRow("suite folder") << "suite" << false << false;
+        QTest::newRow("manager tool") << QStringLiteral("suite/") + kToolName << false << true;
+        QTest::newRow("viewer folder") << "vnc" << true << false;
+        QTest::newRow("viewer") << QStringLiteral("vnc/") + kViewerName << true << false;
+    }
+    void untrustedToolsAreNotStarted() {
+        QFETCH(QString, opened);
+        QFETCH(bool, viewer);
+        QFETCH(bool, paraDatWritten);
+        placeStandIn(QStringLiteral("vncviewer"), m_root->filePath(QStringLiteral("vnc")), kViewerName);
+        const QString path = m_root->filePath(opened);
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther));
+        QString message;
+        if (viewer) {
+            const VncOutcome outcome =
+                startVncViewer(m_root->filePath(QStringLiteral("vnc")), m_root->path(), *m_log, m_launcher);
+            QCOMPARE(outcome, VncOutcome::Untrusted);
+            message = vncMessage(outcome, false);
+            QCOMPARE(vncMessage(outcome, true), launchMessage(LaunchOutcome::Untrusted, true));
+        } else {
+            const LaunchOutcome outcome =
+                startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
+                                 m_root->path(), *m_log, m_launcher);
+            QCOMPARE(outcome, LaunchOutcome::Untrusted);
+            message = launchMessage(outcome, false);
+        }
+        QVERIFY2(
+            message.startsWith(QStringLiteral("The program's folder can be changed by users other than")),
+            qPrintable(message));
+        QCOMPARE(QFile::exists(paraDatPath()), paraDatWritten);
+        QVERIFY2(logText().contains(QStringLiteral(" - ERROR - tool refused : ") +
+                                    QFileInfo(path).canonicalFilePath()),
+                 qPrintable(logText()));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(callsPath()));
+        QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("vnc/vncviewer.calls"))));
+    }
+
     void toolVanishedBeforeStart() {
         ScriptedLauncher launcher;
         launcher.presence = {true, false};
@@ -330,7 +377,7 @@ private slots:
                      false);
         const QString path = folder.isEmpty() ? QString() : m_root->filePath(folder);
 
-        const VncOutcome result = startVncViewer(path, m_root->path(), m_launcher);
+        const VncOutcome result = startVncViewer(path, m_root->path(), *m_log, m_launcher);
         QCOMPARE(int(result), outcome);
         QCOMPARE(vncMessage(result, true), chinese);
         QCOMPARE(vncMessage(result, false), english);
