@@ -10,5 +10,6 @@ inline constexpr const char* kCloseFailed = "Main quit --closeEvent(): %1";
 inline constexpr const char* kStartFailed = "main out : %1";
 inline constexpr const char* kElevationRefused = "is_admin elevation refused : %1";
 inline constexpr const char* kStillNotElevated = "is_admin relaunched without administrator rights";
+inline constexpr const char* kInstallRootUntrusted = "install folder refused : %1";
 
 } // namespace app_log_lines

@@ -18,6 +18,7 @@
 #include "saved_accounts_form.h"
 #include "signout.h"
 #include "status_indicator.h"
+#include "trusted_location.h"
 #include "window_assembly.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QTableView>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,12 @@ constexpr MessagePair kElevationRefused{
 constexpr MessagePair kStillNotElevated{
     "Pellucor Viewer 已为获得管理员权限而重新启动，但仍没有管理员权限，现在退出。",
     "Pellucor Viewer was restarted to get administrator rights but still runs without them, and closes now."};
+constexpr MessagePair kUntrustedInstallRoot{
+    "Pellucor Viewer 所在的文件夹（或其中的文件）可被管理员以外的用户修改，程序不会从这里以管理员权限运行。"
+    "请把它安装到只有管理员可写的文件夹（例如 Program Files）。",
+    "Pellucor Viewer's folder, or a file in it, can be changed by users other than administrators, so the "
+    "program will not run from there with administrator rights. Install it in a folder only administrators "
+    "can write, such as Program Files."};
 const QString kNoticeTitle = QStringLiteral("Pellucor Viewer");
 
 QString inBothLanguages(const MessagePair& message) {
@@ -81,6 +89,20 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
     log.error(
         QString::fromUtf8(app_log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
     notice(kNoticeTitle, inBothLanguages(kElevationRefused));
+    return 1;
+}
+
+// The program runs elevated and loads its libraries, plugins and settings from its own folder: it
+// refuses to run, before it asks for the rights and again once it has them, from a folder that
+// others than administrators may change. Returns the exit code when it refuses.
+std::optional<int> refuseUntrustedInstallRoot(platform::Platform& platform, const StartupNotice& notice) {
+    const QString reason = untrustedInstallRootReason(platform, QDir::currentPath());
+    if (reason.isEmpty())
+        return std::nullopt;
+    AppLog log;
+    openProgramLog(log);
+    log.error(QString::fromUtf8(app_log_lines::kInstallRootUntrusted).arg(reason));
+    notice(kNoticeTitle, inBothLanguages(kUntrustedInstallRoot));
     return 1;
 }
 
@@ -162,6 +184,8 @@ void closeMainWindow(AppContext& ctx) {
 
 int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const StartupNotice& notice) {
     enterInstallRoot(platform);
+    if (const std::optional<int> refused = refuseUntrustedInstallRoot(platform, notice))
+        return *refused;
     if (!isAdministrator(platform))
         return endWithoutRights(argc, argv, platform, notice);
 

@@ -10,5 +10,6 @@ inline constexpr const char* kSortFailed = "sort_item except";
 inline constexpr const char* kCardViewFailed = "openviewer ";
 inline constexpr const char* kListLaunchFailed = "list_load error";
 inline constexpr const char* kCardLaunchFailed = "view_load error";
+inline constexpr const char* kToolUntrusted = "tool refused : %1";
 
 } // namespace devices_log_lines

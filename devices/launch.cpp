@@ -49,7 +49,7 @@ void launchFromCard(AppContext& ctx) {
 }
 
 bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag) {
-    devices::PlatformLauncher launcher(ctx.platform, ctx.log);
+    devices::PlatformLauncher launcher(ctx.platform);
     const devices::LaunchOutcome outcome = devices::startManagerTool(
         ipParts, commandFlag, ctx.tools.managerToolFolder, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
@@ -60,8 +60,8 @@ bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandF
 
 void launchVncViewer(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
-    devices::PlatformLauncher launcher(ctx.platform, ctx.log);
+    devices::PlatformLauncher launcher(ctx.platform);
     const devices::VncOutcome outcome =
-        devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, launcher);
+        devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, ctx.log, launcher);
     ctx.window.ui->userMessageLabel->setText(devices::vncMessage(outcome, ctx.window.chinese));
 }

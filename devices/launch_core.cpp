@@ -1,9 +1,9 @@
 #include "launch_core.h"
 
 #include "app_log.h"
+#include "devices_log_lines.h"
 #include "platform.h"
-#include "start_failure.h"
-#include "start_failure_text.h"
+#include "trusted_location.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +53,15 @@ bool readWholeNumber(const QString& text, qint64* value, bool* huge) {
 
 QString inFolder(const QString& folder, const QString& fileName) {
     return folder + QLatin1Char('/') + fileName;
+}
+
+// True, with the log line, when others than administrators may change `path`.
+bool refuseUntrusted(ProcessLauncher& launcher, const QString& path, AppLog& log) {
+    const QString why = launcher.untrustedReason(path);
+    if (why.isEmpty())
+        return false;
+    log.error(QString::fromUtf8(devices_log_lines::kToolUntrusted).arg(why));
+    return true;
 }
 } // namespace
 
@@ -151,17 +160,17 @@ bool ProcessLauncher::exists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
+QString PlatformLauncher::untrustedReason(const QString& path) {
+    return ::untrustedReason(m_platform, path);
+}
+
 bool PlatformLauncher::startDetached(const QString& program, const QStringList& arguments,
                                      const QString& workingDirectory) {
     std::vector<std::string> items;
     for (const QString& argument : arguments)
         items.push_back(argument.toStdString());
-    const QString file = QDir::toNativeSeparators(program);
-    if (m_platform.startDetached(file.toStdString(), items,
-                                 QDir::toNativeSeparators(workingDirectory).toStdString()))
-        return true;
-    m_log.error(startFailureLogLine(file, platform::lastStartFailure()));
-    return false;
+    return m_platform.startDetached(QDir::toNativeSeparators(program).toStdString(), items,
+                                    QDir::toNativeSeparators(workingDirectory).toStdString());
 }
 
 QString launchMessage(LaunchOutcome outcome, bool chinese) {
@@ -171,6 +180,8 @@ QString launchMessage(LaunchOutcome outcome, bool chinese) {
         return QString();
     case LaunchOutcome::FolderNotSet:
         return pick(kSetManagerToolFolder, chinese);
+    case LaunchOutcome::Untrusted:
+        return pick(kUntrustedToolFolder, chinese);
     case LaunchOutcome::ToolVanished:
         return managerToolName() + (chinese ? QStringLiteral(" 不存在") : QStringLiteral(" Is not Exist"));
     case LaunchOutcome::ToolFailed:
@@ -185,6 +196,13 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, cons
     if (!address.numeric)
         return LaunchOutcome::BadAddress;
 
+    const QString tool = inFolder(managerToolFolder, managerToolName());
+    // Checked before "Para.dat" is written: an elevated write into a folder a user controls can be
+    // sent elsewhere by a link the user put there.
+    if (!managerToolFolder.isEmpty() && launcher.isFolder(managerToolFolder) &&
+        refuseUntrusted(launcher, managerToolFolder, log))
+        return LaunchOutcome::Untrusted;
+
     QString why;
     if (!address.fits || !writeParaDat(managerToolFolder, paraDatBytes(address.value), &why)) {
         log.error(QStringLiteral("Open Para.dat error"));
@@ -193,11 +211,12 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, cons
             QFile::remove(inFolder(managerToolFolder, QStringLiteral("Para.dat")));
     }
 
-    const QString tool = inFolder(managerToolFolder, managerToolName());
     if (managerToolFolder.isEmpty() || !launcher.isFolder(managerToolFolder) || !launcher.exists(tool))
         return LaunchOutcome::FolderNotSet;
     if (!launcher.exists(tool))
         return LaunchOutcome::ToolVanished;
+    if (refuseUntrusted(launcher, tool, log))
+        return LaunchOutcome::Untrusted;
     if (!launcher.startDetached(tool, {modeWord(commandFlag)}, workingDirectory))
         return LaunchOutcome::ToolFailed;
     return LaunchOutcome::Started;
@@ -209,17 +228,21 @@ QString vncMessage(VncOutcome outcome, bool chinese) {
         return QString();
     case VncOutcome::NotFound:
         return pick(kSetVncPath, chinese);
+    case VncOutcome::Untrusted:
+        return pick(kUntrustedToolFolder, chinese);
     case VncOutcome::StartFailed:
         break;
     }
     return pick(kVncNotFound, chinese);
 }
 
-VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory,
+VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory, AppLog& log,
                           ProcessLauncher& launcher) {
     const QString viewer = inFolder(vncPath, vncViewerName());
     if (vncPath.isEmpty() || !launcher.exists(viewer))
         return VncOutcome::NotFound;
+    if (refuseUntrusted(launcher, viewer, log))
+        return VncOutcome::Untrusted;
     if (!launcher.startDetached(viewer, {}, workingDirectory))
         return VncOutcome::StartFailed;
     return VncOutcome::Started;

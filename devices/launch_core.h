@@ -51,6 +51,10 @@ public:
     virtual ~ProcessLauncher() = default;
     virtual bool isFolder(const QString& path);
     virtual bool exists(const QString& path);
+    // Why the program at `path`, or the folder it lies in, may be changed by others than
+    // administrators; empty text when it may not. This program runs elevated: what it starts from
+    // there, and what it writes there, could be anybody's.
+    virtual QString untrustedReason(const QString& path) = 0;
     // Starts the program directly (no shell), detached, not waited for and with no handle kept.
     virtual bool startDetached(const QString& program, const QStringList& arguments,
                                const QString& workingDirectory) = 0;
@@ -58,16 +62,15 @@ public:
 
 // Starts through the platform: the program and its working folder in the system's own form, and
 // nothing of ours inherited (a pipe of the heartbeat's ping held by a tool would hold up the close).
-// A start the system refuses is logged with the system's reason.
 class PlatformLauncher final : public ProcessLauncher {
 public:
-    PlatformLauncher(platform::Platform& platform, AppLog& log) : m_platform(platform), m_log(log) {}
+    explicit PlatformLauncher(platform::Platform& platform) : m_platform(platform) {}
+    QString untrustedReason(const QString& path) override;
     bool startDetached(const QString& program, const QStringList& arguments,
                        const QString& workingDirectory) override;
 
 private:
     platform::Platform& m_platform;
-    AppLog& m_log;
 };
 
 enum class LaunchOutcome {
@@ -76,6 +79,7 @@ enum class LaunchOutcome {
     FolderNotSet, // the suite folder is not set, not a folder, or lacks the tool
     ToolVanished, // the tool was gone at the moment of the start
     ToolFailed,   // any other failure of the test or the start
+    Untrusted,    // others than administrators may change the suite folder; nothing written or started
 };
 // The text that an outcome puts into the message label (empty for a start).
 QString launchMessage(LaunchOutcome outcome, bool chinese);
@@ -87,9 +91,11 @@ QString launchMessage(LaunchOutcome outcome, bool chinese);
 LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& managerToolFolder,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
 
-enum class VncOutcome { Started, NotFound, StartFailed };
+enum class VncOutcome { Started, NotFound, StartFailed, Untrusted };
 QString vncMessage(VncOutcome outcome, bool chinese);
-VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory, ProcessLauncher& launcher);
+// An untrusted viewer is logged ("tool refused : <reason>") and not started.
+VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory, AppLog& log,
+                          ProcessLauncher& launcher);
 
 // The message when a clicked device's virtual IP has fewer than four parts.
 inline constexpr MessagePair kCheckIpMessage{"请检查IP消息", "Please Check IP Message"};

@@ -2,9 +2,11 @@
 ; lays out, per machine under Program Files, with a Start-menu shortcut and an uninstaller. The
 ; uninstaller removes what was installed and keeps the user's saved accounts and settings
 ; (Parameter\UseInfo.json, Parameter\path.json) and anything else the program or an administrator
-; put there. Both first close a running copy of the program, as its close button would (it signs
-; out: the tunnel it started stops, the credential files it wrote go); one that does not close is
-; left to the user (Retry or Cancel; a silent run stops, exit code 2). The uninstaller then deletes
+; put there. Both first close the running copies of the installed program, found by their
+; executable file, as its close button would (it signs out: the tunnel it started stops, the
+; credential files it wrote go); a copy that does not close, or another program that holds the file
+; open, is named and left to the user (Retry or Cancel; a silent run stops, exit code 2). The
+; install folder is given an access list that lets only administrators change it. The uninstaller then deletes
 ; the credential files a copy that ended without signing out left. The installer starts nothing: it
 ; runs as an administrator, and the program must start as the user.
 ;
@@ -13,7 +15,7 @@
 ; says /ALLOWDOWNGRADE; asked interactively, the user decides.
 ;
 ; makensis -DVERSION=1.4.0 -DSOURCE_DIR=<install folder> -DOUTPUT_FILE=<setup.exe> PellucorViewer.nsi
-; -DLISTS_DIR=<folder of install-files.nsh and uninstall-files.nsh>
+; -DLISTS_DIR=<folder of install-files.nsh and uninstall-files.nsh> -DINSTALL_GUARD=<install-guard.exe>
 ; [-DSIGN_COMMAND=<program that signs the file it is given in place>]
 ; (scripts/windows-package does this, and makes both lists from the folder's contents.)
 
@@ -59,9 +61,13 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Pellucor"
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
-LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} is still running, perhaps in another user's session. \
-Close it there, then choose Retry; Cancel stops here."
-LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行，可能在其他用户的会话中。请在那里关闭它，然后点“重试”；点“取消”则停止。"
+LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} is still running, perhaps in another user's session, \
+or another program holds its file open (below). Close it, then choose Retry; Cancel stops here."
+LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行（可能在其他用户的会话中），或其文件被其他程序占用（见下）。请关闭它，然后点“重试”；点“取消”则停止。"
+LangString FolderNotProtected ${LANG_ENGLISH} "${PRODUCT} cannot be installed in this folder: it, or something in it, \
+belongs to a user who is not an administrator, who could change the program that runs with administrator \
+rights. Choose another folder."
+LangString FolderNotProtected ${LANG_SIMPCHINESE} "无法安装到此文件夹：它（或其中的内容）属于非管理员用户，该用户可以修改以管理员权限运行的程序。请选择其他文件夹。"
 
 LangString NewerInstalled ${LANG_ENGLISH} "${PRODUCT} $0 is installed, which is newer than this version ${VERSION}. \
 Install the older version over it?"
@@ -89,49 +95,53 @@ Function RefuseDowngrade
 allowed:
 FunctionEnd
 
-; A copy of the program started from $INSTDIR keeps its executable open as a running image, which
-; Windows (and Wine) will not open for writing, in whatever session the copy runs. $0 = 1 when so.
-!macro DEFINE_PROGRAM_RUNS prefix
-Function ${prefix}ProgramRuns
-    StrCpy $0 0
-    IfFileExists "$INSTDIR\PellucorViewer.exe" 0 done
-    ClearErrors
-    FileOpen $1 "$INSTDIR\PellucorViewer.exe" a
-    IfErrors 0 +3
-    StrCpy $0 1
-    Goto done
-    FileClose $1
-done:
+; The helper (installer/install_guard.cpp) that does through the Windows API what NSIS cannot: the
+; install folder's access list, and the running copies found by their executable file.
+!macro DEFINE_UNPACK_GUARD prefix
+Function ${prefix}UnpackGuard
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\install-guard.exe" "${INSTALL_GUARD}"
 FunctionEnd
 !macroend
+!insertmacro DEFINE_UNPACK_GUARD ""
+!insertmacro DEFINE_UNPACK_GUARD "un."
 
-; Asks a running copy to close as its own close button does (taskkill without /F sends the window
-; WM_CLOSE): it signs out, which stops the tunnel it started and deletes the credential files it
-; wrote. Waits up to a minute, the longest such a sign-out takes, then asks the user.
+; Asks the running copies of $INSTDIR\PellucorViewer.exe (found by their file, in any session) to
+; close as their own close button does (WM_CLOSE): each signs out, which stops the tunnel it started
+; and deletes the credential files it wrote. The helper waits up to a minute, the longest such a
+; sign-out takes, and says what still holds the file: a copy (with its session) or another program
+; that keeps it open. Then the user may retry or stop; a silent run stops.
 !macro DEFINE_CLOSE_RUNNING_COPY prefix
-!insertmacro DEFINE_PROGRAM_RUNS "${prefix}"
 Function ${prefix}CloseRunningCopy
-    StrCpy $2 0
     ${Do}
-        Call ${prefix}ProgramRuns
+        nsExec::ExecToStack '"$PLUGINSDIR\install-guard.exe" close "$INSTDIR\PellucorViewer.exe" 60'
+        Pop $0
+        Pop $1
         ${IfThen} $0 == 0 ${|} Return ${|}
-        ${If} $2 == 0
-            nsExec::Exec '"$SYSDIR\taskkill.exe" /IM PellucorViewer.exe'
-            Pop $3
-        ${EndIf}
-        Sleep 500
-        IntOp $2 $2 + 1
-        ${If} $2 >= 120
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" /SD IDCANCEL IDRETRY retry
-            Abort "$(StillRunning)"
-        retry:
-            StrCpy $2 0
-        ${EndIf}
+        DetailPrint "$1"
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)$\n$\n$1" /SD IDCANCEL IDRETRY retry
+        Abort "$(StillRunning) $1"
+    retry:
     ${Loop}
 FunctionEnd
 !macroend
 !insertmacro DEFINE_CLOSE_RUNNING_COPY ""
 !insertmacro DEFINE_CLOSE_RUNNING_COPY "un."
+
+; The program runs elevated from its folder: only administrators may change it. The folder gets the
+; access list of an installed program (SYSTEM and Administrators full control, Users read and execute,
+; nothing inherited), and one that a non-administrator owns, or that holds anything such a user owns,
+; is refused.
+Function ProtectInstallFolder
+    nsExec::ExecToStack '"$PLUGINSDIR\install-guard.exe" protect "$INSTDIR"'
+    Pop $0
+    Pop $1
+    ${If} $0 != 0
+        DetailPrint "$1"
+        MessageBox MB_OK|MB_ICONSTOP "$(FolderNotProtected)$\n$\n$1" /SD IDOK
+        Abort "$(FolderNotProtected) $1"
+    ${EndIf}
+FunctionEnd
 
 ; The credential files a copy of the program wrote and did not delete (it ended without signing
 ; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF, three lines a file: the
@@ -195,15 +205,18 @@ Function .onInit
     SetRegView 64
     SetShellVarContext all
     Call RefuseDowngrade
+    Call UnpackGuard
 FunctionEnd
 
 Function un.onInit
     SetRegView 64
     SetShellVarContext all
+    Call un.UnpackGuard
 FunctionEnd
 
 Section "Install"
     Call CloseRunningCopy
+    Call ProtectInstallFolder
     SetOutPath "$INSTDIR"
     !include "${LISTS_DIR}/install-files.nsh"
     WriteUninstaller "$INSTDIR\Uninstall.exe"

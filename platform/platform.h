@@ -132,7 +132,9 @@ public:
                                                      const std::string& workingFolder, WindowMode mode) = 0;
 
     // Starts `program` (a path) with `arguments`, directly (no shell), in `workingFolder`, inheriting no
-    // handle of ours; not waited for and no handle kept. True once the program was started.
+    // handle of ours; not waited for and no handle kept. True once the program was started. On Windows
+    // it runs as the user signed in to the desktop, without administrator rights, also when this
+    // program runs elevated (see startOwned for the one program that needs them).
     virtual bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
                                const std::string& workingFolder) = 0;
 
@@ -141,8 +143,24 @@ public:
     // checked (the system refuses the named object) counts as granted.
     virtual std::unique_ptr<InstanceClaim> claimSingleInstance() = 0;
 
-    // The default value of a key under HKEY_CLASSES_ROOT; fails where there is no registry.
-    virtual Result<std::string> classesRootDefaultValue(const std::string& subKey) = 0;
+    // The default value of a key under the machine's own classes (HKEY_LOCAL_MACHINE\SOFTWARE\Classes),
+    // never the merged HKEY_CLASSES_ROOT, whose per-user part the user's own programs can write;
+    // fails where there is no registry.
+    virtual Result<std::string> machineClassesDefaultValue(const std::string& subKey) = 0;
+
+    // Whether only the system and administrators can change `path` (a file or a folder) or put
+    // something else in its place: the path itself and every folder above it. Windows: its owner is
+    // SYSTEM, Administrators or TrustedInstaller and no one else is granted a right to write, delete,
+    // change its access list or owner (a folder above: to delete or rename what it holds, or to change
+    // its access list or owner). Linux: owned by root or this program's user, not writable by group
+    // or others (a folder above may be, with the sticky bit). Fails with the reason, naming the path
+    // and who else may change it, or why that cannot be told. Without administrator rights, a
+    // Windows access list this process may not read counts as no reason: the elevated check reads it.
+    virtual Result<bool> onlyAdministratorsMayChange(const std::string& path) = 0;
+
+    // The system's own Windows folder (GetSystemWindowsDirectory), for OpenVPN's --win-sys; empty on
+    // systems without one.
+    virtual std::string systemWindowsFolder() = 0;
 
     // The machine policy set for this program by its administrators (Windows: the values of
     // HKLM\SOFTWARE\Policies\Pellucor\PellucorViewer; Linux: /etc/pellucor-viewer/policy.json, read

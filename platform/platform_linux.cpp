@@ -6,6 +6,7 @@
 #include "platform_linux.h"
 
 #include "linux_charsets.h"
+#include "linux_file_trust.h"
 #include "linux_files.h"
 #include "linux_instance_claim.h"
 #include "linux_network_watch.h"
@@ -76,13 +77,21 @@ std::unique_ptr<InstanceClaim> LinuxPlatform::claimSingleInstance() {
     return linux_backend::claimSingleInstance();
 }
 
-Result<std::string> LinuxPlatform::classesRootDefaultValue(const std::string&) {
+Result<std::string> LinuxPlatform::machineClassesDefaultValue(const std::string&) {
     return Result<std::string>::failure("no registry on this system");
 }
 
 MachinePolicyRead LinuxPlatform::readMachinePolicy() {
     return m_options.policyFilePath.empty() ? linux_backend::readMachinePolicy()
                                             : linux_backend::readMachinePolicy(m_options.policyFilePath);
+}
+
+Result<bool> LinuxPlatform::onlyAdministratorsMayChange(const std::string& path) {
+    return linux_backend::onlyAdministratorsMayChange(path);
+}
+
+std::string LinuxPlatform::systemWindowsFolder() {
+    return {};
 }
 
 std::string LinuxPlatform::defaultKeyFilePath() {

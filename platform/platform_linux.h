@@ -34,8 +34,10 @@ public:
     bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& workingFolder) override;
     std::unique_ptr<InstanceClaim> claimSingleInstance() override;
-    Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    Result<std::string> machineClassesDefaultValue(const std::string& subKey) override;
     MachinePolicyRead readMachinePolicy() override;
+    Result<bool> onlyAdministratorsMayChange(const std::string& path) override;
+    std::string systemWindowsFolder() override;
     Result<std::string> protectSecret(const std::string& plain) override;
     Result<std::string> unprotectSecret(const std::string& protectedText) override;
     Result<std::string> runPing(const std::string& address) override;

@@ -1,8 +1,8 @@
 // The Windows backend: the shell's "runas" start of our own executable, job objects for the programs
-// we start and end, a Local\ mutex for the one copy per session, the registry, DPAPI, "ping.exe" and the ANSI
-// code page. Wide-character calls throughout; UTF-8 at the interface. No process we start inherits a handle
-// it was not meant to have. Each job lives in a windows_* file of its own; this class hands every call
-// to the one that does it.
+// we start and end, programs started as the signed-in user, a mutex for the one copy per session,
+// the registry, access lists, DPAPI, "ping.exe" and the ANSI code page. Wide-character calls throughout;
+// UTF-8 at the interface. No process we start inherits a handle it was not meant to have. Each job lives in a
+// windows_* file of its own; this class hands every call to the one that does it.
 
 #include "platform.h"
 
@@ -10,6 +10,8 @@
 #include "platform_util.h"
 #include "wide_text.h"
 #include "windows_charsets.h"
+#include "windows_child_environment.h"
+#include "windows_file_trust.h"
 #include "windows_instance_claim.h"
 #include "windows_network_watch.h"
 #include "windows_policy.h"
@@ -96,11 +98,17 @@ public:
         return windows_backend::claimSingleInstance();
     }
 
-    Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
-        return windows_backend::classesRootDefaultValue(subKey);
+    Result<std::string> machineClassesDefaultValue(const std::string& subKey) override {
+        return windows_backend::machineClassesDefaultValue(subKey);
     }
 
     MachinePolicyRead readMachinePolicy() override { return windows_backend::readMachinePolicy(); }
+
+    Result<bool> onlyAdministratorsMayChange(const std::string& path) override {
+        return windows_backend::onlyAdministratorsMayChange(path);
+    }
+
+    std::string systemWindowsFolder() override { return toUtf8(windows_backend::systemWindowsDirectory()); }
 
     Result<std::string> protectSecret(const std::string& plain) override {
         return windows_backend::protectSecret(plain);
@@ -125,6 +133,13 @@ public:
         const std::wstring address = toWide(url, &ok);
         if (!ok)
             return false;
+        // The shell would start the browser with our administrator rights: elevated, the address
+        // goes to the shell's URL handler, started as the signed-in user.
+        if (isAdmin()) {
+            const std::string rundll32 = toUtf8(windows_backend::systemDirectory() + L"\\rundll32.exe");
+            return windows_backend::startDetachedProcess(rundll32, {"url.dll,FileProtocolHandler", url},
+                                                         toUtf8(windows_backend::systemDirectory()));
+        }
         ComScope com;
         const auto result = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

@@ -2,6 +2,7 @@
 
 #include "platform_util.h"
 #include "wide_text.h"
+#include "windows_child_environment.h"
 #include "windows_system.h"
 
 #include <utility>
@@ -71,10 +72,12 @@ Result<std::string> PingRunner::run(const std::string& address) {
     startup.StartupInfo.hStdError = nul.valid() ? nul.get() : nullptr;
     startup.lpAttributeList = attributes;
     std::wstring commandLine = L"ping.exe " + toWide(address);
+    std::wstring environment = windows_backend::systemEnvironmentBlock();
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(ping.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                        &startup.StartupInfo, &process);
+    const BOOL started =
+        CreateProcessW(ping.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), nullptr, &startup.StartupInfo, &process);
     const DWORD startError = GetLastError();
     DeleteProcThreadAttributeList(attributes);
     // Our copies of ping's ends go, so that the pipe reports its end once ping has ended.

@@ -3,11 +3,16 @@
 #include "platform_util.h"
 #include "start_failure.h"
 #include "wide_text.h"
+#include "windows_child_environment.h"
 #include "windows_system.h"
 
 #include <windows.h>
 
+#include <sddl.h>
+#include <shlobj.h>
+
 #include <functional>
+#include <utility>
 
 namespace platform::windows_backend {
 namespace {
@@ -71,21 +76,110 @@ HANDLE makeKillOnCloseJob() {
     return job;
 }
 
-// CreateProcessW without inheriting any handle, in `folder`. `flags` and `show` as CreateProcessW and
-// STARTUPINFO take them.
-bool createProcess(const std::wstring& program, std::wstring commandLine, const std::wstring& folder,
-                   DWORD flags, WORD show, PROCESS_INFORMATION* process) {
+STARTUPINFOW startupInfo(WORD show) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = show;
-    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+    return startup;
+}
+
+// CreateProcessW without inheriting any handle, in `folder`, with the system's own environment when
+// this program runs elevated (the user's, inherited, otherwise). `flags` and `show` as
+// CreateProcessW and STARTUPINFO take them.
+bool createProcess(const std::wstring& program, std::wstring commandLine, const std::wstring& folder,
+                   DWORD flags, WORD show, PROCESS_INFORMATION* process) {
+    STARTUPINFOW startup = startupInfo(show);
+    std::wstring environment;
+    if (IsUserAnAdmin()) {
+        environment = systemEnvironmentBlock();
+        flags |= CREATE_UNICODE_ENVIRONMENT;
+    }
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
+                          environment.empty() ? nullptr : environment.data(),
                           folder.empty() ? nullptr : folder.c_str(), &startup, process) != FALSE;
 }
 
 // Leaves the system's reason for a failed start in lastStartFailure.
 void failWith(DWORD code) {
     setLastStartFailure({static_cast<long>(code), systemMessage(code)});
+}
+
+// The token of the desktop's shell (Explorer): the user signed in to this desktop, without
+// administrator rights, also when this program was elevated with another account's credentials.
+// Null when there is no shell.
+HANDLE shellUserToken() {
+    const HWND shell = GetShellWindow();
+    DWORD processId = 0;
+    if (shell == nullptr || GetWindowThreadProcessId(shell, &processId) == 0 || processId == 0)
+        return nullptr;
+    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    HANDLE token = nullptr;
+    if (!process.valid() || !OpenProcessToken(process.get(), TOKEN_DUPLICATE, &token))
+        return nullptr;
+    Handle shellToken(token);
+    HANDLE primary = nullptr;
+    if (!DuplicateTokenEx(shellToken.get(),
+                          TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
+                              TOKEN_ADJUST_SESSIONID,
+                          nullptr, SecurityImpersonation, TokenPrimary, &primary))
+        return nullptr;
+    return primary;
+}
+
+// Without a shell: this program's own token with the administrator rights taken away (the
+// Administrators group for denying only, no privilege, medium integrity).
+HANDLE tokenWithoutAdministratorRights() {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(),
+                          TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT, &own))
+        return nullptr;
+    Handle ownToken(own);
+    PSID administrators = nullptr;
+    PSID medium = nullptr;
+    HANDLE restricted = nullptr;
+    if (ConvertStringSidToSidW(L"S-1-5-32-544", &administrators) &&
+        ConvertStringSidToSidW(L"S-1-16-8192", &medium)) {
+        SID_AND_ATTRIBUTES denied{administrators, 0};
+        if (CreateRestrictedToken(ownToken.get(), DISABLE_MAX_PRIVILEGE, 1, &denied, 0, nullptr, 0, nullptr,
+                                  &restricted)) {
+            TOKEN_MANDATORY_LABEL label{{medium, SE_GROUP_INTEGRITY}};
+            if (!SetTokenInformation(restricted, TokenIntegrityLevel, &label,
+                                     static_cast<DWORD>(sizeof label + GetLengthSid(medium)))) {
+                CloseHandle(restricted);
+                restricted = nullptr;
+            }
+        }
+    }
+    LocalFree(administrators);
+    LocalFree(medium);
+    return restricted;
+}
+
+// Starts a program as the signed-in user when this program runs elevated: with the shell's token,
+// else with our own stripped of its administrator rights; never with them. Not elevated, a plain
+// start is already the user's.
+bool createUserProcess(const std::wstring& program, std::wstring commandLine, const std::wstring& folder,
+                       PROCESS_INFORMATION* process) {
+    if (!IsUserAnAdmin())
+        return createProcess(program, std::move(commandLine), folder, 0, SW_SHOWNORMAL, process);
+    STARTUPINFOW startup = startupInfo(SW_SHOWNORMAL);
+    const wchar_t* workingFolder = folder.empty() ? nullptr : folder.c_str();
+    Handle shellToken(shellUserToken());
+    if (shellToken.valid()) {
+        std::wstring environment = userEnvironmentBlock(shellToken.get());
+        if (CreateProcessWithTokenW(shellToken.get(), 0, program.c_str(), commandLine.data(),
+                                    CREATE_UNICODE_ENVIRONMENT, environment.data(), workingFolder, &startup,
+                                    process))
+            return true;
+    }
+    Handle ownToken(tokenWithoutAdministratorRights());
+    if (!ownToken.valid())
+        return false;
+    std::wstring environment = userEnvironmentBlock(ownToken.get());
+    return CreateProcessAsUserW(ownToken.get(), program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                CREATE_UNICODE_ENVIRONMENT, environment.data(), workingFolder, &startup,
+                                process) != FALSE;
 }
 
 } // namespace
@@ -142,7 +236,7 @@ bool startDetachedProcess(const std::string& program, const std::vector<std::str
         failWith(ERROR_NO_UNICODE_TRANSLATION);
         return false;
     }
-    if (!createProcess(file, commandLine, folder, 0, SW_SHOWNORMAL, &process)) {
+    if (!createUserProcess(file, commandLine, folder, &process)) {
         failWith(GetLastError());
         return false;
     }

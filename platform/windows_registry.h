@@ -8,7 +8,7 @@
 
 namespace platform::windows_backend {
 
-// Platform::classesRootDefaultValue.
-Result<std::string> classesRootDefaultValue(const std::string& subKey);
+// Platform::machineClassesDefaultValue.
+Result<std::string> machineClassesDefaultValue(const std::string& subKey);
 
 } // namespace platform::windows_backend

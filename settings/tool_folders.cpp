@@ -43,7 +43,7 @@ bool ToolFolders::holdsOpenVpnClient(const QString& folder) {
 }
 
 QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform, AppLog& log) {
-    const auto value = platform.classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
+    const auto value = platform.machineClassesDefaultValue("Ornith.Document\\shell\\open\\command");
     if (!value.ok) {
         log.error(QString::fromUtf8(settings_log_lines::kManagerToolRegistryFailed)
                       .arg(QString::fromStdString(value.error)));

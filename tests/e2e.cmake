@@ -99,7 +99,13 @@ endif()
 # and the guard that keeps Wine's sockets in the test's namespace.
 set(PELLUCOR_WINDOWS_VIEWER "" CACHE FILEPATH "PellucorViewer.exe in its install folder, for the tests under Wine")
 if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
-    set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver)
+    # The program refuses to run from a folder others may change, and Wine cannot show /tmp's sticky
+    # bit (it reports the folder writable by Everyone): the tests' install roots lie in a folder of
+    # the build instead (viewer_support.sh, VS_WORK_BASE).
+    set(windows_e2e_work ${CMAKE_BINARY_DIR}/windows-e2e-work)
+    file(MAKE_DIRECTORY ${windows_e2e_work})
+    set(wine_environment PELLUCOR_WINE_LOADER=/usr/lib/wine/wine64 PELLUCOR_WINESERVER=/usr/lib/wine/wineserver
+        VS_WORK_BASE=${windows_e2e_work})
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
                  test_e2e_vpn_wrong_ca test_e2e_keyboard_session test_e2e_proxy
                  test_e2e_tunnel_diagnoses)
@@ -150,6 +156,10 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     add_e2e_test(NAME test_windows_hostile_push COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_hostile_push.sh
         ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:print_openvpn_own_options> TIMEOUT 180
         ENVIRONMENT ${wine_environment})
+    # What the elevated program trusts: names taken first, the user's classes, the tools' environment,
+    # folders Everyone may write.
+    add_e2e_test(NAME test_windows_trust COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_windows_trust.sh
+        ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 360 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_outside_server COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_outside_server.sh
         TIMEOUT 120 ENVIRONMENT ${wine_environment})
     add_e2e_test(NAME test_wine_session_failures COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_wine_session_failures.sh
@@ -159,7 +169,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         test_e2e_keyboard_session_windows test_e2e_proxy_windows
         test_e2e_tunnel_diagnoses_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
-        test_e2e_session_windows_150 test_windows_own_processes)
+        test_e2e_session_windows_150 test_windows_own_processes test_windows_trust)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)
     set_property(TEST ${windows_e2e} test_wine_outside_server test_wine_session_failures test_windows_hostile_push
         APPEND PROPERTY LABELS windows)

@@ -7,6 +7,7 @@
 #include "openvpn.h"
 #include "openvpn_log.h"
 #include "step_wait.h"
+#include "trusted_location.h"
 #include "tunnel_log_lines.h"
 #include "tunnel_proxy.h"
 
@@ -89,6 +90,15 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     view.setBarValue(20);
     if (!QFileInfo::exists(paths.configPath)) {
         view.showMessage(pick(kNoCertificate, ctx.window.chinese));
+        view.setBarVisible(false);
+        return;
+    }
+
+    // OpenVPN runs with administrator rights: never from an installation others may change.
+    const QString untrusted = OpenVPN::untrustedInstallation(ctx, root);
+    if (!untrusted.isEmpty()) {
+        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kOpenVpnUntrusted).arg(untrusted));
+        view.showMessage(pick(kUntrustedToolFolder, ctx.window.chinese));
         view.setBarVisible(false);
         return;
     }

@@ -7,6 +7,7 @@
 #include "start_failure.h"
 #include "start_failure_text.h"
 #include "step_wait.h"
+#include "trusted_location.h"
 #include "tunnel_end_watch.h"
 
 #include <QDir>
@@ -49,8 +50,7 @@ void killStep(AppContext& ctx) {
         consoleDiagnostic("killcmd error");
 }
 
-StartCommand startCommand(const QString& installRoot, const QString& root, bool fullTunnel,
-                          const QString& proxyOptions) {
+StartCommand startCommand(const QString& installRoot, const QString& root, const StartOptions& options) {
     StartCommand cmd;
     const QDir install(installRoot.isEmpty() ? QDir::currentPath() : installRoot);
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
@@ -60,16 +60,32 @@ StartCommand startCommand(const QString& installRoot, const QString& root, bool 
         vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
     // The program's own options come before the configuration, so that it cannot override them.
     cmd.parameters = QStringLiteral("--log-append \"%1\" %2 ")
-                         .arg(cmd.logPath, openvpn_own_options::leadingOptions(fullTunnel));
-    if (!proxyOptions.isEmpty())
-        cmd.parameters += proxyOptions + QLatin1Char(' ');
+                         .arg(cmd.logPath, openvpn_own_options::leadingOptions(options.fullTunnel));
+    if (!options.proxyOptions.isEmpty())
+        cmd.parameters += options.proxyOptions + QLatin1Char(' ');
     cmd.parameters += QStringLiteral("--config \"%1\"").arg(cmd.configPath);
+    if (!options.systemWindowsFolder.isEmpty())
+        cmd.parameters +=
+            QStringLiteral(" --win-sys \"%1\"").arg(QDir::toNativeSeparators(options.systemWindowsFolder));
     cmd.workingFolder = QDir::toNativeSeparators(install.absolutePath());
     return cmd;
 }
 
+QString untrustedInstallation(AppContext& ctx, const QString& root) {
+    const StartCommand cmd = startCommand(ctx.installRoot, root);
+    if (!QFileInfo::exists(cmd.executable))
+        return QString();
+    QString reason = untrustedReason(ctx.platform, cmd.executable);
+    if (reason.isEmpty())
+        reason = untrustedReason(ctx.platform, QFileInfo(cmd.configPath).absolutePath());
+    return reason;
+}
+
 bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, const QString& proxyOptions) {
-    const StartCommand cmd = startCommand(ctx.installRoot, root, ctx.deployment.fullTunnel, proxyOptions);
+    const StartCommand cmd =
+        startCommand(ctx.installRoot, root,
+                     StartOptions{ctx.deployment.fullTunnel, proxyOptions,
+                                  QString::fromStdString(ctx.platform.systemWindowsFolder())});
     try {
         killStep(ctx);
     } catch (const std::exception&) {

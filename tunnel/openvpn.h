@@ -26,7 +26,7 @@ void killStep(AppContext& ctx);
 // The log path and the command line of a tunnel start under `root`. The parameter text names both
 // files with forward slashes only; the executable and the working folder (the install root) are in
 // the system's own form. The program's own options (openvpn_own_options) stand between the log and
-// the configuration, followed by `proxyOptions` (tunnel_proxy.h) when given.
+// the configuration; `StartOptions` says what else the start adds.
 struct StartCommand {
     QString logPath;
     QString configPath;
@@ -34,8 +34,20 @@ struct StartCommand {
     QString parameters;
     QString workingFolder;
 };
-StartCommand startCommand(const QString& installRoot, const QString& root, bool fullTunnel = false,
-                          const QString& proxyOptions = QString());
+// What a start adds to the program's own options.
+struct StartOptions {
+    bool fullTunnel = false; // the deployment lets the tunnel take the default route and DNS
+    QString proxyOptions;    // tunnel_proxy.h: given, they come right before the configuration
+    // Given, the parameter text ends with --win-sys and this folder: OpenVPN for Windows otherwise
+    // runs netsh.exe, route.exe and ipconfig.exe from the folder its environment's SystemRoot names.
+    QString systemWindowsFolder;
+};
+StartCommand startCommand(const QString& installRoot, const QString& root, const StartOptions& options = {});
+
+// Why the OpenVPN installation under `root` (its executable, the folders above it, the
+// configuration folder) is not one that only administrators may change; empty text when it is, and
+// when the executable is missing (the start reports that).
+QString untrustedInstallation(AppContext& ctx, const QString& root);
 
 // Starts the tunnel: kill step, pause, log size limit (rotateLog), then the start of bin/openvpn under `root`
 // with this program's (administrator) rights, kept in `ctx.tunnel.openVpn`. False only when that executable

@@ -77,6 +77,26 @@ wait "$viewer" 2>/dev/null || true
 viewer=
 cp "$(dirname "$exe")/PellucorViewer.exe" "$dir/PellucorViewer.exe"
 
+echo "== a program that holds the executable open for reading stops the installer at once, named"
+# Not a copy of the program: no wait for it to close, and no endless wait either.
+(exec "$WINELOADER" "$build/standins/file_holder.exe" 'C:\Program Files\Pellucor Viewer\PellucorViewer.exe' \
+    "Z:$work/holding.log" >/dev/null 2>&1) &
+holder=$!
+wait_until 20 "the program that holds the file" test -s "$work/holding.log"
+guard=$("$WINELOADER" "$build/installer/install-guard.exe" close 'C:\Program Files\Pellucor Viewer\PellucorViewer.exe' 60 \
+    2>/dev/null | tr -d '\r') && fail "the helper found the held file free"
+case "$guard" in
+*'PellucorViewer.exe is held open by '*) ;;
+*) fail "the helper's message does not say what holds the file: $guard" ;;
+esac
+started=$SECONDS
+status=0
+"$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "the installer exited with $status over a held file, not 2"
+[ $((SECONDS - started)) -lt 30 ] || fail "the installer took $((SECONDS - started)) s over a held file"
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null || true
+
 echo "== the user's files, then a silent uninstall while the program runs"
 # Started first: its start-up writes path.json.
 start_installed

@@ -55,6 +55,12 @@ vs_fail() {
 
 vs_note() { echo "== $*"; }
 
+# Where a test's work folder (with its install root) is made: VS_WORK_BASE, else the temporary
+# folder. The Windows program refuses to run from a folder others may change, and Wine reports
+# /tmp as such (it cannot show the sticky bit), so the Windows tests set VS_WORK_BASE; TMPDIR stays,
+# since Debian's Wine keeps its server's socket there.
+vs_work_base() { printf '%s' "${VS_WORK_BASE:-${TMPDIR:-/tmp}}"; }
+
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # --- namespaces --------------------------------------------------------------------------------------
@@ -96,7 +102,7 @@ vs_init() {
     fi
     # The Windows build's run keeps its artifacts apart from the Linux one's.
     VS_NAME=${VS_RUN_NAME:-$(basename "$script" .sh)${VS_WINDOWS:+_windows}}
-    VS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/$VS_NAME.XXXXXX")
+    VS_WORK=$(mktemp -d "$(vs_work_base)/$VS_NAME.XXXXXX")
     VS_ARTIFACTS=${PELLUCOR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}/$VS_NAME
     rm -rf "$VS_ARTIFACTS"
     mkdir -p "$VS_ARTIFACTS"
@@ -116,7 +122,7 @@ vs_run_in_lab() {
     local script=$1 reason lab status=0
     shift
     reason=$("$VS_SRC/scripts/netlab" check 2>&1) || vs_skip "${reason#netlab: }"
-    lab=$(mktemp -d "${TMPDIR:-/tmp}/$(basename "$script" .sh)-lab.XXXXXX")
+    lab=$(mktemp -d "$(vs_work_base)/$(basename "$script" .sh)-lab.XXXXXX")
     "$VS_SRC/scripts/make-demo-data" "$lab" 127.0.0.1 --test-certs >/dev/null || vs_fail "make-demo-data failed"
     mkdir "$lab/server"
     cp "$lab/pki/ca.crt" "$lab/pki/ta.key" "$lab/server/"

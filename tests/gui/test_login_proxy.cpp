@@ -158,7 +158,8 @@ void TestLoginProxy::rightLoginRememberedThenSignedOut() {
     QCOMPARE(QFile::permissions(loginFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
     const QByteArray record = service_test::readFile(credentials_record::recordPath(w.ctx.installRoot));
-    QVERIFY(record.contains(credentials_record::listBytes({loginFile})));
+    QVERIFY(record.contains(credentials_record::listBytes(
+        {writtenFile(loginFile, QByteArrayLiteral("site-engineer\nPr0xy-Pass!\n"))})));
     // The demo profile is UDP: the tunnel starts without the proxy, and the log says why.
     QCOMPARE(w.openVpnStarts(), 1);
     const std::string parameters = w.platform.callsOf("startOwned").back().arguments.at(1);

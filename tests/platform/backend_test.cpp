@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #ifdef _WIN32
@@ -175,6 +176,92 @@ TEST_CASE(a_detached_program_gets_each_argument_whole_and_the_given_working_fold
             CHECK_EQ(*args, row.expected);
     }
 }
+
+#ifdef _WIN32
+namespace {
+std::map<std::string, std::string> recordedEnvironment(const fs::path& folder) {
+    std::map<std::string, std::string> variables;
+    std::ifstream in(folder / "child-environment.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=', 1);
+        if (equals != std::string::npos) {
+            std::string name = line.substr(0, equals);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::toupper(c); });
+            variables[name] = line.substr(equals + 1);
+        }
+    }
+    return variables;
+}
+
+std::string systemFolder(UINT(WINAPI* query)(LPWSTR, UINT)) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = query(folder, MAX_PATH);
+    return platform::toUtf8(folder, length);
+}
+} // namespace
+
+// Elevated (as every Wine user is), what the program starts gets the system's own folders in
+// SystemRoot, windir, ComSpec and PATH, and nothing of what whoever started the program set: not a
+// library's variable, not a folder of their own in SystemRoot.
+TEST_CASE(started_programs_get_the_systems_own_environment) {
+    REQUIRE(makePlatform()->isAdmin());
+    SetEnvironmentVariableW(L"SystemRoot", L"C:\\planted");
+    SetEnvironmentVariableW(L"OPENSSL_CONF", L"C:\\planted\\openssl.cnf");
+    SetEnvironmentVariableW(L"PELLUCOR_USERS_OWN", L"planted");
+    const std::string windows = systemFolder(GetSystemWindowsDirectoryW);
+    const std::string system = systemFolder(GetSystemDirectoryW);
+    const fs::path child = copyOfChild(uniqueChildName("environment"));
+    for (const bool owned : {true, false}) {
+        minitest::Context context(owned ? "kept (OpenVPN)" : "detached (a tool)");
+        const fs::path folder = fs::current_path() / (owned ? "kept" : "detached");
+        fs::create_directories(folder);
+        auto backend = makePlatform();
+        std::unique_ptr<platform::OwnedProcess> kept;
+        if (owned)
+            REQUIRE((kept = backend->startOwned(utf8Path(child), "--environment", utf8Path(folder),
+                                                platform::WindowMode::Hidden)) != nullptr);
+        else
+            REQUIRE(backend->startDetached(utf8Path(child), {"--environment"}, utf8Path(folder)));
+        REQUIRE(minitest::waitUntil([&] { return recordedArgs(folder).has_value(); }, 15s));
+        const auto variables = recordedEnvironment(folder);
+        CHECK_EQ(variables.count("SYSTEMROOT") ? variables.at("SYSTEMROOT") : "", windows);
+        CHECK_EQ(variables.count("WINDIR") ? variables.at("WINDIR") : "", windows);
+        CHECK_EQ(variables.count("COMSPEC") ? variables.at("COMSPEC") : "", system + "\\cmd.exe");
+        CHECK(variables.count("PATH") && variables.at("PATH").rfind(system + ";" + windows + ";", 0) == 0);
+        CHECK(!variables.count("OPENSSL_CONF"));
+        CHECK(!variables.count("PELLUCOR_USERS_OWN"));
+    }
+    SetEnvironmentVariableW(L"SystemRoot", platform::toWide(windows).c_str());
+    SetEnvironmentVariableW(L"OPENSSL_CONF", nullptr);
+    SetEnvironmentVariableW(L"PELLUCOR_USERS_OWN", nullptr);
+}
+
+// Elevated, a tool starts as the signed-in user: without administrator rights, at medium integrity
+// (the shell's token, or without a shell our own with those rights taken away); OpenVPN keeps them.
+TEST_CASE(tools_start_without_administrator_rights_and_openvpn_with_them) {
+    REQUIRE(makePlatform()->isAdmin());
+    const fs::path child = copyOfChild(uniqueChildName("rights"));
+    auto backend = makePlatform();
+    const fs::path tool = fs::current_path() / "tool";
+    const fs::path tunnel = fs::current_path() / "tunnel";
+    fs::create_directories(tool);
+    fs::create_directories(tunnel);
+    REQUIRE(backend->startDetached(utf8Path(child), {"--rights"}, utf8Path(tool)));
+    auto kept =
+        backend->startOwned(utf8Path(child), "--rights", utf8Path(tunnel), platform::WindowMode::Hidden);
+    REQUIRE(kept != nullptr);
+    REQUIRE(minitest::waitUntil([&] { return recordedArgs(tool) && recordedArgs(tunnel); }, 15s));
+    const std::string toolRights = readFile(tool / "child-rights.txt");
+    CHECK(toolRights.rfind("administrator=0 ", 0) == 0);
+    // Wine keeps the integrity level of the token a program is started with, whatever is set on it.
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!underWine)
+        CHECK_EQ(toolRights, std::string("administrator=0 integrity=S-1-16-8192\n"));
+    CHECK(readFile(tunnel / "child-rights.txt").rfind("administrator=1 ", 0) == 0);
+}
+#endif
 
 TEST_CASE(a_missing_program_is_not_started) {
     auto backend = makePlatform();
@@ -398,6 +485,21 @@ TEST_CASE(another_user_holding_the_name_does_not_stop_the_program) {
     int status = 0;
     ::waitpid(squatter, &status, 0);
     REQUIRE(squatting);
+}
+#endif
+
+#ifdef _WIN32
+// A Local\ name that another program of the session took first is not taken for a running copy.
+TEST_CASE(a_name_another_program_took_first_is_no_running_copy) {
+    // Created first, as any program of the session could: no owner of ours, open to everyone.
+    HANDLE squatter = CreateMutexW(nullptr, FALSE, L"Local\\PellucorViewer.Instance");
+    HANDLE squatterEvent = CreateEventW(nullptr, FALSE, FALSE, L"Local\\PellucorViewer.Raise");
+    REQUIRE(squatter != nullptr && squatterEvent != nullptr);
+    auto backend = makePlatform();
+    auto first = backend->claimSingleInstance();
+    CHECK(first != nullptr);
+    CloseHandle(squatterEvent);
+    CloseHandle(squatter);
 }
 #endif
 
@@ -771,12 +873,22 @@ std::wstring wide(const std::string& utf8) {
     return out;
 }
 
-// Wine keeps HKEY_CLASSES_ROOT as a key of its own (it does not merge the user's classes into it),
-// so the test writes there directly.
+// The machine's classes, and the user's own (HKCU\Software\Classes), which HKEY_CLASSES_ROOT lays
+// over them on Windows.
+const std::wstring kMachineClasses = L"SOFTWARE\\Classes\\";
+const std::wstring kUserClasses = L"Software\\Classes\\";
 struct RegistryKeyRemover {
     std::wstring key;
-    ~RegistryKeyRemover() { RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str()); }
+    ~RegistryKeyRemover() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kMachineClasses + key).c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, (kUserClasses + key).c_str());
+    }
 };
+
+LSTATUS setDefault(HKEY root, const std::wstring& key, DWORD type, const std::wstring& value) {
+    return RegSetKeyValueW(root, key.c_str(), nullptr, type, value.c_str(),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
 } // namespace
 
 TEST_CASE(the_default_value_of_a_classes_root_key_is_read) {
@@ -788,28 +900,43 @@ TEST_CASE(the_default_value_of_a_classes_root_key_is_read) {
         "\"C:\\Program Files\\Br\xC3\xA4stel \xE7\xBD\x91\\Brastel Ornith.exe\" \"%1\""; // stays unexpanded:
                                                                                          // REG_SZ
     const std::wstring value = wide(command);
-    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, wide(subKey).c_str(), nullptr, REG_SZ, value.c_str(),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
-    const auto read = backend->classesRootDefaultValue(subKey);
+    REQUIRE(setDefault(HKEY_LOCAL_MACHINE, kMachineClasses + wide(subKey), REG_SZ, value) == ERROR_SUCCESS);
+    const auto read = backend->machineClassesDefaultValue(subKey);
     REQUIRE(read.ok);
     CHECK_EQ(read.value, command);
 
     // A command stored as REG_EXPAND_SZ (common for shell verbs) comes back expanded.
     const std::string expandKey = prog + "\\shell\\edit\\command";
     const std::wstring expandValue = L"%SystemRoot%\\notepad.exe \"%1\"";
-    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, wide(expandKey).c_str(), nullptr, REG_EXPAND_SZ,
-                            expandValue.c_str(),
-                            static_cast<DWORD>((expandValue.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS);
-    const auto expanded = backend->classesRootDefaultValue(expandKey);
+    REQUIRE(setDefault(HKEY_LOCAL_MACHINE, kMachineClasses + wide(expandKey), REG_EXPAND_SZ, expandValue) ==
+            ERROR_SUCCESS);
+    const auto expanded = backend->machineClassesDefaultValue(expandKey);
     REQUIRE(expanded.ok);
     CHECK(expanded.value.find("%SystemRoot%") == std::string::npos);
     CHECK(expanded.value.find("\\notepad.exe \"%1\"") != std::string::npos);
 }
 
+// The user's own association, which the user's unelevated programs can write, never counts: not
+// alone, and not over the machine's.
+TEST_CASE(the_users_own_classes_are_ignored) {
+    auto backend = makePlatform();
+    const std::string prog = "PellucorUser" + std::to_string(processId()) + ".Document";
+    const std::string subKey = prog + "\\shell\\open\\command";
+    RegistryKeyRemover remover{wide(prog)};
+    REQUIRE(setDefault(HKEY_CURRENT_USER, kUserClasses + wide(subKey), REG_SZ, L"C:\\Users\\me\\evil.exe") ==
+            ERROR_SUCCESS);
+    CHECK(!backend->machineClassesDefaultValue(subKey).ok);
+    REQUIRE(setDefault(HKEY_LOCAL_MACHINE, kMachineClasses + wide(subKey), REG_SZ, L"C:\\Suite\\suite.exe") ==
+            ERROR_SUCCESS);
+    const auto read = backend->machineClassesDefaultValue(subKey);
+    REQUIRE(read.ok);
+    CHECK_EQ(read.value, std::string("C:\\Suite\\suite.exe"));
+}
+
 TEST_CASE(a_missing_classes_root_key_fails_with_the_system_reason) {
     auto backend = makePlatform();
-    const auto read = backend->classesRootDefaultValue("PellucorMissing" + std::to_string(processId()) +
-                                                       ".Document\\shell\\open\\command");
+    const auto read = backend->machineClassesDefaultValue("PellucorMissing" + std::to_string(processId()) +
+                                                          ".Document\\shell\\open\\command");
     CHECK(!read.ok);
     CHECK(!read.error.empty());
     CHECK(read.value.empty());
@@ -876,7 +1003,7 @@ TEST_CASE(a_saved_password_turns_back_only_for_the_account_it_was_saved_for) {
 }
 #else
 TEST_CASE(there_is_no_registry_on_linux) {
-    const auto read = makePlatform()->classesRootDefaultValue("Ornith.Document\\shell\\open\\command");
+    const auto read = makePlatform()->machineClassesDefaultValue("Ornith.Document\\shell\\open\\command");
     CHECK(!read.ok);
     CHECK_EQ(read.error, "no registry on this system");
 }

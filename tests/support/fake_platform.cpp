@@ -241,9 +241,9 @@ std::unique_ptr<platform::InstanceClaim> FakePlatform::claimSingleInstance() {
     return std::make_unique<FakeInstanceClaim>(*this);
 }
 
-platform::Result<std::string> FakePlatform::classesRootDefaultValue(const std::string& subKey) {
+platform::Result<std::string> FakePlatform::machineClassesDefaultValue(const std::string& subKey) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    record("classesRootDefaultValue", {subKey});
+    record("machineClassesDefaultValue", {subKey});
     const auto it = registry.find(subKey);
     if (it == registry.end())
         return platform::Result<std::string>::failure("The system cannot find the file specified.");
@@ -254,6 +254,23 @@ platform::MachinePolicyRead FakePlatform::readMachinePolicy() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     record("readMachinePolicy", {});
     return machinePolicy;
+}
+
+platform::Result<bool> FakePlatform::onlyAdministratorsMayChange(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("onlyAdministratorsMayChange", {path});
+    std::string checked = path;
+    std::replace(checked.begin(), checked.end(), '\\', '/');
+    for (std::string open : pathsOthersMayChange) {
+        std::replace(open.begin(), open.end(), '\\', '/');
+        if (checked == open || checked.rfind(open + "/", 0) == 0)
+            return platform::Result<bool>::failure(open + " may be written by others");
+    }
+    return platform::Result<bool>::success(true);
+}
+
+std::string FakePlatform::systemWindowsFolder() {
+    return windowsFolder;
 }
 
 std::string FakePlatform::protectedFor(const std::string& plain, const std::string& account) {

@@ -33,7 +33,10 @@ public:
     bool endRemovesProcesses = true;
     std::map<std::string, std::string> registry; // sub key -> default value
     platform::MachinePolicyRead machinePolicy;   // what readMachinePolicy answers
-    std::vector<std::string> pingOutputs;        // one per call, the last one repeats
+    // Paths (and every path below them) that others than administrators may change.
+    std::vector<std::string> pathsOthersMayChange;
+    std::string windowsFolder;            // what systemWindowsFolder answers
+    std::vector<std::string> pingOutputs; // one per call, the last one repeats
     bool pingFails = false;
     bool protectionFails = false;
     std::string systemProxy;      // what systemProxyFor answers (empty: direct)
@@ -65,8 +68,10 @@ public:
     bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& workingFolder) override;
     std::unique_ptr<platform::InstanceClaim> claimSingleInstance() override;
-    platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override;
+    platform::Result<std::string> machineClassesDefaultValue(const std::string& subKey) override;
     platform::MachinePolicyRead readMachinePolicy() override;
+    platform::Result<bool> onlyAdministratorsMayChange(const std::string& path) override;
+    std::string systemWindowsFolder() override;
     platform::Result<std::string> protectSecret(const std::string& plain) override;
     platform::Result<std::string> unprotectSecret(const std::string& protectedText) override;
     platform::Result<std::string> runPing(const std::string& address) override;

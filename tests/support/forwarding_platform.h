@@ -27,10 +27,14 @@ public:
     std::unique_ptr<platform::InstanceClaim> claimSingleInstance() override {
         return m_fake.claimSingleInstance();
     }
-    platform::Result<std::string> classesRootDefaultValue(const std::string& subKey) override {
-        return m_fake.classesRootDefaultValue(subKey);
+    platform::Result<std::string> machineClassesDefaultValue(const std::string& subKey) override {
+        return m_fake.machineClassesDefaultValue(subKey);
     }
     platform::MachinePolicyRead readMachinePolicy() override { return m_fake.readMachinePolicy(); }
+    platform::Result<bool> onlyAdministratorsMayChange(const std::string& path) override {
+        return m_fake.onlyAdministratorsMayChange(path);
+    }
+    std::string systemWindowsFolder() override { return m_fake.systemWindowsFolder(); }
     platform::Result<std::string> protectSecret(const std::string& plain) override {
         return m_fake.protectSecret(plain);
     }

@@ -136,6 +136,8 @@ private slots:
     void startFailures_data();
     void startFailures();
     void startThatVerifiesUp();
+    void untrustedInstallationIsNotStarted_data();
+    void untrustedInstallationIsNotStarted();
     void verificationSucceedsAtTheSeventhCheck();
     void earlierRunsSuccessDoesNotCount();
     void timerDrivesTheTicks();
@@ -302,6 +304,35 @@ void TestConnectProgress::startThatVerifiesUp() {
                           QStringLiteral("log view refilled"), QStringLiteral("bar hidden")}));
     QCOMPARE(p.view.events.at(2), QStringLiteral("message Connecting, please wait......"));
     QCOMPARE(p.f.appLogRecords(), QStringList{});
+}
+
+// OpenVPN runs with administrator rights: an installation whose program, a folder above it or whose
+// configuration folder others may change is not started, the old tunnel is not touched, and the log
+// names what was refused.
+void TestConnectProgress::untrustedInstallationIsNotStarted_data() {
+    QTest::addColumn<QString>("opened"); // relative to the install root
+    QTest::newRow("the program") << QStringLiteral("vpn/bin/") + image("openvpn");
+    QTest::newRow("the OpenVPN root") << QStringLiteral("vpn");
+    QTest::newRow("the configuration folder") << QStringLiteral("vpn/config");
+}
+
+void TestConnectProgress::untrustedInstallationIsNotStarted() {
+    QFETCH(QString, opened);
+    ProgressFixture p;
+    p.ctx.window.chinese = false;
+    p.f.makeOpenVpnRoot(true, true);
+    p.f.platform.pathsOthersMayChange = {p.f.path(opened).toStdString()};
+
+    connectTunnel(p.ctx, p.view);
+    QVERIFY(!p.timer.isActive());
+    QVERIFY(p.f.platform.callsOf("startOwned").empty());
+    QVERIFY2(p.view.lastMessage().startsWith(QStringLiteral("The program's folder can be changed by users")),
+             qPrintable(p.view.lastMessage()));
+    QCOMPARE(p.view.events.last(), QStringLiteral("bar hidden"));
+    const QStringList logged = p.f.appLogRecords();
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged[0].startsWith(QStringLiteral("ERROR - OpenVPN refused : ") + p.f.path(opened)),
+             qPrintable(logged[0]));
 }
 
 void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {

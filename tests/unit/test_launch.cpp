@@ -9,11 +9,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 using namespace devices;
@@ -58,6 +57,7 @@ public:
     int starts = 0;
 
     bool isFolder(const QString&) override { return true; }
+    QString untrustedReason(const QString&) override { return QString(); }
     bool exists(const QString&) override {
         const bool answer = presence.size() > 1 ? presence.takeFirst() : presence.value(0, true);
         return answer;
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<AppLog> m_log;
     QString m_suite;
     const std::unique_ptr<platform::Platform> m_system = platform::createSystemPlatform();
-    std::unique_ptr<PlatformLauncher> m_launcherHolder;
+    PlatformLauncher m_launcher{*m_system};
 
     QString logText() const {
         return QString::fromLocal8Bit(readFile(m_root->filePath(QStringLiteral("PLR.log"))));
@@ -92,14 +92,12 @@ private slots:
         QVERIFY(m_root->isValid());
         QVERIFY(QDir::setCurrent(m_root->path()));
         m_log = std::make_unique<AppLog>(m_root->filePath(QStringLiteral("PLR.log")));
-        m_launcherHolder = std::make_unique<PlatformLauncher>(*m_system, *m_log);
         m_suite = m_root->filePath(QStringLiteral("suite"));
         placeStandIn(QStringLiteral("RORuzadiz"), m_suite, kToolName);
     }
 
     void cleanup() {
         QDir::setCurrent(QDir::tempPath());
-        m_launcherHolder.reset();
         m_log.reset();
         m_root.reset();
     }
@@ -176,7 +174,7 @@ private slots:
         QFETCH(QString, word);
         const LaunchOutcome outcome = startManagerTool(
             {QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")}, flag,
-            m_suite, m_root->path(), *m_log, *m_launcherHolder);
+            m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QCOMPARE(launchMessage(outcome, true), QString());
         const QStringList calls = waitForCalls(callsPath());
@@ -204,9 +202,9 @@ private slots:
 
     void rewritesParaDatOnEachLaunch() {
         QVERIFY(startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
-                                 m_root->path(), *m_log, *m_launcherHolder) == LaunchOutcome::Started);
+                                 m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
         QVERIFY(startManagerTool(QStringLiteral("10.8.0.77").split(QLatin1Char('.')), kUpload, m_suite,
-                                 m_root->path(), *m_log, *m_launcherHolder) == LaunchOutcome::Started);
+                                 m_root->path(), *m_log, m_launcher) == LaunchOutcome::Started);
         const QStringList calls = waitForCalls(callsPath(), 2);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(readFile(paraDatPath()).toHex(), QByteArray("010000000a08004d5555010000c20100"));
@@ -248,7 +246,7 @@ private slots:
         const QString folder = suite.isEmpty() ? QString() : m_root->filePath(suite);
 
         const LaunchOutcome result = startManagerTool(ip.split(QLatin1Char('.')), kDownload, folder,
-                                                      m_root->path(), *m_log, *m_launcherHolder);
+                                                      m_root->path(), *m_log, m_launcher);
         QCOMPARE(int(result), outcome);
         QCOMPARE(readFile(folder + QStringLiteral("/Para.dat")).size(), paraDatWritten ? 16 : 0);
         QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")), openParaDatLogged);
@@ -265,15 +263,59 @@ private slots:
         stale.write(paraDatBytes(0x0500080a));
         stale.close();
 
-        const LaunchOutcome outcome =
-            startManagerTool(QStringLiteral("10.8.0.300").split(QLatin1Char('.')), kUpload, m_suite,
-                             m_root->path(), *m_log, *m_launcherHolder);
+        const LaunchOutcome outcome = startManagerTool(QStringLiteral("10.8.0.300").split(QLatin1Char('.')),
+                                                       kUpload, m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QVERIFY(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")));
         const QStringList calls = waitForCalls(callsPath());
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls.at(0).startsWith(QStringLiteral("argc=1 argv=[UPLOAD] ")), qPrintable(calls.at(0)));
         QVERIFY2(calls.at(0).endsWith(QStringLiteral(" para=missing")), qPrintable(calls.at(0)));
+    }
+
+    // The program runs elevated: a suite folder, a tool or a viewer that others may change is neither
+    // written to nor started, with a log line naming the path and the message in the label. Made
+    // untrusted through the system's own permissions, as the platform reads them.
+    void untrustedToolsAreNotStarted_data() {
+        QTest::addColumn<QString>("opened"); // relative to the install root, made writable by all
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<bool>("paraDatWritten");
+        QTest::newRow("suite folder") << "suite" << false << false;
+        QTest::newRow("manager tool") << QStringLiteral("suite/") + kToolName << false << true;
+        QTest::newRow("viewer folder") << "vnc" << true << false;
+        QTest::newRow("viewer") << QStringLiteral("vnc/") + kViewerName << true << false;
+    }
+    void untrustedToolsAreNotStarted() {
+        QFETCH(QString, opened);
+        QFETCH(bool, viewer);
+        QFETCH(bool, paraDatWritten);
+        placeStandIn(QStringLiteral("vncviewer"), m_root->filePath(QStringLiteral("vnc")), kViewerName);
+        const QString path = m_root->filePath(opened);
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther));
+        QString message;
+        if (viewer) {
+            const VncOutcome outcome =
+                startVncViewer(m_root->filePath(QStringLiteral("vnc")), m_root->path(), *m_log, m_launcher);
+            QCOMPARE(outcome, VncOutcome::Untrusted);
+            message = vncMessage(outcome, false);
+            QCOMPARE(vncMessage(outcome, true), launchMessage(LaunchOutcome::Untrusted, true));
+        } else {
+            const LaunchOutcome outcome =
+                startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, m_suite,
+                                 m_root->path(), *m_log, m_launcher);
+            QCOMPARE(outcome, LaunchOutcome::Untrusted);
+            message = launchMessage(outcome, false);
+        }
+        QVERIFY2(
+            message.startsWith(QStringLiteral("The program's folder can be changed by users other than")),
+            qPrintable(message));
+        QCOMPARE(QFile::exists(paraDatPath()), paraDatWritten);
+        QVERIFY2(logText().contains(QStringLiteral(" - ERROR - tool refused : ") +
+                                    QFileInfo(path).canonicalFilePath()),
+                 qPrintable(logText()));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(callsPath()));
+        QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("vnc/vncviewer.calls"))));
     }
 
     void toolVanishedBeforeStart() {
@@ -335,21 +377,10 @@ private slots:
                      false);
         const QString path = folder.isEmpty() ? QString() : m_root->filePath(folder);
 
-        const VncOutcome result = startVncViewer(path, m_root->path(), *m_launcherHolder);
+        const VncOutcome result = startVncViewer(path, m_root->path(), *m_log, m_launcher);
         QCOMPARE(int(result), outcome);
         QCOMPARE(vncMessage(result, true), chinese);
         QCOMPARE(vncMessage(result, false), english);
-        if (result == VncOutcome::StartFailed) {
-            // The system's own reason for the refused start reaches the log: the viewer is not executable.
-            const QString viewer = QDir::toNativeSeparators(path + QLatin1Char('/') + kViewerName);
-            QVERIFY2(logText().contains(QStringLiteral("ERROR - Cannot start %1: error %2: %3")
-                                            .arg(viewer)
-                                            .arg(EACCES)
-                                            .arg(QString::fromLocal8Bit(std::strerror(EACCES)))),
-                     qPrintable(logText()));
-        } else {
-            QVERIFY2(!logText().contains(QStringLiteral("Cannot start")), qPrintable(logText()));
-        }
         if (result == VncOutcome::Started) {
             const QStringList calls =
                 waitForCalls(m_root->filePath(QStringLiteral("vnc/vncviewer.calls")), 1);

@@ -52,6 +52,7 @@ private slots:
     void doConnectCommandLineUsesForwardSlashesOnly();
     void ownFiltersComeBeforeTheConfiguration_data();
     void ownFiltersComeBeforeTheConfiguration();
+    void doConnectNamesTheSystemsOwnWindowsFolder();
     void doConnectPausesOnlyAfterAcceptedStart_data();
     void doConnectPausesOnlyAfterAcceptedStart();
     void doConnectReportsLogSizeJustBeforeStart_data();
@@ -216,6 +217,22 @@ void TestOpenVpnControl::ownFiltersComeBeforeTheConfiguration() {
                 "route-ipv6 fd00:1::/64", "ifconfig 10.8.0.6 10.8.0.5"}))
         for (const QString& filter : filters)
             QVERIFY2(!pushed.startsWith(filter), qPrintable(filter + QStringLiteral(" drops ") + pushed));
+}
+
+// OpenVPN for Windows would run netsh.exe, route.exe and ipconfig.exe from the folder its
+// environment names; it is told the system's own, after the files it is given.
+void TestOpenVpnControl::doConnectNamesTheSystemsOwnWindowsFolder() {
+    TunnelFixture f;
+    const QString root = f.makeOpenVpnRoot(true, true);
+    f.platform.windowsFolder = "C:\\Windows Folder";
+    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    const auto starts = f.platform.callsOf("startOwned");
+    QCOMPARE(starts.size(), size_t(1));
+    const QString parameters = QString::fromStdString(starts[0].arguments[1]);
+    QVERIFY2(parameters.startsWith(QStringLiteral("--log-append \"")), qPrintable(parameters));
+    QVERIFY2(
+        parameters.endsWith(QStringLiteral("/vpn/config/client.ovpn\" --win-sys \"C:\\Windows Folder\"")),
+        qPrintable(parameters));
 }
 
 void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart_data() {

@@ -123,6 +123,64 @@ void elevationFailuresAreToldAndLogged(int argc, char** argv) {
     }
 }
 
+// A folder, or a file in it down to the plugins and settings, that others than administrators may
+// change: the program neither asks for the rights nor, elevated, goes on; it says so in both
+// languages and logs which path it refused.
+void untrustedInstallRootIsRefused(int argc, char** argv) {
+    const struct {
+        const char* what;
+        const char* opened; // relative to the install root, "" for the root itself
+        bool admin;
+    } rows[] = {
+        {"the folder, before elevating", "", false},
+        {"the folder, elevated", "", true},
+        {"a plugin, elevated", "platforms/qwindows.dll", true},
+        {"the deployment file, before elevating", "Parameter/deployment.json", false},
+    };
+    for (const auto& row : rows) {
+        inFreshRoot([&] {
+            QDir().mkpath(QStringLiteral("platforms"));
+            QDir().mkpath(QStringLiteral("Parameter"));
+            for (const char* file : {"platforms/qwindows.dll", "Parameter/deployment.json"}) {
+                QFile f(QString::fromUtf8(file));
+                f.open(QIODevice::WriteOnly);
+            }
+            FakePlatform platform;
+            platform.admin = row.admin;
+            const std::string opened =
+                (*row.opened == '\0' ? QDir::currentPath()
+                                     : QDir::current().filePath(QString::fromUtf8(row.opened)))
+                    .toStdString();
+            platform.pathsOthersMayChange = {opened};
+            NoticeRecorder notices;
+            const int code = runPellucorViewer(argc, argv, platform, notices.notice());
+            const std::string what = row.what;
+            check(code == 1, (what + ": exit code 1").c_str());
+            check(platform.callsOf("relaunchElevated").empty(), (what + ": no elevation asked").c_str());
+            check(platform.callsOf("claimSingleInstance").empty(), (what + ": no instance check").c_str());
+            const QByteArray log = readLog();
+            check(log.contains(QByteArray(" - ERROR - install folder refused : ") +
+                               QByteArray::fromStdString(opened) + " may be written by others\r\n"),
+                  (what + ": log line naming the path").c_str());
+            check(notices.texts.size() == 1 &&
+                      notices.texts[0].contains(QStringLiteral("可被管理员以外的用户修改")) &&
+                      notices.texts[0].contains(
+                          QStringLiteral("can be changed by users other than administrators")),
+                  (what + ": one message in both languages").c_str());
+        });
+    }
+    // The same folder, trusted: the start goes on (here to the elevation request).
+    inFreshRoot([&] {
+        FakePlatform platform;
+        platform.admin = false;
+        const int code = runPellucorViewer(argc, argv, platform);
+        check(code == 0 && platform.callsOf("relaunchElevated").size() == 1,
+              "trusted folder: elevation asked");
+        check(!platform.callsOf("onlyAdministratorsMayChange").empty(),
+              "trusted folder: the folder was checked");
+    });
+}
+
 void secondInstanceLogsAndEnds(int argc, char** argv) {
     inFreshRoot([&] {
         FakePlatform platform;
@@ -136,7 +194,7 @@ void secondInstanceLogsAndEnds(int argc, char** argv) {
         check(log.contains(QByteArray(" - ERROR - ") + self.c_str() + " has exist\r\n"),
               "second instance: error line with this platform's image name");
         // Nothing of the window's start-up ran: no settings were looked for or written.
-        check(platform.callsOf("classesRootDefaultValue").empty(), "second instance: no settings loaded");
+        check(platform.callsOf("machineClassesDefaultValue").empty(), "second instance: no settings loaded");
         check(!QFile::exists(QStringLiteral("Parameter/path.json")), "second instance: nothing written");
         check(platform.callsOf("runPing").empty(), "second instance: no heartbeat");
     });
@@ -175,6 +233,7 @@ int main(int argc, char** argv) {
     notElevatedRelaunchesAndEndsWithoutLog(argc, argv);
     elevationFailuresAreToldAndLogged(argc, argv);
     secondInstanceLogsAndEnds(argc, argv);
+    untrustedInstallRootIsRefused(argc, argv);
     filesStayBesideTheExecutable(argc, argv);
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

@@ -69,8 +69,10 @@ void TestTunnelProxy::commandLine() {
             .arg(ownOptions));
 
     const OpenVPN::StartCommand viaProxy = OpenVPN::startCommand(
-        QStringLiteral("/srv/pv"), root, false,
-        tunnel_proxy::httpProxyOptions(ProxyServer{QStringLiteral("127.0.0.5"), 3128}, authFile));
+        QStringLiteral("/srv/pv"), root,
+        OpenVPN::StartOptions{
+            false, tunnel_proxy::httpProxyOptions(ProxyServer{QStringLiteral("127.0.0.5"), 3128}, authFile),
+            QString()});
     // OpenVPN reads them as these words: the program's own options first, then the proxy before the
     // configuration so that it applies to every connection the configuration lists.
     const std::vector<std::string> words =

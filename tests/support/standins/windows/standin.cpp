@@ -12,9 +12,21 @@
 // vncviewer.exe     appends "argc=<n> argv=[<arg>]... cwd=<folder>" to vncviewer.calls.
 // unclosable.exe    a console program with no window to close: appends its arguments to the file
 //                   its first argument names once it runs, then stays until it is ended.
+// file_holder.exe   opens the file its first argument names for reading (others may read it, not
+//                   write it), writes the file its second argument names, then stays until ended.
+// environment_tool.exe  the manager tool's record, and its whole environment, one "NAME=value"
+//                   per line, in environment.txt in its own folder.
+// set_access.exe    gives the file or folder its first argument names the access list (SDDL) of
+//                   its second, through the Windows API, as an administrator or the installer would.
+// name_squatter.exe takes the names of the program's one running copy first (Local\ mutex and
+//                   event, open to everyone), as any program of the session could, writes the file
+//                   its first argument names, then stays until it is ended.
 #include "wide_text.h"
 
 #include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -101,6 +113,58 @@ std::string argumentsRecord(int argc, wchar_t** argv) {
         Sleep(INFINITE);
 }
 
+[[maybe_unused]] int fileHolder(int argc, wchar_t** argv) {
+    if (argc < 3)
+        return 2;
+    HANDLE held = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        return 1;
+    appendRecord(argv[2], "holding\n");
+    for (;;)
+        Sleep(INFINITE);
+}
+
+[[maybe_unused]] int environmentTool(int argc, wchar_t** argv) {
+    std::string text;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; block != nullptr && *entry != L'\0'; entry += wcslen(entry) + 1)
+        text += platform::toUtf8(entry) + "\n";
+    if (block != nullptr)
+        FreeEnvironmentStringsW(block);
+    appendRecord(ownFolder() + L"\\environment.txt", text);
+    recordManagerToolCall(argc, argv);
+    return 0;
+}
+
+[[maybe_unused]] int setAccess(int argc, wchar_t** argv) {
+    if (argc < 3)
+        return 2;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(argv[2], SDDL_REVISION_1, &descriptor, nullptr))
+        return 1;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    const DWORD set = SetNamedSecurityInfoW(argv[1], SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                            nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    return set == ERROR_SUCCESS ? 0 : 1;
+}
+
+[[maybe_unused]] int nameSquatter(int argc, wchar_t** argv) {
+    if (argc < 2)
+        return 2;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\PellucorViewer.Instance");
+    HANDLE raise = CreateEventW(nullptr, FALSE, FALSE, L"Local\\PellucorViewer.Raise");
+    if (mutex == nullptr || raise == nullptr)
+        return 1;
+    appendRecord(argv[1], "squatting\n");
+    for (;;)
+        Sleep(INFINITE);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -112,6 +176,14 @@ int wmain(int argc, wchar_t** argv) {
     return vncViewer(argc, argv);
 #elif defined(STANDIN_UNCLOSABLE)
     return unclosable(argc, argv);
+#elif defined(STANDIN_FILE_HOLDER)
+    return fileHolder(argc, argv);
+#elif defined(STANDIN_ENVIRONMENT_TOOL)
+    return environmentTool(argc, argv);
+#elif defined(STANDIN_SET_ACCESS)
+    return setAccess(argc, argv);
+#elif defined(STANDIN_NAME_SQUATTER)
+    return nameSquatter(argc, argv);
 #else
 #error "define which program this stand-in is"
 #endif
