@@ -5,9 +5,11 @@
 #include "login_session.h"
 #include "machine_policy.h"
 #include "platform.h"
+#include "start_failure.h"
 #include "timings.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -68,13 +70,30 @@ struct CrossThreadFlags {
 // thread are set before those threads start and cleared after they end.
 struct TunnelState {
     CrossThreadFlags shared;
+    // Receives the end of the OpenVPN below on the GUI thread; outlives it, so declared before it.
+    std::unique_ptr<QObject> endReceiver;
     std::unique_ptr<platform::OwnedProcess> openVpn; // the OpenVPN this program started last
-    QString logPath;                                 // "openvpn.log" in the install root
-    qint64 logSizeAtStart = 0;              // size of "openvpn.log" just before the last tunnel start
-    int connectProgressTicks = 0;           // ticks of the connect progress
-    QTimer* connectProgressTimer = nullptr; // the 1-second connect-progress tick
-    QTimer* statusPollTimer = nullptr;      // the pending status poll (lives on the poll thread)
+    quint64 openVpnStarts = 0;        // starts so far: tells a late end of an earlier one apart
+    bool openVpnEndRequested = false; // the kill step ended it: not an end by itself
+    // Shows a tunnel state on the status indicator, held until a running step has ended; set with
+    // the heartbeat at start-up.
+    std::function<void(bool connected)> indicatorUpdate;
+    platform::StartFailure lastStartFailure; // why the last start of OpenVPN failed, if it did
+    QString logPath;                         // "openvpn.log" in the install root
+    qint64 logSizeAtStart = 0;               // size of "openvpn.log" just before the last tunnel start
+    int connectProgressTicks = 0;            // ticks of the connect progress
+    QTimer* connectProgressTimer = nullptr;  // the 1-second connect-progress tick
+    QTimer* statusPollTimer = nullptr;       // the pending status poll (lives on the poll thread)
     QThread* heartbeatThread = nullptr;
+    // The last diagnosis of a failed start or a lost tunnel, in both languages with its evidence
+    // (empty texts: none), and the window's view of it, told when it changes.
+    QString diagnosisChinese;
+    QString diagnosisEnglish;
+    QStringList diagnosisEvidence;
+    QStringList recentDiagnoses; // their PLR.log lines, newest last, for the diagnostics file
+    std::function<void()> diagnosisChanged;
+    // Makes the heartbeat ping at once after a network change or a wake; set and dropped with it.
+    std::unique_ptr<platform::SystemWatch> networkWatch;
     // The last start went direct because its profile is UDP, while the service is reached through a
     // proxy: a start that fails says that UDP cannot pass the proxy.
     bool udpBesideProxy = false;

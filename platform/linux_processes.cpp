@@ -2,10 +2,12 @@
 
 #include "linux_files.h"
 #include "linux_spawn_setup.h"
+#include "start_failure.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -36,16 +38,31 @@ void reapWhenDone(pid_t pid) {
 
 // Starts a program in `folder`: its own session (and so its own process group, whose id is its
 // pid), standard streams on /dev/null, nothing else of ours. Its pid, or 0 when it could not be run.
+// A failure leaves the system's reason in lastStartFailure.
 pid_t spawnInOwnSession(const std::vector<std::string>& argv, const std::string& folder) {
-    if (argv.empty() || argv.front().empty() || folder.empty())
-        return 0;
+    const auto fail = [](int error) {
+        setLastStartFailure({error, errnoText(error)});
+        return pid_t{0};
+    };
+    // An empty program is one that the look-up did not find.
+    if (argv.empty() || argv.front().empty())
+        return fail(ENOENT);
+    if (folder.empty())
+        return fail(EINVAL);
     SpawnSetup setup;
     if (!setup.prepare(true) || !setup.redirect(0, "/dev/null", O_RDONLY) ||
         !setup.redirect(1, "/dev/null", O_WRONLY) || !setup.duplicate(1, 2) || !setup.closeTheRest() ||
-        !setup.changeFolder(folder))
+        !setup.changeFolder(folder)) {
+        // The spawn attributes fail only for want of memory, and report no errno.
+        setLastStartFailure({0, "the start could not be prepared"});
         return 0;
+    }
     pid_t pid = 0;
-    return setup.spawn(argv, &pid) == 0 ? pid : 0;
+    const int error = setup.spawn(argv, &pid);
+    if (error != 0)
+        return fail(error);
+    clearLastStartFailure();
+    return pid;
 }
 
 // A started program and its process group. A thread of its own reaps the program as soon as it has
@@ -60,17 +77,29 @@ public:
                 while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
                        errno == EINTR) {
                 }
-                std::lock_guard<std::mutex> lock(state->mutex);
-                int status = 0;
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    int status = 0;
+                    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                    }
+                    state->reaped = true;
                 }
-                state->reaped = true;
+                std::lock_guard<std::mutex> lock(state->endedMutex);
+                state->exited = true;
+                if (state->ended)
+                    state->ended();
             }).detach();
         } catch (const std::system_error&) {
             // Without a thread the program is reaped when this process ends.
         }
     }
-    ~LinuxOwnedProcess() override { end(); }
+    ~LinuxOwnedProcess() override {
+        {
+            std::lock_guard<std::mutex> lock(m_state->endedMutex);
+            m_state->ended = nullptr;
+        }
+        end();
+    }
     LinuxOwnedProcess(const LinuxOwnedProcess&) = delete;
     LinuxOwnedProcess& operator=(const LinuxOwnedProcess&) = delete;
 
@@ -90,10 +119,22 @@ public:
         return m_state->reaped || ::kill(-m_pid, SIGKILL) == 0 || errno == ESRCH;
     }
 
+    void onEnded(std::function<void()> ended) override {
+        std::lock_guard<std::mutex> lock(m_state->endedMutex);
+        if (m_state->exited)
+            ended();
+        else
+            m_state->ended = std::move(ended);
+    }
+
 private:
     struct State {
         std::mutex mutex;
         bool reaped = false;
+        // Taken while `ended` runs, so that the destructor, which forgets it, waits for a call under way.
+        std::mutex endedMutex;
+        bool exited = false;
+        std::function<void()> ended;
     };
     const pid_t m_pid;
     const std::shared_ptr<State> m_state;

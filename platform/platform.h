@@ -66,6 +66,11 @@ public:
     // Ends it and everything it started, by force; does not wait for them to go. True when the
     // request was accepted (also when they had already ended).
     virtual bool end() = 0;
+    // `ended` is called once when the started program ends, whether by itself or through `end`: on a
+    // thread of the backend's own that waits on the process (no polling), or at once on the calling
+    // thread when it has already ended. Set at most once. Dropping the object forgets `ended`
+    // first: it never runs once the destructor has begun.
+    virtual void onEnded(std::function<void()> ended) = 0;
 };
 
 // This program's claim to be the one running copy in the user's session; released with the object.
@@ -75,6 +80,13 @@ public:
     // `raise` is called, on a thread of the claim's own, each time another copy starts in this
     // session and gives way to this one. Set once, before any such start matters.
     virtual void onAnotherStart(std::function<void()> raise) = 0;
+};
+
+// A watch over the system that runs on a thread of its own; dropping it stops the watching, and its
+// callback never runs once the destructor has returned.
+class SystemWatch {
+public:
+    virtual ~SystemWatch() = default;
 };
 
 // One value of the machine's policy for this program, as an administrator set it: a text
@@ -182,6 +194,10 @@ public:
     // Opens a URL in the default web browser; only http and https addresses are opened.
     virtual bool openUrl(const std::string& url) = 0;
 
+    // Calls `changed`, on a thread of the watch's own, soon after a network interface, an address or
+    // a route comes or goes, and after the computer wakes from sleep (Linux: a netlink route socket;
+    // Windows: NotifyIpInterfaceChange and WM_POWERBROADCAST). Null when the system offers no way.
+    virtual std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) = 0;
     // The HTTP proxy the system is set to use for `url` (an https address), as the system spells it
     // ("host:port", "http://user:password@host:port", or Windows' "https=host:port;http=host:port"),
     // or an empty text for a direct connection. Windows: the user's Internet settings (an automatic

@@ -9,6 +9,7 @@
 #include "linux_file_trust.h"
 #include "linux_files.h"
 #include "linux_instance_claim.h"
+#include "linux_network_watch.h"
 #include "linux_policy.h"
 #include "linux_processes.h"
 #include "linux_proxy.h"
@@ -125,6 +126,10 @@ bool LinuxPlatform::openUrl(const std::string& url) {
         return false;
     const std::string folder = linux_backend::currentDirectory();
     return linux_backend::spawnDetached({opener, url}, folder.empty() ? std::string("/") : folder);
+}
+
+std::unique_ptr<SystemWatch> LinuxPlatform::watchNetworkChanges(std::function<void()> changed) {
+    return linux_backend::watchRouteChanges(std::move(changed));
 }
 
 Result<std::string> LinuxPlatform::systemProxyFor(const std::string& url) {

@@ -44,6 +44,7 @@ public:
     void cancelPing() override;
     Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
+    std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) override;
     Result<std::string> systemProxyFor(const std::string& url) override;
 
     // Where the key lives when no path is given.

@@ -13,6 +13,7 @@
 #include "windows_child_environment.h"
 #include "windows_file_trust.h"
 #include "windows_instance_claim.h"
+#include "windows_network_watch.h"
 #include "windows_policy.h"
 #include "windows_processes.h"
 #include "windows_proxy.h"
@@ -143,6 +144,10 @@ public:
         const auto result = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         return result > 32;
+    }
+
+    std::unique_ptr<SystemWatch> watchNetworkChanges(std::function<void()> changed) override {
+        return windows_backend::watchNetworkChanges(std::move(changed));
     }
 
     Result<std::string> systemProxyFor(const std::string& url) override {

@@ -1,6 +1,7 @@
 #include "windows_processes.h"
 
 #include "platform_util.h"
+#include "start_failure.h"
 #include "wide_text.h"
 #include "windows_child_environment.h"
 #include "windows_system.h"
@@ -10,6 +11,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <utility>
 
 namespace platform::windows_backend {
@@ -19,7 +21,12 @@ namespace {
 class WindowsOwnedProcess final : public OwnedProcess {
 public:
     WindowsOwnedProcess(HANDLE process, HANDLE job) : m_process(process), m_job(job) {}
-    ~WindowsOwnedProcess() override { end(); }
+    ~WindowsOwnedProcess() override {
+        // Waits for a call of `ended` under way; none comes after.
+        if (m_wait != nullptr)
+            UnregisterWaitEx(m_wait, INVALID_HANDLE_VALUE);
+        end();
+    }
     WindowsOwnedProcess(const WindowsOwnedProcess&) = delete;
     WindowsOwnedProcess& operator=(const WindowsOwnedProcess&) = delete;
 
@@ -32,9 +39,27 @@ public:
         return TerminateProcess(m_process.get(), 1) || !running();
     }
 
+    // A wait of the system's thread pool on the process handle calls it.
+    void onEnded(std::function<void()> ended) override {
+        if (!running()) {
+            ended();
+            return;
+        }
+        m_ended = std::move(ended);
+        if (!RegisterWaitForSingleObject(&m_wait, m_process.get(), &WindowsOwnedProcess::processEnded, this,
+                                         INFINITE, WT_EXECUTEONLYONCE))
+            m_wait = nullptr;
+    }
+
 private:
+    static void CALLBACK processEnded(void* self, BOOLEAN) {
+        static_cast<WindowsOwnedProcess*>(self)->m_ended();
+    }
+
     Handle m_process;
     Handle m_job;
+    std::function<void()> m_ended;
+    HANDLE m_wait = nullptr;
 };
 
 // A job whose processes all end when its last handle is closed.
@@ -73,6 +98,11 @@ bool createProcess(const std::wstring& program, std::wstring commandLine, const 
     return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
                           environment.empty() ? nullptr : environment.data(),
                           folder.empty() ? nullptr : folder.c_str(), &startup, process) != FALSE;
+}
+
+// Leaves the system's reason for a failed start in lastStartFailure.
+void failWith(DWORD code) {
+    setLastStartFailure({static_cast<long>(code), systemMessage(code)});
 }
 
 // The token of the desktop's shell (Explorer): the user signed in to this desktop, without
@@ -163,8 +193,10 @@ std::unique_ptr<OwnedProcess> startOwnedProcess(const std::string& program, cons
     const std::wstring file = toWide(program, &programOk);
     const std::wstring arguments = toWide(parameters, &parametersOk);
     const std::wstring folder = toWide(workingFolder, &folderOk);
-    if (!programOk || !parametersOk || !folderOk || file.empty())
+    if (!programOk || !parametersOk || !folderOk || file.empty()) {
+        failWith(file.empty() && programOk ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION);
         return nullptr;
+    }
     std::wstring commandLine = toWide(util::joinCommandLine({program}));
     if (!arguments.empty())
         commandLine += L" " + arguments;
@@ -172,8 +204,11 @@ std::unique_ptr<OwnedProcess> startOwnedProcess(const std::string& program, cons
     PROCESS_INFORMATION process{};
     if (!createProcess(file, commandLine, folder,
                        CREATE_SUSPENDED | (hidden ? CREATE_NO_WINDOW : CREATE_NEW_CONSOLE),
-                       hidden ? SW_HIDE : SW_SHOWNORMAL, &process))
+                       hidden ? SW_HIDE : SW_SHOWNORMAL, &process)) {
+        failWith(GetLastError());
         return nullptr;
+    }
+    clearLastStartFailure();
     Handle thread(process.hThread);
     Handle job(makeKillOnCloseJob());
     if (job.valid() && !AssignProcessToJobObject(job.get(), process.hProcess))
@@ -188,15 +223,24 @@ bool startDetachedProcess(const std::string& program, const std::vector<std::str
     bool folderOk = false;
     const std::wstring file = toWide(program, &programOk);
     const std::wstring folder = toWide(workingFolder, &folderOk);
-    if (!programOk || !folderOk || file.empty())
+    if (!programOk || !folderOk || file.empty()) {
+        failWith(file.empty() && programOk ? ERROR_FILE_NOT_FOUND : ERROR_NO_UNICODE_TRANSLATION);
         return false;
+    }
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     bool argumentsOk = false;
     const std::wstring commandLine = toWide(util::joinCommandLine(all), &argumentsOk);
     PROCESS_INFORMATION process{};
-    if (!argumentsOk || !createUserProcess(file, commandLine, folder, &process))
+    if (!argumentsOk) {
+        failWith(ERROR_NO_UNICODE_TRANSLATION);
         return false;
+    }
+    if (!createUserProcess(file, commandLine, folder, &process)) {
+        failWith(GetLastError());
+        return false;
+    }
+    clearLastStartFailure();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;

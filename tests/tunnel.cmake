@@ -14,6 +14,9 @@ add_tunnel_test(test_openvpn_log unit/test_openvpn_log.cpp)
 add_tunnel_test(test_ping_output unit/test_ping_output.cpp)
 add_tunnel_test(test_heartbeat unit/test_heartbeat.cpp)
 add_tunnel_test(test_connect_progress unit/test_connect_progress.cpp)
+add_tunnel_test(test_tunnel_end unit/test_tunnel_end.cpp)
+add_tunnel_test(test_tunnel_diagnosis unit/test_tunnel_diagnosis.cpp)
+add_tunnel_test(test_support_report unit/test_support_report.cpp)
 add_tunnel_test(test_tunnel_proxy unit/test_tunnel_proxy.cpp)
 
 # The window side (offscreen).

@@ -1,6 +1,7 @@
 #include "connect_progress.h"
 
 #include "app_context.h"
+#include "diagnosis_report.h"
 #include "heartbeat.h"
 #include "messages.h"
 #include "openvpn.h"
@@ -66,6 +67,7 @@ bool tunnelLogSaysConnected(AppContext& ctx) {
 
 void connectTunnel(AppContext& ctx, ConnectionView& view) {
     ctx.tunnel.connectProgressTicks = 0;
+    clearTunnelDiagnosis(ctx);
     view.showMessage(QString());
     view.setBarVisible(true);
     view.showMessage(pick(kConnecting, ctx.window.chinese));
@@ -102,6 +104,7 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     }
 
     view.setBarValue(kBarAtStart);
+    checkNetworkOverlap(ctx); // said before the start goes on, which it does
     bool started = false;
     try {
         started = OpenVPN::startTunnel(ctx, root, &ctx.tunnel.logSizeAtStart,
@@ -114,6 +117,8 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
         view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
         return;
     }
+    if (!ctx.tunnel.openVpn)
+        reportTunnelDiagnosis(ctx, diagnoseStartFailure(paths.executable, ctx.tunnel.lastStartFailure));
     if (ctx.tunnel.connectProgressTimer)
         ctx.tunnel.connectProgressTimer->start(ctx.timings.progressTick);
 }
@@ -131,6 +136,8 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
                      ctx.window.chinese));
             view.refreshLog();
             view.setBarVisible(false);
+            if (ctx.tunnel.openVpn) // a refused start was diagnosed when it happened
+                reportTunnelDiagnosis(ctx, diagnoseFailedStart(ctx));
             return;
         }
         if (!OpenVPN::tunnelRunning(ctx))
@@ -147,8 +154,10 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
             if (check < ctx.timings.verificationChecks)
                 step_wait::pause(ctx.timings.verificationRetry);
         }
-        if (!up)
+        if (!up) {
             ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kConnectTimedOut));
+            reportTunnelDiagnosis(ctx, diagnoseFailedStart(ctx));
+        }
         ctx.tunnel.shared.tunnelUp = up;
         view.showIndicator(up);
         setPingAnswered(ctx, up);

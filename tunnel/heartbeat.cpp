@@ -22,6 +22,12 @@ void HeartbeatThread::wake() {
     m_wakeUp.wakeAll();
 }
 
+void HeartbeatThread::pingNow() {
+    QMutexLocker lock(&m_mutex);
+    m_pingNow = true;
+    m_wakeUp.wakeAll();
+}
+
 void HeartbeatThread::run() {
     pingUntilStopped(pingPause);
 }
@@ -42,6 +48,10 @@ void HeartbeatThread::pauseUnlessStopped(std::chrono::milliseconds duration) {
     const QDeadlineTimer deadline(duration.count());
     QMutexLocker lock(&m_mutex);
     while (!m_ctx.tunnel.shared.heartbeatStopRequested) {
+        if (m_pingNow) {
+            m_pingNow = false;
+            return;
+        }
         if (!m_wakeUp.wait(&m_mutex, deadline))
             return; // the pause is over
     }

@@ -24,6 +24,9 @@ public:
 
     // Cuts the current pause short; the loop ends there when the stop flag is set.
     void wake();
+    // The network changed or the computer woke: the next ping comes at once, not after the pause
+    // (cuts the current pause short, or skips the next one when a ping is under way).
+    void pingNow();
 
 protected:
     void run() override;
@@ -37,6 +40,7 @@ private:
     const QString m_address; // the tunnel's server, fixed for the life of the thread
     QMutex m_mutex;
     QWaitCondition m_wakeUp;
+    bool m_pingNow = false; // under m_mutex
 };
 
 void setPingAnswered(AppContext& ctx, bool alive);

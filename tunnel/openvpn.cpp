@@ -4,8 +4,11 @@
 #include "openvpn_log.h"
 #include "openvpn_own_options.h"
 #include "platform.h"
+#include "start_failure.h"
+#include "start_failure_text.h"
 #include "step_wait.h"
 #include "trusted_location.h"
+#include "tunnel_end_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +43,7 @@ bool tunnelRunning(AppContext& ctx) {
 void killStep(AppContext& ctx) {
     if (!tunnelRunning(ctx))
         return;
+    ctx.tunnel.openVpnEndRequested = true;
     if (ctx.tunnel.openVpn->end())
         step_wait::pause(ctx.timings.afterElevatedStart);
     else
@@ -108,10 +112,17 @@ bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, c
         ctx.tunnel.openVpn =
             ctx.platform.startOwned(cmd.executable.toStdString(), cmd.parameters.toStdString(),
                                     cmd.workingFolder.toStdString(), platform::WindowMode::Hidden);
-        if (ctx.tunnel.openVpn)
+        ctx.tunnel.lastStartFailure = {};
+        ++ctx.tunnel.openVpnStarts;
+        ctx.tunnel.openVpnEndRequested = false;
+        followTunnelProcessEnd(ctx);
+        if (ctx.tunnel.openVpn) {
             step_wait::pause(ctx.timings.afterElevatedStart);
-        else
+        } else {
             consoleDiagnostic("RunAsAdmin error");
+            ctx.tunnel.lastStartFailure = platform::lastStartFailure();
+            ctx.log.error(startFailureLogLine(cmd.executable, ctx.tunnel.lastStartFailure));
+        }
     } catch (const std::exception&) {
         consoleDiagnostic("DoConnect error");
     }

@@ -1,10 +1,12 @@
 #include "status_indicator.h"
 
 #include "app_context.h"
+#include "diagnosis_report.h"
 #include "layout_shrink.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "messages.h"
+#include "openvpn.h"
 #include "pictures.h"
 #include "step_wait.h"
 #include "tunnel_log_lines.h"
@@ -67,9 +69,15 @@ void describeTunnelState(AppContext& ctx) {
 void startHeartbeat(AppContext& ctx) {
     QObject* window = ctx.window.main;
     // Never in the middle of a step: held until it has ended, in order, so the last write wins.
-    startHeartbeatAndPoll(ctx, window, [&ctx](bool connected) {
-        step_wait::afterSteps([&ctx, connected] { showTunnelState(ctx, connected, true); });
-    });
+    ctx.tunnel.indicatorUpdate = [&ctx](bool connected) {
+        step_wait::afterSteps([&ctx, connected] {
+            // Down while OpenVPN still runs: the heartbeat lost the tunnel server.
+            if (!connected && OpenVPN::tunnelRunning(ctx))
+                reportTunnelDiagnosis(ctx, diagnoseHeartbeatLost(ctx.deployment.tunnelServerAddress));
+            showTunnelState(ctx, connected, true);
+        });
+    };
+    startHeartbeatAndPoll(ctx, window, ctx.tunnel.indicatorUpdate);
 }
 
 void waitForHeartbeat(AppContext& ctx) {

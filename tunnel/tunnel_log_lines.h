@@ -19,4 +19,7 @@ inline constexpr const char* kTunnelUdpBesideProxy =
     "connect_vpn the profile uses UDP, which cannot pass the proxy %1: starting without it";
 inline constexpr const char* kOpenVpnUntrusted = "OpenVPN refused : %1";
 
+// Lines of this version, beside the ones above.
+inline constexpr const char* kOpenVpnEndedByItself = "OpenVPN ended by itself";
+
 } // namespace tunnel_log_lines

@@ -63,8 +63,9 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
         ctx.tunnel.statusPollTimer = poll;
         heartbeat->start();
         pollThread->start();
-        heartbeat.release();
+        HeartbeatThread* pinger = static_cast<HeartbeatThread*>(heartbeat.release());
         pollThread.release();
+        ctx.tunnel.networkWatch = ctx.platform.watchNetworkChanges([pinger] { pinger->pingNow(); });
         return true;
     } catch (const std::exception& e) {
         ctx.tunnel.heartbeatThread = nullptr;
@@ -77,6 +78,8 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
 
 void waitHeartbeatAndPoll(AppContext& ctx) {
     ctx.tunnel.shared.closing = true;
+    ctx.tunnel.networkWatch.reset(); // before the heartbeat it wakes goes
+
     requestHeartbeatStop(ctx);
     if (ctx.tunnel.statusPollTimer) {
         // The poll reads ctx.tunnel.statusPollTimer on its own thread: forget it only once that thread has

@@ -30,6 +30,9 @@ width=$(rt_label_width failed)
 echo "label width: $width"
 [ "$width" -ge 54 ] && [ "$width" -le 72 ] || vs_fail "the label does not say \"Disconnected\" (width $width)"
 vs_openvpn_runs || vs_fail "OpenVPN gave up by itself: the failure was not the program's to show"
+# Beside the described texts, the diagnosis names the layer: the tunnel server's certificate.
+grep -F 'WARNING - Diagnosis: The tunnel server'"'"'s certificate is not trusted' "$VS_ROOT/PLR.log" | grep -q 'VERIFY ERROR' ||
+    vs_fail "no diagnosis of the untrusted tunnel server certificate in PLR.log"
 
 vs_note "sign out: OpenVPN ends"
 vs_click 1142 28

@@ -4,10 +4,12 @@
 #include "mini_test.h"
 #include "platform.h"
 #include "platform_util.h"
+#include "start_failure.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -270,6 +272,44 @@ TEST_CASE(a_missing_program_is_not_started) {
     CHECK(!backend->startDetached(missing, {}, folder));
 }
 
+// A refused start leaves the system's own reason: ENOENT and ERROR_FILE_NOT_FOUND are both 2; a file
+// that is no program is EACCES (13) on Linux (no execute right) and ERROR_BAD_EXE_FORMAT (193) on
+// Windows. A start that succeeds clears the reason.
+TEST_CASE(a_refused_start_gives_the_systems_code_and_text) {
+    auto backend = makePlatform();
+    const std::string folder = utf8Path(fs::current_path());
+    const std::string missing = utf8Path(fs::current_path() / platform::imageName("no_such_program"));
+    const fs::path notAProgram = fs::current_path() / platform::imageName("not_a_program");
+    {
+        std::ofstream text(notAProgram);
+        text << "plain text, no program\n";
+    }
+    const long notAProgramCode = platform::kSystem == platform::System::Windows ? 193 : 13;
+    const fs::path child = copyOfChild(uniqueChildName("reason"));
+
+    for (const bool owned : {true, false}) {
+        const auto start = [&](const std::string& program) {
+            return owned ? backend->startOwned(program, "quick", folder, platform::WindowMode::Hidden) !=
+                               nullptr
+                         : backend->startDetached(program, {"quick"}, folder);
+        };
+        CHECK(!start(missing));
+        platform::StartFailure why = platform::lastStartFailure();
+        CHECK_EQ(why.code, 2L);
+        CHECK(!why.systemText.empty());
+        CHECK_EQ(why.describe(), "error 2: " + why.systemText);
+
+        CHECK(!start(utf8Path(notAProgram)));
+        why = platform::lastStartFailure();
+        CHECK_EQ(why.code, notAProgramCode);
+        CHECK(!why.systemText.empty());
+
+        CHECK(start(utf8Path(child)));
+        CHECK_EQ(platform::lastStartFailure().code, 0L);
+        CHECK(platform::lastStartFailure().systemText.empty());
+    }
+}
+
 TEST_CASE(ending_a_kept_program_ends_it_and_nothing_else_of_its_name) {
     auto backend = makePlatform();
     const fs::path child = copyOfChild(uniqueChildName("own"));
@@ -301,6 +341,76 @@ TEST_CASE(a_program_that_ended_by_itself_no_longer_runs) {
     REQUIRE(quick != nullptr);
     CHECK(minitest::waitUntil([&] { return !quick->running(); }, 15s));
     CHECK(quick->end());
+}
+
+// The end of a kept program is reported once, from a thread that waits on it, whether it ended by
+// itself or was ended; a handle dropped first never reports, and one already ended reports at once.
+TEST_CASE(the_end_of_a_kept_program_is_reported_once_from_a_waiting_thread) {
+    auto backend = makePlatform();
+    const std::string folder = utf8Path(fs::current_path());
+    const fs::path child = copyOfChild(uniqueChildName("ends"));
+    struct Report {
+        std::atomic<int> calls{0};
+        std::atomic<bool> otherThread{false};
+    };
+    const auto follow = [](platform::OwnedProcess& process, Report& report) {
+        const std::thread::id caller = std::this_thread::get_id();
+        process.onEnded([&report, caller] {
+            report.otherThread = std::this_thread::get_id() != caller;
+            ++report.calls;
+        });
+    };
+
+    Report byItself;
+    auto quick = backend->startOwned(utf8Path(child), "quick", folder, platform::WindowMode::Hidden);
+    REQUIRE(quick != nullptr);
+    follow(*quick, byItself);
+    CHECK(minitest::waitUntil([&] { return byItself.calls == 1; }, 15s));
+    CHECK(byItself.otherThread);
+    CHECK(!quick->running());
+
+    Report late; // set after the end: called at once, on this thread
+    follow(*quick, late);
+    CHECK_EQ(late.calls.load(), 1);
+    CHECK(!late.otherThread);
+
+    Report ended;
+    auto lingering = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    REQUIRE(lingering != nullptr);
+    follow(*lingering, ended);
+    std::this_thread::sleep_for(200ms);
+    CHECK_EQ(ended.calls.load(), 0); // still running
+    CHECK(lingering->end());
+    CHECK(minitest::waitUntil([&] { return ended.calls == 1; }, 15s));
+    CHECK(ended.otherThread);
+
+    Report dropped;
+    auto forgotten = backend->startOwned(utf8Path(child), "--linger", folder, platform::WindowMode::Hidden);
+    REQUIRE(forgotten != nullptr);
+    follow(*forgotten, dropped);
+    forgotten.reset();
+    std::this_thread::sleep_for(500ms);
+    CHECK_EQ(dropped.calls.load(), 0);
+    CHECK_EQ(byItself.calls.load(), 1);
+    CHECK_EQ(ended.calls.load(), 1);
+}
+
+// The watch starts wherever the system offers one, and stopping it returns at once (its thread, its
+// window on Windows, its notification are all let go).
+TEST_CASE(a_network_watch_starts_and_stops_promptly) {
+    auto backend = makePlatform();
+    std::atomic<int> changes{0};
+    auto watch = backend->watchNetworkChanges([&changes] { ++changes; });
+    if (platform::kSystem == platform::System::Windows && watch == nullptr) {
+        // Wine without a display has neither the interface notification nor a window for the power
+        // broadcasts; the program then pings at its usual pace.
+        std::printf("no network watch here (Wine without a display)\n");
+        return;
+    }
+    REQUIRE(watch != nullptr);
+    const auto begun = std::chrono::steady_clock::now();
+    watch.reset();
+    CHECK(std::chrono::steady_clock::now() - begun < 2s);
 }
 
 TEST_CASE(the_executable_path_is_this_programs) {
@@ -1115,5 +1225,31 @@ TEST_CASE(a_web_address_is_handed_to_xdg_open) {
     CHECK(
         minitest::waitUntil([] { return fs::exists("opened.txt") && fs::file_size("opened.txt") > 0; }, 10s));
     CHECK_EQ(readFile("opened.txt"), url + "\n");
+}
+
+// An address coming to and going from loopback is a network change. Only inside the private network
+// namespace of scripts/netns-run, whose loopback is the test's own to change.
+TEST_CASE(a_network_change_is_reported) {
+    const char* privateNamespace = std::getenv("PELLUCOR_IN_PRIVATE_NETNS");
+    if (privateNamespace == nullptr || std::string(privateNamespace) != "1") {
+        std::printf("skipped outside scripts/netns-run\n");
+        return;
+    }
+    auto backend = makePlatform();
+    std::atomic<int> changes{0};
+    auto watch = backend->watchNetworkChanges([&changes] { ++changes; });
+    REQUIRE(watch != nullptr);
+    std::this_thread::sleep_for(200ms);
+    CHECK_EQ(changes.load(), 0); // nothing changed yet
+    REQUIRE(std::system("ip addr add 127.0.0.99/32 dev lo") == 0);
+    CHECK(minitest::waitUntil([&] { return changes > 0; }, 5s));
+    const int afterAdd = changes;
+    REQUIRE(std::system("ip addr del 127.0.0.99/32 dev lo") == 0);
+    CHECK(minitest::waitUntil([&] { return changes > afterAdd; }, 5s));
+    watch.reset();
+    const int afterStop = changes;
+    REQUIRE(std::system("ip addr add 127.0.0.99/32 dev lo && ip addr del 127.0.0.99/32 dev lo") == 0);
+    std::this_thread::sleep_for(200ms);
+    CHECK_EQ(changes.load(), afterStop); // a dropped watch reports nothing
 }
 #endif

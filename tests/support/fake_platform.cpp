@@ -1,6 +1,7 @@
 #include "fake_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 std::string baseName(const std::string& path) {
@@ -14,6 +15,7 @@ class FakeOwnedProcess final : public platform::OwnedProcess {
 public:
     FakeOwnedProcess(FakePlatform& fake, size_t id) : m_fake(fake), m_id(id) {}
     ~FakeOwnedProcess() override {
+        m_fake.setOwnedEndedCallback(m_id, nullptr);
         if (m_fake.ownedRunning(m_id))
             m_fake.endOwned(m_id);
     }
@@ -23,6 +25,9 @@ public:
     bool end() override {
         m_fake.endOwned(m_id);
         return true;
+    }
+    void onEnded(std::function<void()> ended) override {
+        m_fake.setOwnedEndedCallback(m_id, std::move(ended));
     }
 
 private:
@@ -48,6 +53,40 @@ public:
 private:
     FakePlatform& m_fake;
 };
+
+class FakeNetworkWatch final : public platform::SystemWatch {
+public:
+    explicit FakeNetworkWatch(FakePlatform& fake) : m_fake(fake) {}
+    ~FakeNetworkWatch() override {
+        std::lock_guard<std::recursive_mutex> lock(m_fake.m_mutex);
+        m_fake.m_networkChanged = nullptr;
+        m_fake.record("stopNetworkWatch", {});
+    }
+    FakeNetworkWatch(const FakeNetworkWatch&) = delete;
+    FakeNetworkWatch& operator=(const FakeNetworkWatch&) = delete;
+
+private:
+    FakePlatform& m_fake;
+};
+
+std::unique_ptr<platform::SystemWatch> FakePlatform::watchNetworkChanges(std::function<void()> changed) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    record("watchNetworkChanges", {});
+    m_networkChanged = std::move(changed);
+    return std::make_unique<FakeNetworkWatch>(*this);
+}
+
+bool FakePlatform::networkChanges() {
+    std::function<void()> changed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        changed = m_networkChanged;
+    }
+    if (!changed)
+        return false;
+    changed();
+    return true;
+}
 
 std::vector<FakePlatform::Call> FakePlatform::calls() const {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -113,9 +152,12 @@ std::unique_ptr<platform::OwnedProcess> FakePlatform::startOwned(const std::stri
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     record("startOwned",
            {program, parameters, workingFolder, mode == platform::WindowMode::Hidden ? "hidden" : "shown"});
-    if (!acceptStarts)
+    if (!acceptStarts) {
+        platform::setLastStartFailure(startRefusal);
         return nullptr;
-    Owned owned{baseName(program), startedProgramsRun};
+    }
+    platform::clearLastStartFailure();
+    Owned owned{baseName(program), startedProgramsRun, nullptr};
     if (owned.alive)
         runningProcesses.push_back(owned.image);
     m_owned.push_back(owned);
@@ -132,13 +174,51 @@ bool FakePlatform::ownedRunning(size_t id) {
 }
 
 void FakePlatform::endOwned(size_t id) {
+    std::function<void()> ended;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        record("endOwned", {m_owned.at(id).image});
+        if (!endRemovesProcesses || !ownedRunning(id))
+            return;
+        ended = markEnded(id);
+    }
+    if (ended)
+        ended();
+}
+
+std::function<void()> FakePlatform::markEnded(size_t id) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Owned& owned = m_owned.at(id);
-    record("endOwned", {owned.image});
-    if (!endRemovesProcesses || !ownedRunning(id))
-        return;
     runningProcesses.erase(std::find(runningProcesses.begin(), runningProcesses.end(), owned.image));
     owned.alive = false;
+    return std::exchange(owned.ended, nullptr);
+}
+
+void FakePlatform::setOwnedEndedCallback(size_t id, std::function<void()> ended) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!ended || ownedRunning(id)) {
+            m_owned.at(id).ended = std::move(ended);
+            return;
+        }
+    }
+    ended();
+}
+
+bool FakePlatform::endByItself(const std::string& image) {
+    std::function<void()> ended;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        size_t id = m_owned.size();
+        while (id > 0 && !(m_owned[id - 1].image == image && ownedRunning(id - 1)))
+            --id;
+        if (id == 0)
+            return false;
+        ended = markEnded(id - 1);
+    }
+    if (ended)
+        ended();
+    return true;
 }
 
 bool FakePlatform::startDetached(const std::string& program, const std::vector<std::string>& arguments,
@@ -146,7 +226,12 @@ bool FakePlatform::startDetached(const std::string& program, const std::vector<s
     std::vector<std::string> recorded{program, workingFolder};
     recorded.insert(recorded.end(), arguments.begin(), arguments.end());
     record("startDetached", recorded);
-    return acceptStarts;
+    if (!acceptStarts) {
+        platform::setLastStartFailure(startRefusal);
+        return false;
+    }
+    platform::clearLastStartFailure();
+    return true;
 }
 
 std::unique_ptr<platform::InstanceClaim> FakePlatform::claimSingleInstance() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform.h"
+#include "start_failure.h"
 
 #include <functional>
 #include <map>
@@ -19,9 +20,11 @@ public:
 
     // --- what the test sets up ---
     bool admin = true;
-    std::string executable;                    // what executablePath answers
-    std::string relaunchRefusal;               // set: the elevated relaunch fails with this reason
-    bool acceptStarts = true;                  // startOwned and startDetached succeed
+    std::string executable;      // what executablePath answers
+    std::string relaunchRefusal; // set: the elevated relaunch fails with this reason
+    bool acceptStarts = true;    // startOwned and startDetached succeed
+    // The system's reason a refused start gives (lastStartFailure), when acceptStarts is false.
+    platform::StartFailure startRefusal{740, "The requested operation requires elevation"};
     bool anotherCopyRuns = false;              // claimSingleInstance finds the session's copy taken
     std::vector<std::string> runningProcesses; // image names, one entry per process, of any program
     // Programs started and kept (startOwned) whose image name is added to runningProcesses when the
@@ -47,6 +50,9 @@ public:
     std::vector<Call> callsOf(const std::string& operation) const;
     void clearCalls();
     void setRunning(std::vector<std::string> names);
+    // The last running program started and kept under `image` ends by itself: its entry leaves the
+    // process list and its onEnded callback runs on the calling thread. False when none runs.
+    bool endByItself(const std::string& image);
     // Another copy of the program starts and gives way: the claim's callback runs (on this thread).
     // False when no claim with a callback is held.
     bool anotherCopyStarts();
@@ -72,6 +78,11 @@ public:
     void cancelPing() override;
     platform::Result<std::string> decodeLegacyCodePage(const std::string& bytes) override;
     bool openUrl(const std::string& url) override;
+    std::unique_ptr<platform::SystemWatch> watchNetworkChanges(std::function<void()> changed) override;
+
+    // The network changes (or the computer wakes): the watch's callback runs on the calling thread.
+    // False when no watch is held.
+    bool networkChanges();
     platform::Result<std::string> systemProxyFor(const std::string& url) override;
 
     // The marker of the fake's reversible "protection": it starts with a real system's marker, so
@@ -89,12 +100,19 @@ private:
     bool ownedRunning(size_t id);
     void endOwned(size_t id);
 
+    void setOwnedEndedCallback(size_t id, std::function<void()> ended);
+    // Marks it ended and hands back its callback, to be called without the lock.
+    std::function<void()> markEnded(size_t id);
+
     struct Owned {
         std::string image;
         bool alive = false; // its entry is in runningProcesses
+        std::function<void()> ended;
     };
     std::vector<Owned> m_owned;
     std::function<void()> m_raise;
+    std::function<void()> m_networkChanged;
+    friend class FakeNetworkWatch;
 
     mutable std::recursive_mutex m_mutex;
     std::vector<Call> m_calls;

@@ -49,6 +49,9 @@ public:
         return m_fake.decodeLegacyCodePage(bytes);
     }
     bool openUrl(const std::string& url) override { return m_fake.openUrl(url); }
+    std::unique_ptr<platform::SystemWatch> watchNetworkChanges(std::function<void()> changed) override {
+        return m_fake.watchNetworkChanges(std::move(changed));
+    }
     platform::Result<std::string> systemProxyFor(const std::string& url) override {
         return m_fake.systemProxyFor(url);
     }

@@ -93,6 +93,7 @@ public:
         m_onEnd();
         return true;
     }
+    void onEnded(std::function<void()>) override {} // the tests here end it only through `end`
 
 private:
     bool m_running = true;
@@ -171,19 +172,27 @@ void TestConnectProgress::startFailures_data() {
                                      << true << QStringList{} << false;
     QTest::newRow("51st tick without OpenVPN")
         << "never runs"
-        << "连接失败" << climb << false << true << true << QStringList{} << true;
+        << "连接失败" << climb << false << true << true
+        << QStringList{QStringLiteral("WARNING - Diagnosis: OpenVPN has ended for a reason not known")}
+        << true;
     QStringList sevenFailedReads;
     for (int i = 0; i < 7; ++i)
         sevenFailedReads << QStringLiteral("WARNING - checkvpnlog_isconnect open openvpn.log utf-8")
                          << QStringLiteral("ERROR - checkvpnlog_isconnect open openvpn.log ANSI");
-    sevenFailedReads << QStringLiteral("WARNING - checkvpnlog_isconnect timeout");
+    sevenFailedReads << QStringLiteral("WARNING - checkvpnlog_isconnect timeout")
+                     << QStringLiteral(
+                            "WARNING - Diagnosis: The tunnel did not come up, for a reason not known");
     QTest::newRow("seven failed checks: no log") << "runs without log"
                                                  << "离线状态" << QList<int>{10, 20, 50, 51, 99} << false
                                                  << false << false << sevenFailedReads << true;
     QTest::newRow("seven failed checks: TLS failure")
         << "tls failure"
         << "离线状态" << QList<int>{10, 20, 50, 51, 99} << false << false << false
-        << QStringList{QStringLiteral("WARNING - checkvpnlog_isconnect timeout")} << true;
+        << QStringList{QStringLiteral("WARNING - checkvpnlog_isconnect timeout"),
+                       QStringLiteral(
+                           "WARNING - Diagnosis: The tunnel server does not answer (the TLS handshake "
+                           "did not complete). This network may block UDP")}
+        << true;
 }
 
 void TestConnectProgress::startFailures() {

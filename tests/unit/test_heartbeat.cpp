@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string alivePing() {
-    return tunnelTestData(kSystemPingFormat == PingFormat::Windows
-                              ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
-                              : QStringLiteral("ping/linux-loopback-alive.txt"))
-        .toStdString();
-}
-
 // Records the indicator updates the status poll hands over, with the thread each one ran on.
 struct IndicatorRecorder {
     QObject receiver; // lives on the test's (GUI) thread
@@ -82,6 +75,7 @@ private slots:
     void pollCopiesAChangedFlag_data();
     void pollCopiesAChangedFlag();
     void startedActivitiesCarryThePingToTheIndicator();
+    void aNetworkChangePingsAtOnce();
     void waitReturnsPromptlyAndForgetsBoth();
     void waitEndsAPingThatHangs();
 };
@@ -210,6 +204,31 @@ void TestHeartbeat::startedActivitiesCarryThePingToTheIndicator() {
     f.ctx.tunnel.shared.loginRunning = false;
     QTRY_COMPARE(indicator.states, (QList<bool>{true, false}));
     QVERIFY(!f.ctx.tunnel.shared.tunnelUp);
+}
+
+// After a network change (or a wake) the heartbeat pings at once, not at the end of its pause.
+void TestHeartbeat::aNetworkChangePingsAtOnce() {
+    TunnelFixture f;
+    f.ctx.timings.heartbeatPause = std::chrono::minutes(10);
+    f.ctx.timings.statusPoll = std::chrono::minutes(10);
+    f.platform.pingOutputs = {alivePing()};
+    IndicatorRecorder indicator;
+    QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
+    QTRY_COMPARE(f.platform.callsOf("runPing").size(), size_t(1));
+    QTest::qWait(50);
+    QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // in its long pause
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(f.platform.networkChanges());
+    QTRY_COMPARE_WITH_TIMEOUT(f.platform.callsOf("runPing").size(), size_t(2), 1000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(50);
+    QCOMPARE(f.platform.callsOf("runPing").size(), size_t(2)); // one ping per change, then the pause again
+
+    waitHeartbeatAndPoll(f.ctx);
+    QCOMPARE(f.platform.callsOf("stopNetworkWatch").size(), size_t(1));
+    QVERIFY(!f.platform.networkChanges()); // the watch has gone with the heartbeat
 }
 
 void TestHeartbeat::waitReturnsPromptlyAndForgetsBoth() {

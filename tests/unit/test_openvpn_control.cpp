@@ -258,6 +258,16 @@ void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart() {
         QVERIFY2(elapsed >= 300, qPrintable(QString::number(elapsed)));
     else
         QVERIFY2(elapsed >= 100 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+
+    // A refused start is explained in the log with the system's code and text; an accepted one is not.
+    const QString executable = OpenVPN::startCommand(f.ctx.installRoot, root).executable;
+    const QStringList expected =
+        accepted ? QStringList{}
+                 : QStringList{QStringLiteral("ERROR - Cannot start %1: error 740: The requested operation "
+                                              "requires elevation")
+                                   .arg(executable)};
+    QCOMPARE(f.appLogRecords(), expected);
+    QCOMPARE(f.ctx.tunnel.lastStartFailure.code, accepted ? 0L : 740L);
 }
 
 void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart_data() {

@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "fake_platform.h"
+#include "ping_output.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,4 +115,12 @@ inline QByteArray tunnelTestData(const QString& relative) {
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing test data %s", qPrintable(relative));
     return file.readAll();
+}
+
+// The system ping's report of a ping that got answers, as the fake platform hands it back.
+inline std::string alivePing() {
+    return tunnelTestData(kSystemPingFormat == PingFormat::Windows
+                              ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
+                              : QStringLiteral("ping/linux-loopback-alive.txt"))
+        .toStdString();
 }

@@ -1,0 +1,100 @@
+// How long the window goes on showing a tunnel that is gone: from the moment the OpenVPN this program
+// started ends (killed from outside, as a crash or an administrator would end it) to the moment the
+// status indicator in the real window (offscreen) shows down. The process is a real one started
+// through the system backend; the heartbeat runs but its pause and the status poll are far away, so
+// only the end of the process can bring the indicator down. Twenty runs.
+// Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
+
+#include "app_context.h"
+#include "app_log.h"
+#include "main_window.h"
+#include "main_window_ui.h"
+#include "openvpn.h"
+#include "platform.h"
+#include "status_indicator.h"
+#include "window_assembly.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtWidgets/QLabel>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 20;
+constexpr qint64 kGiveUpMs = 20000;
+
+void row(const char* figure, double value, const char* unit, const char* beside) {
+    std::printf("BENCH\t%s\t%.1f\t%s\t%s\n", figure, value, unit, beside);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
+    AppLog log(dir.filePath(QStringLiteral("PLR.log")));
+    AppContext ctx(*system, log);
+    MainWindowUi ui;
+    MainWindow window;
+    ctx.installRoot = dir.path();
+    ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
+    ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
+    ctx.timings.afterKillStep = std::chrono::milliseconds(0);
+    ctx.timings.heartbeatPause = std::chrono::minutes(10);
+    ctx.timings.statusPoll = std::chrono::minutes(10);
+    ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.1");
+    assembleMainWindow(ctx, ui, window);
+    window.show();
+    QApplication::processEvents();
+    startHeartbeat(ctx);
+
+    // An "OpenVPN" that runs until it is ended.
+    const QString root = dir.filePath(QStringLiteral("vpn"));
+    QDir().mkpath(root + QStringLiteral("/bin"));
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QFile program(root + QStringLiteral("/bin/") + QString::fromStdString(platform::imageName("openvpn")));
+    program.open(QIODevice::WriteOnly);
+    program.write("#!/bin/sh\nexec sleep 600\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+
+    std::vector<double> delays;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!OpenVPN::startTunnel(ctx, root) || !OpenVPN::tunnelRunning(ctx)) {
+            std::fprintf(stderr, "bench_tunnel_end: the stand-in did not start\n");
+            return 1;
+        }
+        ctx.tunnel.shared.tunnelUp = true;
+        showTunnelState(ctx, true, true);
+        const QString upText = ui.userMessageLabel->text();
+        QApplication::processEvents();
+
+        QElapsedTimer clock;
+        clock.start();
+        ctx.tunnel.openVpn->end(); // from outside: not the program's own stop
+        while (ui.userMessageLabel->text() == upText && clock.elapsed() < kGiveUpMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (ui.userMessageLabel->text() == upText) {
+            std::fprintf(stderr, "bench_tunnel_end: the indicator stayed up\n");
+            return 1;
+        }
+        delays.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    waitForHeartbeat(ctx);
+
+    std::sort(delays.begin(), delays.end());
+    row("tunnel end to indicator down, median", delays[delays.size() / 2], "ms",
+        "goal < 1000; before: up to 15000 (next failed ping + poll)");
+    row("tunnel end to indicator down, worst of 20", delays.back(), "ms", "goal < 1000");
+    return 0;
+}

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The diagnoses of a tunnel that fails, each made to happen for real with Debian's OpenVPN inside
+# scripts/netlab, in one program run (127.6.9.5 for the service):
+#   - OpenVPN killed while the tunnel is up: the indicator shows down within a second, without a
+#     failed ping, and the panel says OpenVPN ended;
+#   - the tunnel server's UDP dropped (nft in the lab's namespace): the server does not answer, UDP
+#     may be blocked;
+#   - a configuration OpenVPN refuses: "Options error", said as soon as OpenVPN has ended;
+#   - a local interface on the tunnel's network: the clash is said before the start goes on.
+# For each: the diagnosis's line in PLR.log, and a screenshot of the connection panel kept as an
+# artifact. The rogue tunnel server certificate is test_e2e_vpn_wrong_ca's. VS_CHINESE=true runs it
+# with the Chinese interface (PLR.log stays English).
+. "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/real_tunnel_support.sh"
+VS_REAL_OPENVPN=1
+vs_init "$0" "$@"
+command -v nft >/dev/null || vs_skip "nft is missing (scripts/bootstrap installs nftables)"
+
+CONNECT_BUTTON=(87 91)
+
+vs_lab 127.6.9.5 "${VS_CHINESE:-false}"
+vs_start_service
+vs_start_display
+vs_start_viewer
+
+# diagnosed TEXT: PLR.log holds a diagnosis line that begins with TEXT.
+diagnosed() { grep -qF -- "WARNING - Diagnosis: $1" "$VS_ROOT/PLR.log"; }
+log_up() { grep -q 'Initialization Sequence Completed' "$VS_ROOT/openvpn.log"; }
+connect_again() { vs_click "${CONNECT_BUTTON[@]}"; }
+
+vs_note "log in: the tunnel comes up"
+vs_log_in "$VS_USER"
+vs_wait_for 20 "OpenVPN to run" vs_openvpn_runs
+vs_wait_verified verified
+log_up || vs_fail "OpenVPN never reported the tunnel up"
+[ "$(vs_indicator verified)" = up ] || vs_fail "the indicator is not up after the verification"
+
+vs_note "OpenVPN killed while up: down within a second, the panel says OpenVPN ended"
+# A ping that finds the tunnel gone takes at least three seconds to say so, and the heartbeat's next
+# one is up to ten seconds away: down within 1.5 s is the program following OpenVPN's end.
+pid=$(pgrep -x "$VS_OPENVPN_IMAGE" | head -n 1)
+killed=$(now_ms)
+kill -KILL "$pid"
+vs_shot killed
+until [ "$(vs_indicator killed)" = down ]; do
+    [ $(($(now_ms) - killed)) -lt 5000 ] || vs_fail "the indicator stayed up after OpenVPN was killed"
+    vs_shot killed
+done
+down_ms=$(($(now_ms) - killed))
+echo "TIMING OpenVPN killed -> indicator down (screenshot seen): $down_ms ms"
+[ "$down_ms" -lt 1500 ] || vs_fail "the indicator took $down_ms ms to go down"
+grep -q 'WARNING - OpenVPN ended by itself' "$VS_ROOT/PLR.log" || vs_fail "no line for OpenVPN's end"
+vs_wait_for 5 "the diagnosis of the end" diagnosed "OpenVPN has ended"
+
+vs_note "the tunnel server's UDP dropped: the server does not answer"
+nft add table inet pellucor_test
+nft add chain inet pellucor_test out '{ type filter hook output priority 0; }'
+nft add rule inet pellucor_test out udp dport 1194 drop
+connect_again
+vs_wait_for 20 "OpenVPN to run" vs_openvpn_runs
+vs_wait_for 60 "the diagnosis of the dropped UDP" diagnosed "The tunnel server does not answer"
+vs_shot udp-dropped
+grep -F 'Diagnosis: The tunnel server does not answer' "$VS_ROOT/PLR.log" | tail -n 1
+nft delete table inet pellucor_test
+
+vs_note "a configuration OpenVPN refuses: Options error"
+config=$VS_ROOT/vpn/config/client.ovpn
+cp "$config" "$VS_WORK/client.ovpn.good"
+printf 'no-such-directive-here\r\n' >>"$config"
+connect_again
+vs_wait_for 30 "the diagnosis of the refused configuration" diagnosed "OpenVPN refused its configuration"
+vs_shot options-error
+grep -F 'Diagnosis: OpenVPN refused its configuration' "$VS_ROOT/PLR.log" | tail -n 1 | grep -q 'Options error' ||
+    vs_fail "the diagnosis does not quote OpenVPN's Options error line"
+cp "$VS_WORK/client.ovpn.good" "$config"
+
+vs_note "a local interface on the tunnel's network: said before the start goes on"
+ip link add pv-plant type veth peer name pv-plant-peer
+ip addr add 10.8.77.1/16 dev pv-plant
+ip link set pv-plant-peer up
+ip link set pv-plant up
+connect_again
+vs_wait_for 70 "the diagnosis of the overlap" diagnosed "A network this computer is on overlaps"
+vs_shot overlap
+grep -F 'Diagnosis: A network this computer is on overlaps' "$VS_ROOT/PLR.log" | tail -n 1 |
+    grep -q 'pv-plant 10.8.77.1/16 holds 10.8.0.1' || vs_fail "the overlap diagnosis does not name the interface"
+ip link del pv-plant
+
+vs_note "the diagnostics file: what support needs, and no secret of this session"
+if [ -n "${VS_WINDOWS:-}" ]; then
+    vs_click 725 161 # "Save diagnostics" (xdotool's keys do not reach a Wine window's shortcuts here)
+else
+    vs_key ctrl+shift+d
+fi
+# Beside PLR.log, in the install root.
+report_file() { find "$VS_ROOT" -maxdepth 1 -name 'PellucorViewer-diagnostics-*.txt' | head -n 1; }
+vs_wait_for 10 "the diagnostics file" sh -c "find '$VS_ROOT' -maxdepth 1 -name 'PellucorViewer-diagnostics-*.txt' | grep -q ."
+report=$(report_file)
+sleep 0.5
+vs_shot diagnostics-saved
+# The message that says where the file went is closed with its OK (Return).
+box=$(xdotool search --onlyvisible --name '^Pellucor Viewer$' | head -n 1)
+[ -n "$box" ] || vs_fail "no message says where the diagnostics file went"
+xdotool windowactivate --sync "$box" key Return
+vs_wait_for 5 "the message to close" sh -c "! xdotool search --onlyvisible --name '^Pellucor Viewer\$' | grep -q ."
+xdotool windowactivate --sync "$VS_WINDOW" # the window manager gives the focus back to no one
+cp "$report" "$VS_ARTIFACTS/diagnostics.txt"
+for section in versions system deployment 'tool folders' 'network interfaces and routes' proxy 'last diagnoses' \
+    'served profile (client.ovpn), directives' 'PLR.log, last lines' 'openvpn.log, last lines'; do
+    grep -qF "== $section ==" "$report" || vs_fail "the diagnostics file has no $section"
+done
+grep -q '^OpenVPN: OpenVPN 2\.' "$report" || vs_fail "the diagnostics file does not name OpenVPN's version"
+grep -qF 'Diagnosis: A network this computer is on overlaps' "$report" || vs_fail "the last diagnoses are not in it"
+grep -q '^remote ' "$report" || vs_fail "the profile's directives are not in it"
+# No secret: the password, any line of the private key or the TLS-auth key, in UTF-8, UTF-16 or base64.
+secrets=("$VS_PASSWORD")
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    [ "${#line}" -ge 16 ] && [ "${line#-----}" = "$line" ] && [ "${line#\#}" = "$line" ] && secrets+=("$line")
+done < <(cat "$VS_ROOT"/vpn/config/*.key)
+[ "${#secrets[@]}" -gt 10 ] || vs_fail "too few key lines found to check (${#secrets[@]})"
+for secret in "${secrets[@]}"; do
+    for form in "$secret" "$(printf %s "$secret" | base64 -w0)"; do
+        ! grep -qaF -- "$form" "$report" || vs_fail "a secret stands in the diagnostics file"
+    done
+    ! LC_ALL=C grep -qaF -- "$(printf %s "$secret" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n')" \
+        <(od -An -tx1 "$report" | tr -d ' \n') || vs_fail "a secret stands in the diagnostics file as UTF-16"
+done
+
+vs_note "every diagnosis of this run"
+grep -F 'Diagnosis: ' "$VS_ROOT/PLR.log"
+cp "$VS_ROOT/PLR.log" "$VS_ROOT/openvpn.log" "$VS_ARTIFACTS/"
+
+vs_click 1142 28
+vs_shot_until 30 "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
+vs_click 957 170
+vs_wait_for 20 "OpenVPN to end" vs_openvpn_gone
+vs_close_window
+vs_wait_for 15 "PellucorViewer to exit" sh -c "! kill -0 $VS_VIEWER_PID"
+wait "$VS_VIEWER_PID" || vs_fail "PellucorViewer exited with $?"
+vs_no_password_leak
+vs_finish
+echo "PASS"

@@ -1,0 +1,26 @@
+#pragma once
+
+// Where a diagnosis goes: its line into PLR.log, its texts and evidence into the tunnel state (for
+// the connection panel and the diagnostics file), and the window told. No widgets.
+
+#include "tunnel_diagnosis.h"
+
+#include <QStringList>
+
+struct AppContext;
+
+// How many diagnoses the diagnostics file gets.
+inline constexpr int kRecentDiagnoses = 10;
+
+void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis);
+void clearTunnelDiagnosis(AppContext& ctx);
+
+// The lines OpenVPN wrote since the last start (empty when the log cannot be read).
+QStringList openVpnLinesOfThisStart(AppContext& ctx);
+
+// From OpenVPN's lines of this start: what failed, or, when nothing recognisable did, an unknown
+// failure with the last lines it saw.
+TunnelDiagnosis diagnoseFailedStart(AppContext& ctx);
+
+// Before a start goes on: a local network that overlaps the tunnel's server or a device is reported.
+void checkNetworkOverlap(AppContext& ctx);
