@@ -53,9 +53,11 @@ QByteArray escaped(const QByteArray& bytes) {
 }
 
 // The reader's view, in the terms the dump can show: a remote's host, its port (1194 when none is
-// given) and its transport (udp when none is given).
+// given) and its transport (udp when none is given). The line is read where it stands in the
+// profiles OpenVPN reads here, after their first line ("dev null"): a byte-order mark at its start
+// is part of it there, not skipped as on a file's first line.
 Reading readerReading(const QByteArray& line) {
-    const openvpn_config::ReadResult read = openvpn_config::read(line + '\n');
+    const openvpn_config::ReadResult read = openvpn_config::read('\n' + line + '\n');
     Reading reading;
     if (!read.ok || !read.blocks.isEmpty())
         return reading;
