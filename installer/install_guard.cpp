@@ -23,8 +23,8 @@
 //
 // Under Wine every file belongs to the prefix's one user, which stands for the administrators
 // there (as in the program's own check).
+#include "guard_output.h"
 #include "left_credentials.h"
-#include "wide_text.h"
 #include "windows_file_trust.h"
 
 #include <windows.h>
@@ -43,11 +43,6 @@ namespace {
 
 constexpr const wchar_t* kInstalledFolderSddl =
     L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-
-void say(const std::wstring& line) {
-    std::fputs((platform::toUtf8(line) + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
 
 // The owner of `path` when it is not an administrator's; empty when it is.
 std::wstring foreignOwner(const std::wstring& path) {

@@ -1,12 +1,11 @@
 #include "left_credentials.h"
 
-#include "wide_text.h"
+#include "guard_output.h"
 
 #include <windows.h>
 
 #include <bcrypt.h>
 
-#include <cstdio>
 #include <cwchar>
 #include <vector>
 
@@ -18,11 +17,6 @@ struct Entry {
     std::wstring size;
     std::wstring sha256;
 };
-
-void say(const std::wstring& line) {
-    std::fputs((platform::toUtf8(line) + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
 
 bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
@@ -130,7 +124,7 @@ std::wstring removeIfUnchanged(const Entry& entry) {
             (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
         if (entry.size != std::to_wstring(size)) {
             reason = L"its size changed";
-        } else if (!equalsIgnoringCase(sha256Of(file), entry.sha256) || entry.sha256.size() != 64) {
+        } else if (entry.sha256.size() != 64 || !equalsIgnoringCase(sha256Of(file), entry.sha256)) {
             reason = L"its content changed";
         } else {
             FILE_DISPOSITION_INFO disposition{TRUE};

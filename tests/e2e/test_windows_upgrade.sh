@@ -112,8 +112,16 @@ deployment=$work/deployment.json
 printf '{"regions": [{"serviceAddress": "127.6.31.1"}], "tunnelServerAddress": "127.6.31.1"}' >"$deployment"
 
 echo "== MSI $old_version: per machine, with a deployment file placed beside the program"
+# The install folder is there already, and Everyone may write to it: the package gives it the
+# access list of an installed program. Wine maps Everyone's rights onto the others' bits.
+mkdir -p "$dir"
+"$WINELOADER" "$old_build/standins/set_access.exe" 'C:\Program Files\Pellucor Viewer' \
+    'D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)' >/dev/null 2>&1 ||
+    fail "cannot let Everyone write to the install folder"
+[ "$(stat -c %A "$dir" | cut -c9)" = w ] || fail "Everyone's write right does not show as the others' bit"
 status=$(run msiexec.exe /i "Z:$old_msi" /qn "DEPLOYMENTFILE=Z:${deployment//\//\\}")
 [ "$status" = 0 ] || fail "msiexec /i $old_version exited with $status"
+[ "$(stat -c %A "$dir" | cut -c9)" = - ] || fail "the MSI left the install folder writable by Everyone"
 expect_program "$old_exe" "MSI $old_version"
 msi_menu_entry || fail "no Start-menu entry"
 expect_entries "$old_version" "MSI $old_version"
