@@ -144,61 +144,16 @@ Function ProtectInstallFolder
 FunctionEnd
 
 ; The credential files a copy of the program wrote and did not delete (it ended without signing
-; out), as it listed them in Parameter\credentials.lst (UTF-16LE, CR LF, three lines a file: the
-; path, the size in bytes, the content's SHA-256). Only files with a credential file's extension, or
-; the tunnel's proxy login "http-proxy-auth.txt", in a folder named "config", named by a drive path
-; without "..", and still of the size the program wrote, are deleted, whatever else the list might
-; hold: another profile's file of the same name written since is left alone.
+; out), as it listed them in Parameter\credentials.lst (path, size and SHA-256 of each), and the
+; list. The guard deletes only files with a credential file's extension, or the tunnel's proxy login
+; "http-proxy-auth.txt", in a folder named "config", named by a drive path without "..", that still
+; are what the program wrote, whatever else the list might hold: another profile's file of the same
+; name written since is left alone.
 Function un.RemoveLeftCredentials
-    ClearErrors
-    FileOpen $4 "$INSTDIR\Parameter\credentials.lst" r
-    IfErrors done
-    ${Do}
-        ClearErrors
-        FileReadUTF16LE $4 $5
-        FileReadUTF16LE $4 $R3
-        FileReadUTF16LE $4 $R4
-        ${If} ${Errors}
-            ${Break}
-        ${EndIf}
-        StrCpy $6 $5 2 -2
-        ${IfThen} $6 == "$\r$\n" ${|} StrCpy $5 $5 -2 ${|}
-        StrCpy $6 $R3 2 -2
-        ${IfThen} $6 == "$\r$\n" ${|} StrCpy $R3 $R3 -2 ${|}
-        StrCpy $6 $5 2 1
-        ${GetParent} $5 $7
-        ${GetFileName} $7 $7
-        ${GetFileExt} $5 $8
-        ${GetFileName} $5 $R7
-        StrLen $9 $5
-        StrCpy $R0 0
-        ${For} $R1 0 $9
-            StrCpy $R2 $5 2 $R1
-            ${IfThen} $R2 == ".." ${|} StrCpy $R0 1 ${|}
-        ${Next}
-        ; The size as found, in decimal; "none" when the file cannot be opened.
-        StrCpy $R5 "none"
-        ClearErrors
-        FileOpen $R6 $5 r
-        ${IfNot} ${Errors}
-            FileSeek $R6 0 END $R5
-            FileClose $R6
-        ${EndIf}
-        ${If} $6 == ":\"
-        ${AndIf} $7 == "config"
-        ${AndIf} $R0 == 0
-        ${AndIf} $R5 == $R3
-            ${If} $8 == "crt"
-            ${OrIf} $8 == "key"
-            ${OrIf} $8 == "ovpn"
-            ${OrIf} $R7 == "http-proxy-auth.txt"
-                Delete $5
-            ${EndIf}
-        ${EndIf}
-    ${Loop}
-    FileClose $4
-    Delete "$INSTDIR\Parameter\credentials.lst"
-done:
+    nsExec::ExecToStack '"$PLUGINSDIR\install-guard.exe" remove-left-credentials "$INSTDIR"'
+    Pop $0
+    Pop $1
+    DetailPrint "$1"
 FunctionEnd
 
 Function .onInit

@@ -13,10 +13,18 @@
 //       up to SECONDS for them to end. Exit 0 when none runs and the file can be replaced; 2 when a
 //       copy still runs (one line per copy, with its session, on standard output); 4 when no copy
 //       runs but another program holds the file open (named where the system can tell).
+//   install-guard remove-left-credentials FOLDER
+//       Deletes the credential files that a copy of the program installed in FOLDER left when it
+//       ended without signing out, as listed in FOLDER\Parameter\credentials.lst, and the list
+//       (left_credentials.h). Exit 0, or 1 when the list stays.
+//
+// A FOLDER may end in "\." (or "\"): the MSI's "[INSTALLDIR]." keeps the folder's closing
+// backslash from quoting the quotation mark after it.
 //
 // Under Wine every file belongs to the prefix's one user, which stands for the administrators
 // there (as in the program's own check).
-#include "wide_text.h"
+#include "guard_output.h"
+#include "left_credentials.h"
 #include "windows_file_trust.h"
 
 #include <windows.h>
@@ -35,11 +43,6 @@ namespace {
 
 constexpr const wchar_t* kInstalledFolderSddl =
     L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-
-void say(const std::wstring& line) {
-    std::fputs((platform::toUtf8(line) + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
 
 // The owner of `path` when it is not an administrator's; empty when it is.
 std::wstring foreignOwner(const std::wstring& path) {
@@ -257,13 +260,25 @@ int close(const std::wstring& program, DWORD seconds) {
     return 4;
 }
 
+std::wstring folderArgument(std::wstring folder) {
+    if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, L"\\.") == 0)
+        folder.resize(folder.size() - 2);
+    while (folder.size() > 3 && folder.back() == L'\\')
+        folder.pop_back();
+    return folder;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"protect") == 0)
-        return protect(argv[2]);
+        return protect(folderArgument(argv[2]));
     if (argc == 4 && std::wcscmp(argv[1], L"close") == 0)
         return close(argv[2], static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)));
-    std::fputs("usage: install-guard protect FOLDER | close PROGRAM SECONDS\n", stderr);
+    if (argc == 3 && std::wcscmp(argv[1], L"remove-left-credentials") == 0)
+        return left_credentials::removeFrom(folderArgument(argv[2]));
+    std::fputs(
+        "usage: install-guard protect FOLDER | close PROGRAM SECONDS | remove-left-credentials FOLDER\n",
+        stderr);
     return 64;
 }

@@ -104,7 +104,8 @@ printf '[]' >"$dir/Parameter/UseInfo.json"
 printf '[{"language": true}]' >"$dir/Parameter/path.json"
 # Credential files a copy left when it ended without signing out, as it listed them (path, size,
 # SHA-256); and entries the uninstaller must pass over: another extension, a folder not named
-# "config", a "..", and another profile's file written over the program's since (other size).
+# "config", a "..", and files written over the program's since: another profile's (other size), and
+# one of the same size with another content.
 vpn="$WINEPREFIX/drive_c/OpenVPN"
 mkdir -p "$vpn/config" "$vpn/other"
 for f in config/ca.crt config/demo.key config/client.ovpn config/http-proxy-auth.txt config/notes.txt config/ta.key \
@@ -112,11 +113,12 @@ for f in config/ca.crt config/demo.key config/client.ovpn config/http-proxy-auth
     echo x >"$vpn/$f"
 done
 echo 'another profile' >"$vpn/config/foreign.crt"
+echo y >"$vpn/config/changed.key"
 x_sha=$(echo x | sha256sum | cut -d' ' -f1)
 for f in 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
     'C:\OpenVPN\config\http-proxy-auth.txt' 'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' \
     'C:\OpenVPN\other\http-proxy-auth.txt' 'C:\OpenVPN\config\..\config\ta.key' \
-    'C:\OpenVPN\config\foreign.crt'; do
+    'C:\OpenVPN\config\foreign.crt' 'C:\OpenVPN\config\changed.key'; do
     printf '%s\r\n2\r\n%s\r\n' "$f" "$x_sha"
 done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 # The uninstaller copies itself away and returns at once; its copy does the work.
@@ -130,6 +132,7 @@ for f in config/notes.txt config/ta.key config/other.key other/ta.key other/http
     [ -e "$vpn/$f" ] || fail "the uninstaller deleted $f, which the list did not name as a credential file"
 done
 [ -e "$vpn/config/foreign.crt" ] || fail "the uninstaller deleted another profile's file of a listed name"
+[ -e "$vpn/config/changed.key" ] || fail "the uninstaller deleted a listed file whose content changed"
 [ ! -e "$dir/Parameter/credentials.lst" ] || fail "the list of credential files is left"
 (cd "$(dirname "$exe")" && find . -type f) | while read -r f; do
     [ ! -e "$dir/$f" ] || fail "left after the uninstall: $f"

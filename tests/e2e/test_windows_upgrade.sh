@@ -5,7 +5,8 @@
 # deployment file and logs stay; one uninstall entry, with the new version), then the older package
 # again (refused: exit code 1603, nothing changed) and once more asked for explicitly
 # (ALLOWDOWNGRADE=1), then the uninstall (the program's files gone, the user's files kept, the
-# credential files a copy left deleted as the NSIS uninstaller deletes them). The same
+# credential files a copy left deleted while they still are what it wrote). A copy that does not
+# close, or another program that holds the executable open, stops the MSI upgrade. The same
 # with the NSIS installers (refused downgrade: exit code 1638; /ALLOWDOWNGRADE). One Wine session.
 # Usage: test_windows_upgrade.sh PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR (each made by scripts/windows-build,
 # the second with a higher PELLUCOR_VERSION). Runs in private network and process namespaces;
@@ -111,8 +112,16 @@ deployment=$work/deployment.json
 printf '{"regions": [{"serviceAddress": "127.6.31.1"}], "tunnelServerAddress": "127.6.31.1"}' >"$deployment"
 
 echo "== MSI $old_version: per machine, with a deployment file placed beside the program"
+# The install folder is there already, and Everyone may write to it: the package gives it the
+# access list of an installed program. Wine maps Everyone's rights onto the others' bits.
+mkdir -p "$dir"
+"$WINELOADER" "$old_build/standins/set_access.exe" 'C:\Program Files\Pellucor Viewer' \
+    'D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)' >/dev/null 2>&1 ||
+    fail "cannot let Everyone write to the install folder"
+[ "$(stat -c %A "$dir" | cut -c9)" = w ] || fail "Everyone's write right does not show as the others' bit"
 status=$(run msiexec.exe /i "Z:$old_msi" /qn "DEPLOYMENTFILE=Z:${deployment//\//\\}")
 [ "$status" = 0 ] || fail "msiexec /i $old_version exited with $status"
+[ "$(stat -c %A "$dir" | cut -c9)" = - ] || fail "the MSI left the install folder writable by Everyone"
 expect_program "$old_exe" "MSI $old_version"
 msi_menu_entry || fail "no Start-menu entry"
 expect_entries "$old_version" "MSI $old_version"
@@ -136,6 +145,21 @@ kill -KILL "$viewer"
 wait "$viewer" 2>/dev/null || true
 viewer=
 cp "$old_exe" "$dir/PellucorViewer.exe"
+
+echo "== MSI $new_version over a program that holds the executable open for reading: stopped at once"
+(exec "$WINELOADER" "$old_build/standins/file_holder.exe" 'C:\Program Files\Pellucor Viewer\PellucorViewer.exe' \
+    "Z:$work/holding.log" >/dev/null 2>&1) &
+holder=$!
+wait_until 20 "the program that holds the file" test -s "$work/holding.log"
+started=$SECONDS
+status=$(run msiexec.exe /i "Z:$new_msi" /qn)
+[ "$status" = "$(exit_code 1603)" ] || [ "$status" = "$(exit_code 1627)" ] ||
+    fail "msiexec over a held file exited with $status, not 1603"
+[ $((SECONDS - started)) -lt 45 ] || fail "msiexec took $((SECONDS - started)) s over a held file"
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null || true
+expect_program "$old_exe" "MSI over a held file"
+expect_entries "$old_version" "MSI over a held file"
 
 echo "== MSI $new_version over it while the program runs"
 start_installed
@@ -163,24 +187,34 @@ expect_user_files "MSI downgrade"
 expect_entries "$old_version" "MSI downgrade"
 
 echo "== MSI uninstall, with credential files a copy left"
-# As the program lists them; and entries to pass over: another extension, a folder not named
-# "config", a "..".
+# As the program lists them (path, size, SHA-256); and entries to pass over: another extension, a
+# folder not named "config", a "..", and files of listed names written over since: one of another
+# size, one of the same size with another content.
 vpn="$WINEPREFIX/drive_c/OpenVPN"
 mkdir -p "$vpn/config" "$vpn/other"
-for f in config/ca.crt config/demo.key config/client.ovpn config/notes.txt other/ta.key config/ta.key; do
+for f in config/ca.crt config/demo.key config/client.ovpn config/http-proxy-auth.txt config/notes.txt other/ta.key \
+    config/ta.key; do
     echo x >"$vpn/$f"
 done
-printf '%s\r\n' 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
-    'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' 'C:\OpenVPN\config\..\config\ta.key' |
-    iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
+echo 'another profile' >"$vpn/config/foreign.crt"
+echo y >"$vpn/config/changed.key"
+x_sha=$(echo x | sha256sum | cut -d' ' -f1)
+for f in 'C:\OpenVPN\config\ca.crt' 'C:\OpenVPN\config\demo.key' 'C:\OpenVPN\config\client.ovpn' \
+    'C:\OpenVPN\config\http-proxy-auth.txt' 'C:\OpenVPN\config\notes.txt' 'C:\OpenVPN\other\ta.key' \
+    'C:\OpenVPN\config\..\config\ta.key' 'C:\OpenVPN\config\foreign.crt' 'C:\OpenVPN\config\changed.key'; do
+    printf '%s\r\n2\r\n%s\r\n' "$f" "$x_sha"
+done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 status=$(run msiexec.exe /x "Z:$old_msi" /qn)
 [ "$status" = 0 ] || fail "msiexec /x exited with $status"
 expect_removed "$old_exe" "MSI uninstall"
-for f in ca.crt demo.key client.ovpn; do
+for f in ca.crt demo.key client.ovpn http-proxy-auth.txt; do
     [ ! -e "$vpn/config/$f" ] || fail "the MSI uninstall left the credential file $f"
 done
 for f in config/notes.txt other/ta.key config/ta.key; do
     [ -e "$vpn/$f" ] || fail "the MSI uninstall deleted $f, which the list did not name as a credential file"
+done
+for f in foreign.crt changed.key; do
+    [ -e "$vpn/config/$f" ] || fail "the MSI uninstall deleted $f, which changed since the program wrote it"
 done
 [ ! -e "$dir/Parameter/credentials.lst" ] || fail "the MSI uninstall left the list of credential files"
 
