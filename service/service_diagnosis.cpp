@@ -63,9 +63,8 @@ constexpr Texts kUntrusted{
     "区域服务器的证书不受信任（不是由本程序信任的证书颁发机构签发的）。网络可能转接了连接（例如公司的安全网关"
     "）："
     "请换一个网络再试，或联系网络管理员或技术支持。",
-    "The region service's certificate is not trusted (it is not signed by the authority this program "
-    "trusts). The network may be redirecting the connection (a company security gateway, for one): try "
-    "another network, or ask your network administrator or support."};
+    "The region service's certificate is not trusted: the authority this program trusts did not sign "
+    "it. The network may be redirecting the connection; try another network, or ask support."};
 constexpr Texts kOtherName{
     "区域服务器的证书是为其他名称签发的。网络可能把连接转到了其他服务器：请换一个网络再试，或联系技术支持。",
     "The region service's certificate was issued for another name. The network may be sending the "

@@ -75,11 +75,19 @@ if(TARGET PellucorViewer AND TARGET region-service)
     add_e2e_test(NAME test_e2e_tunnel_diagnoses_zh COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_tunnel_diagnoses.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
         ENVIRONMENT VS_CHINESE=true VS_RUN_NAME=test_e2e_tunnel_diagnoses_zh)
+    # The region service's failures made to happen at the login (stopped, its port dropped, a rogue and
+    # an expired certificate, the account refused): what the login tab and PLR.log say about each.
+    add_e2e_test(NAME test_e2e_service_diagnoses COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_service_diagnoses.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
+    add_e2e_test(NAME test_e2e_service_diagnoses_zh COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_service_diagnoses.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
+        ENVIRONMENT VS_CHINESE=true VS_RUN_NAME=test_e2e_service_diagnoses_zh)
     # Behind a company proxy (squid with Basic authentication, direct connections dropped by nft).
     add_e2e_test(NAME test_e2e_proxy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_proxy.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
     set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_proxy
-        test_e2e_tunnel_diagnoses test_e2e_tunnel_diagnoses_zh PROPERTIES
+        test_e2e_tunnel_diagnoses test_e2e_tunnel_diagnoses_zh test_e2e_service_diagnoses
+        test_e2e_service_diagnoses_zh PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
