@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The diagnoses of a login that fails at the region service, each made to happen for real in one
-# program run (the service on 127.6.15.1, the Linux build with the stand-in OpenVPN):
+# program run (the service on 127.6.15.1; the Linux build with the stand-in OpenVPN, or the Windows
+# build under Wine in its lab):
 #   - the service stopped: the connection is refused;
 #   - its port dropped with nft in the test's namespace: no answer within the network limit (20 s),
 #     a firewall may block port 8092;
