@@ -88,32 +88,14 @@ diagnosis_shown() { [ "$(vs_count_colour "$1" 400 531 381 39 fff4ce 6)" -ge 2000
 # The login's own red message, where it always was.
 message_shown() { [ "$(vs_count_colour "$1" 440 500 291 31 ff0000 60)" -ge 20 ]; }
 
-fill_form() {
-    vs_click 585 342
-    vs_key ctrl+a BackSpace
-    vs_type "$1"
-    vs_click 585 369
-    vs_key ctrl+a BackSpace
-    vs_type "$2"
-    vs_click 560 396
-    vs_key ctrl+a BackSpace
-    vs_type "$3"
-}
-region() {
-    vs_click 585 315
-    vs_key Home
-    local i
-    for ((i = 0; i < $1; i++)); do vs_key Down; done
-    vs_key Return
-}
 
 # try NAME REGION USER PASSWORD SECONDS TEXT: a login that fails, its diagnosis (an English text
 # beginning with TEXT) within SECONDS, shown beside the message, one more diagnosis line in PLR.log.
 try() {
     local before
     before=$(diagnoses)
-    region "$2"
-    fill_form "$VS_GROUP" "$3" "$4"
+    vs_choose_region "$2"
+    vs_fill_form "$VS_GROUP" "$3" "$4"
     vs_click 585 470
     vs_wait_for "$5" "the diagnosis of $1" diagnosed "$6"
     vs_shot_until 10 "the diagnosis of $1 on the login tab" "$1" diagnosis_shown "$1"
@@ -154,8 +136,8 @@ vs_note "the account refused"
 try refused 0 "$VS_REFUSED_USER" "$VS_REFUSED_PASSWORD" 30 "The region service refused this account"
 
 vs_note "the window is still usable: a login that gets through"
-region 0
-fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
+vs_choose_region 0
+vs_fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the device list" vs_requests_at_least status devices
 vs_wait_verified verified
