@@ -5,6 +5,7 @@
 #include "credentials_record.h"
 #include "device_status.h"
 #include "login_core.h"
+#include "login_diagnosis.h"
 #include "login_messages.h"
 #include "login_proxy.h"
 #include "main_window_ui.h"
@@ -13,6 +14,7 @@
 #include "provisioning.h"
 #include "saved_accounts_form.h"
 #include "service_connection.h"
+#include "service_diagnosis.h"
 #include "tool_folders.h"
 
 #include <QCheckBox>
@@ -88,16 +90,19 @@ void login(AppContext& ctx) {
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
             ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.window.chinese));
         });
+        reportLoginDiagnosis(ctx, ServiceDiagnosis());
         login_proxy::chooseForLogin(ctx);
+        ServiceDiagnosis diagnosis;
         const auto provision = [&] {
             return provisionCredentials(
                 ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log,
                 credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel, ctx.session.provisionedFiles,
-                &written);
+                &written, &diagnosis);
         };
         // A proxy that asks for a login gets one try with what the user gives.
         if (!provision() && !(login_proxy::askAfterRefusal(ctx) && provision())) {
             login_proxy::explainFailure(ctx, ui.loginMessageLabel);
+            reportLoginDiagnosis(ctx, diagnosis);
             login_proxy::dropRefusedLogin(ctx);
             // The tunnel's proxy login of an earlier login goes with this failed one.
             if (!ctx.session.proxyLoginFile.path.isEmpty() && login_proxy::removeTunnelLogin(ctx))

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "login.h"
+#include "login_diagnosis.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "proxy_login_dialog.h"
@@ -11,6 +12,7 @@
 
 void connectLoginHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
+    installLoginDiagnosisLabel(ctx);
     ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
         return askProxyLoginInDialog(ctx.window.main, ctx.window.chinese, proxy, refused);
     };

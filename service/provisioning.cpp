@@ -6,6 +6,7 @@
 #include "login_session.h"
 #include "message_sink.h"
 #include "service_connection.h"
+#include "service_diagnosis.h"
 #include "service_endpoint.h"
 #include "service_log_lines.h"
 #include "service_messages.h"
@@ -47,8 +48,8 @@ struct NameFetch {
     QByteArray name;
 };
 
-NameFetch fetchName(AppLog& log, ServiceConnection& connection, const QByteArray& command,
-                    MessageSink& sink) {
+NameFetch fetchName(AppLog& log, ServiceConnection& connection, const QByteArray& command, MessageSink& sink,
+                    ServiceDiagnosis& diagnosis) {
     NameFetch fetch;
     QString error;
     if (!connection.send(command, &error)) {
@@ -74,6 +75,7 @@ NameFetch fetchName(AppLog& log, ServiceConnection& connection, const QByteArray
             QString::fromUtf8(service_log_lines::kCertificateNameWithoutHeaderEnd).arg(read.data.size()));
         return fetch;
     case ActivationReply::Kind::Refused:
+        diagnosis = diagnoseAccountRefused();
         sink.show(msg::kUserInformationError);
         return fetch;
     case ActivationReply::Kind::Name:
@@ -99,6 +101,19 @@ credential_files::Kind credentialKind(const QString& fileName) {
     return credential_files::Kind::Certificates;
 }
 
+// What the check of a credential file looked for, in words for the diagnosis.
+QString credentialCheckName(credential_files::Kind kind) {
+    switch (kind) {
+    case credential_files::Kind::StaticKey:
+        return QStringLiteral("not an OpenVPN static key alone");
+    case credential_files::Kind::PrivateKey:
+        return QStringLiteral("not a private key alone");
+    case credential_files::Kind::Certificates:
+        break;
+    }
+    return QStringLiteral("not certificates alone");
+}
+
 enum class FetchOutcome { Written, Failed, Refused };
 
 // Fetches one file with `request` and writes it to `savedPath`, replacing an existing file; the
@@ -108,7 +123,8 @@ enum class FetchOutcome { Written, Failed, Refused };
 // key their names say; a refused content is not written.
 FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const client_config::Options& options,
                        const QByteArray& request, const QString& savedPath, const QString& certName,
-                       ServiceConnection& connection, MessageSink& sink, WrittenFile& written) {
+                       ServiceConnection& connection, MessageSink& sink, WrittenFile& written,
+                       ServiceDiagnosis& diagnosis) {
     QString error;
     if (!connection.send(request, &error)) {
         sink.show(msg::kGetFileError);
@@ -135,11 +151,14 @@ FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const client_c
             client_config::check(content, credentialFilePaths(openVpnFolder, certName), options);
         if (!verdict.accepted) {
             log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
+            diagnosis = diagnoseRefusedFile(
+                fileName, QStringLiteral("the option \"%1\" is not allowed").arg(verdict.refusal));
             sink.show(msg::kGetFileError);
             return FetchOutcome::Refused;
         }
     } else if (!credential_files::holds(credentialKind(fileName), content)) {
         log.error(QString::fromUtf8(service_log_lines::kCredentialFileRefused).arg(fileName));
+        diagnosis = diagnoseRefusedFile(fileName, credentialCheckName(credentialKind(fileName)));
         sink.show(msg::kGetFileError);
         return FetchOutcome::Refused;
     }
@@ -219,10 +238,22 @@ bool deleteFilesAsWritten(const QList<WrittenFile>& files) {
 
 bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const LoginAccount& account,
                           const QString& openVpnFolder, const QString& targetFolder, MessageSink& sink,
-                          ProvisionedFiles& saved, QList<WrittenFile>* writtenFiles) {
+                          ProvisionedFiles& saved, QList<WrittenFile>* writtenFiles,
+                          ServiceDiagnosis* diagnosis) {
+    ServiceDiagnosis seen;
+    // Whichever way the provisioning ends, the caller gets what was seen.
+    struct PassOn {
+        ServiceDiagnosis& seen;
+        ServiceDiagnosis* to;
+        ~PassOn() {
+            if (to)
+                *to = seen;
+        }
+    } passOn{seen, diagnosis};
     ServiceConnection connection(service.limit);
     QString error;
     if (!openServiceConnection(service, connection, &error)) {
+        seen = connection.openFailure();
         log.error(QString::fromUtf8(service_log_lines::kProvisioningConnectFailed) + error);
         sink.show(msg::kSocketConnectError);
         return false;
@@ -231,7 +262,7 @@ bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const Log
     const QByteArray command = commandFor(service, QString::fromLatin1(service_protocol::kActivationPath),
                                           QString::fromLatin1(service_protocol::kActivateVerb), account.group,
                                           account.user, account.password);
-    const NameFetch fetch = fetchName(log, connection, command, sink);
+    const NameFetch fetch = fetchName(log, connection, command, sink, seen);
     if (!fetch.answered)
         return false; // the connection closes as it goes out of scope
     // The name becomes a file name here and a path on the service: anything that could reach
@@ -257,7 +288,7 @@ bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const Log
         const QString savedPath = targetFolder + QLatin1Char('/') + savedName(file, certName);
         WrittenFile writtenNow;
         const FetchOutcome outcome = fetchFile(log, openVpnFolder, options, requestFor(service, path),
-                                               savedPath, certName, connection, held, writtenNow);
+                                               savedPath, certName, connection, held, writtenNow, seen);
         // A slot names a file only once this login wrote it: the sign-out deletes what the slots
         // name, and a path whose fetch failed may hold another program's file.
         if (outcome != FetchOutcome::Written) {

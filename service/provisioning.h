@@ -17,6 +17,7 @@ class MessageSink;
 struct LoginAccount;
 struct ProvisionedFiles;
 struct ServiceEndpoint;
+struct ServiceDiagnosis;
 
 // The OpenVPN root joined with "config", with forward slashes ("C:\Program Files\OpenVPN" gives
 // "C:/Program Files/OpenVPN/config").
@@ -42,7 +43,8 @@ QByteArray clientConfigWithAdditions(const QByteArray& served, const QString& op
 // the files it wrote before its message reaches `sink`; one that succeeds gives them in `writtenFiles`.
 bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const LoginAccount& account,
                           const QString& openVpnFolder, const QString& targetFolder, MessageSink& sink,
-                          ProvisionedFiles& saved, QList<WrittenFile>* writtenFiles = nullptr);
+                          ProvisionedFiles& saved, QList<WrittenFile>* writtenFiles = nullptr,
+                          ServiceDiagnosis* diagnosis = nullptr);
 
 // Deletes each file that still holds what the program wrote, in order; empty paths, paths that name
 // nothing and files whose content changed since (another program's) are passed over. Stops at the

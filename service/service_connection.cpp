@@ -121,6 +121,7 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
         return false;
     };
     close();
+    m_openFailure = ServiceDiagnosis();
     const QHostAddress host(address);
     if (!isDottedIpv4(address) || host.protocol() != QAbstractSocket::IPv4Protocol)
         return failed(QStringLiteral("\"%1\" is not an IPv4 address").arg(address));
@@ -148,8 +149,10 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
             return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
         },
         connectDeadline);
-    if (!connected)
+    if (!connected) {
+        m_openFailure = diagnoseNoAnswer(address, port, QStringLiteral("connect timed out"));
         return failed(QStringLiteral("connect timed out"));
+    }
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         if (proxy && proxy->server.isSet()) {
             proxy->lastFailure = proxyFailureOf(m_socket->error(), proxy->credentials.has_value());
@@ -158,6 +161,7 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
                               .arg(proxy->server.hostAndPort(), m_socket->errorString(),
                                    refused ? QStringLiteral(" (the login given was refused)") : QString()));
         }
+        m_openFailure = diagnoseConnectFailure(m_socket->error(), m_socket->errorString(), address, port);
         return failed(m_socket->errorString());
     }
     const QDeadlineTimer handshakeDeadline(m_limit);
@@ -165,9 +169,13 @@ bool ServiceConnection::open(const QString& address, quint16 port, const Service
     const bool settled = step_wait::until(
         [this] { return m_socket->isEncrypted() || m_socket->state() != QAbstractSocket::ConnectedState; },
         handshakeDeadline);
-    if (!settled || !m_socket->isEncrypted())
+    if (!settled || !m_socket->isEncrypted()) {
+        m_openFailure =
+            settled ? diagnoseHandshakeFailure(m_socket->sslHandshakeErrors(), m_socket->errorString())
+                    : diagnoseNoAnswer(address, port, QStringLiteral("TLS handshake timed out"));
         return failed(QStringLiteral("TLS handshake failed: ") +
                       (settled ? handshakeErrorText(*m_socket) : QStringLiteral("timed out")));
+    }
     return true;
 }
 

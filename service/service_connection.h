@@ -4,10 +4,12 @@
 // request, and the three ways of reading a reply. Every step waits for at most the network limit of
 // `Timings`, with the event loop turning (step_wait.h): on the GUI thread the window keeps painting.
 
+#include "service_diagnosis.h"
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+
 #include <chrono>
 #include <memory>
 
@@ -62,6 +64,10 @@ public:
               ProxyState* proxy = nullptr);
     bool isOpen() const;
 
+    // Why the last open() failed, when the service's side of it did (a proxy's failure is the
+    // proxy's own, in `proxy->lastFailure`); empty otherwise.
+    const ServiceDiagnosis& openFailure() const { return m_openFailure; }
+
     // The whole request in one send, flushed to the socket within the limit.
     bool send(const QByteArray& request, QString* error);
 
@@ -73,6 +79,7 @@ public:
 private:
     std::chrono::milliseconds m_limit;
     std::unique_ptr<QSslSocket> m_socket;
+    ServiceDiagnosis m_openFailure;
 };
 
 // Opens `connection` to `service` with the trust settings of its address.

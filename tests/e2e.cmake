@@ -75,11 +75,19 @@ if(TARGET PellucorViewer AND TARGET region-service)
     add_e2e_test(NAME test_e2e_tunnel_diagnoses_zh COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_tunnel_diagnoses.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
         ENVIRONMENT VS_CHINESE=true VS_RUN_NAME=test_e2e_tunnel_diagnoses_zh)
+    # The region service's failures made to happen at the login (stopped, its port dropped, a rogue and
+    # an expired certificate, the account refused): what the login tab and PLR.log say about each.
+    add_e2e_test(NAME test_e2e_service_diagnoses COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_service_diagnoses.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
+    add_e2e_test(NAME test_e2e_service_diagnoses_zh COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_service_diagnoses.sh
+        $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300
+        ENVIRONMENT VS_CHINESE=true VS_RUN_NAME=test_e2e_service_diagnoses_zh)
     # Behind a company proxy (squid with Basic authentication, direct connections dropped by nft).
     add_e2e_test(NAME test_e2e_proxy COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_e2e_proxy.sh
         $<TARGET_FILE:PellucorViewer> $<TARGET_FILE:region-service> TIMEOUT 300)
     set_tests_properties(test_e2e_real_tunnel test_demo_headless test_e2e_vpn_wrong_ca test_e2e_proxy
-        test_e2e_tunnel_diagnoses test_e2e_tunnel_diagnoses_zh PROPERTIES
+        test_e2e_tunnel_diagnoses test_e2e_tunnel_diagnoses_zh test_e2e_service_diagnoses
+        test_e2e_service_diagnoses_zh PROPERTIES
         RESOURCE_LOCK pellucor_viewer_e2e)
 endif()
 
@@ -108,7 +116,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
         VS_WORK_BASE=${windows_e2e_work})
     foreach(name test_e2e_session test_e2e_close_signs_out test_e2e_login_failures test_e2e_close_during_login
                  test_e2e_vpn_wrong_ca test_e2e_keyboard_session test_e2e_proxy
-                 test_e2e_tunnel_diagnoses)
+                 test_e2e_tunnel_diagnoses test_e2e_service_diagnoses)
         add_e2e_test(NAME ${name}_windows COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh
             ${PELLUCOR_WINDOWS_VIEWER} $<TARGET_FILE:region-service> TIMEOUT 480 ENVIRONMENT ${wine_environment})
     endforeach()
@@ -167,7 +175,7 @@ if(PELLUCOR_WINDOWS_VIEWER AND TARGET region-service)
     list(APPEND windows_e2e test_e2e_session_windows test_e2e_close_signs_out_windows test_e2e_login_failures_windows
         test_e2e_close_during_login_windows test_e2e_held_input_windows test_e2e_vpn_wrong_ca_windows
         test_e2e_keyboard_session_windows test_e2e_proxy_windows
-        test_e2e_tunnel_diagnoses_windows
+        test_e2e_tunnel_diagnoses_windows test_e2e_service_diagnoses_windows
         test_windows_installer test_windows_untrusted_environment test_e2e_display_scales_windows
         test_e2e_session_windows_150 test_windows_own_processes test_windows_trust)
     set_tests_properties(${windows_e2e} PROPERTIES RESOURCE_LOCK pellucor_viewer_e2e)

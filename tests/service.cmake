@@ -23,6 +23,8 @@ add_unit_test(NAME test_proxy_choice SOURCES unit/test_proxy_choice.cpp
     LIBS pellucor_service pellucor_test_support Qt5::Test LABELS unit service)
 add_unit_test(NAME test_deployment_settings SOURCES unit/test_deployment_settings.cpp
     LIBS pellucor_service_test_harness LABELS unit service)
+add_unit_test(NAME test_service_diagnosis SOURCES unit/test_service_diagnosis.cpp
+    LIBS pellucor_service Qt5::Test LABELS unit service)
 add_unit_test(NAME test_service_exchange SOURCES unit/test_service_exchange.cpp
     LIBS pellucor_service_test_harness LABELS unit service)
 add_unit_test(NAME test_service_proxy SOURCES unit/test_service_proxy.cpp

@@ -5,6 +5,12 @@
 #include "openvpn.h"
 #include "openvpn_log.h"
 
+void rememberDiagnosisLine(AppContext& ctx, const QString& line) {
+    ctx.tunnel.recentDiagnoses.append(line);
+    while (ctx.tunnel.recentDiagnoses.size() > kRecentDiagnoses)
+        ctx.tunnel.recentDiagnoses.removeFirst();
+}
+
 void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis) {
     // The same failure seen twice in one start (at OpenVPN's end, then at the check that gives up)
     // is told once.
@@ -13,9 +19,7 @@ void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis) {
         return;
     const QString line = diagnosisLogLine(diagnosis);
     ctx.log.warning(line);
-    ctx.tunnel.recentDiagnoses.append(line);
-    while (ctx.tunnel.recentDiagnoses.size() > kRecentDiagnoses)
-        ctx.tunnel.recentDiagnoses.removeFirst();
+    rememberDiagnosisLine(ctx, line);
     ctx.tunnel.diagnosisChinese = diagnosis.chinese;
     ctx.tunnel.diagnosisEnglish = diagnosis.english;
     ctx.tunnel.diagnosisEvidence = diagnosis.evidence;

@@ -12,6 +12,9 @@ struct AppContext;
 // How many diagnoses the diagnostics file gets.
 inline constexpr int kRecentDiagnoses = 10;
 
+// Keeps a diagnosis's PLR.log line among the recent ones, for the diagnostics file.
+void rememberDiagnosisLine(AppContext& ctx, const QString& line);
+
 void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis);
 void clearTunnelDiagnosis(AppContext& ctx);
 

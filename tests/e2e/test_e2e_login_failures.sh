@@ -36,31 +36,10 @@ login_message() {
 # PLR.log is in the system's code page (UTF-8 here, 1252 under Wine): matched byte by byte.
 log_has() { tr -d '\r' <"$VS_ROOT/PLR.log" | LC_ALL=C grep -qE -- "$1"; }
 
-# fill_form GROUP USER PASSWORD: the three fields, whatever they held.
-fill_form() {
-    vs_click 585 342
-    vs_key ctrl+a BackSpace
-    vs_type "$1"
-    vs_click 585 369
-    vs_key ctrl+a BackSpace
-    vs_type "$2"
-    vs_click 560 396
-    vs_key ctrl+a BackSpace
-    vs_type "$3"
-}
-
-# region INDEX: chooses the region in the region list, from the keyboard.
-region() {
-    vs_click 585 315
-    vs_key Home
-    local i
-    for ((i = 0; i < $1; i++)); do vs_key Down; done
-    vs_key Return
-}
 
 vs_note "an unreachable service"
-region 2
-fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
+vs_choose_region 2
+vs_fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
 vs_click 585 470
 vs_shot_until 30 "\"Socket Connect Error!\"" unreachable login_message unreachable 114 114
 login_tab_grey unreachable || vs_fail "the login tab is no longer current"
@@ -70,8 +49,8 @@ vs_wait_for 5 "the connection error in PLR.log" log_has ' - ERROR - getcert.{1,3
 [ ! -e "$useinfo" ] || vs_fail "an account was saved"
 
 vs_note "a refused account"
-region 0
-fill_form "$VS_GROUP" "$VS_REFUSED_USER" "$VS_REFUSED_PASSWORD"
+vs_choose_region 0
+vs_fill_form "$VS_GROUP" "$VS_REFUSED_USER" "$VS_REFUSED_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the refusal" vs_requests_at_least activation refused
 vs_shot_until 10 "\"User Information Error!\"" refused login_message refused 117 125
@@ -81,7 +60,7 @@ login_tab_grey refused || vs_fail "the login tab is no longer current"
 [ "$(vs_requests file1)" = 0 ] || vs_fail "files were requested after a refusal"
 
 vs_note "the service closes in the middle of the credential files"
-fill_form "$VS_GROUP" files-cut@example.com "$VS_PASSWORD"
+vs_fill_form "$VS_GROUP" files-cut@example.com "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the third file request" vs_requests_at_least file3
 vs_shot_until 10 "\"Get File Error!\"" files-cut login_message files-cut 75 73
@@ -93,7 +72,7 @@ login_tab_grey files-cut || vs_fail "the login tab is no longer current"
 vs_openvpn_gone || vs_fail "OpenVPN was started without credentials"
 
 vs_note "the service closes in the middle of the device list"
-fill_form "$VS_GROUP" status-cut@example.com "$VS_PASSWORD"
+vs_fill_form "$VS_GROUP" status-cut@example.com "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the status command" vs_requests_at_least status
 vs_wait_for 20 "the stand-in OpenVPN to run" vs_openvpn_runs
@@ -116,7 +95,7 @@ vs_shot_until 10 "the login tab" signed-out login_tab_grey signed-out
 # handled after it, but on X11 Qt reads the Shift state from events it does not hold, so held capitals
 # could come out small: type once the sign-out is over.
 sleep 3
-fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
+vs_fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
 vs_click 585 470
 vs_wait_for 20 "the device list" vs_requests_at_least status devices
 vs_wait_verified verified

@@ -16,8 +16,8 @@ cat >"$work/wine" <<'EOF'
 #!/usr/bin/env bash
 echo "$1" >>"$FAKE_CALLS"
 case "$1" in
-wineboot.exe)
-    boots=$(grep -c '^wineboot.exe$' "$FAKE_CALLS")
+cmd.exe | wineboot.exe) # the session's first program boots the prefix; the retry is wineboot's own
+    boots=$(grep -cE '^(cmd|wineboot)\.exe$' "$FAKE_CALLS")
     for n in $FAKE_BOOT_FAILS; do
         [ "$n" != "$boots" ] || { echo "err: boot $boots went wrong"; exit 3; }
     done
@@ -28,8 +28,13 @@ reg.exe)
     ;;
 esac
 EOF
-printf '#!/bin/sh\nexit 0\n' >"$work/wineserver"
-chmod +x "$work/wine" "$work/wineserver"
+# Like Debian's: a wrapper that starts the server program beside it with "-p0" first (a server that
+# ends with its last client); the session's server must be persistent, so the program is asked
+# directly.
+printf '#!/bin/sh\necho "wrapper $*" >>"$FAKE_CALLS"\nexec "$(dirname "$0")/wineserver64" -p0 "$@"\n' \
+    >"$work/wineserver"
+printf '#!/bin/sh\necho "wineserver64 $*" >>"$FAKE_CALLS"\n' >"$work/wineserver64"
+chmod +x "$work/wine" "$work/wineserver" "$work/wineserver64"
 export WINELOADER=$work/wine WINESERVER=$work/wineserver
 
 # name | made prefix | boots that fail | registry fails | exit | boots | stderr must hold
@@ -49,7 +54,9 @@ while IFS='|' read -r name made boot_fails reg_fails want_status want_boots want
     status=0
     "$src/scripts/wine-session" start >"$work/out$n" 2>"$work/err$n" || status=$?
     [ "$((status != 0))" = "$want_status" ] || fail "$name: exit $status; stderr: $(cat "$work/err$n")"
-    boots=$(grep -c '^wineboot.exe$' "$FAKE_CALLS" || true)
+    [ "$(head -n 1 "$FAKE_CALLS")" = "wineserver64 -p" ] ||
+        fail "$name: the server was not started persistent first: $(head -n 1 "$FAKE_CALLS")"
+    boots=$(grep -cE '^(cmd|wineboot)\.exe$' "$FAKE_CALLS" || true)
     [ "$boots" = "$want_boots" ] || fail "$name: $boots boots, want $want_boots"
     [ -z "$want_err" ] || grep -qF "$want_err" "$work/err$n" ||
         fail "$name: stderr lacks '$want_err': $(cat "$work/err$n")"

@@ -18,6 +18,7 @@
 #   vs_click PAGE X Y           a left click at X,Y inside the tab page (the window's coordinates at
 #                               100 % minus the page's offset, see below)
 #   vs_type TEXT / vs_key KEY   keyboard input to the focused widget
+#   vs_fill_form GROUP USER PASSWORD / vs_choose_region INDEX   the login form, whatever it held
 #   vs_wait_for SECONDS WHAT CMD...   polls CMD until it succeeds, else fails naming WHAT
 #   vs_shot NAME                a screenshot of the window into the artifacts folder
 #   vs_finish                   checks that nothing of ours is left running and cleans up
@@ -388,6 +389,28 @@ vs_log_in() {
     vs_click 560 396
     vs_type "$VS_PASSWORD"
     vs_click 585 470
+}
+
+# vs_fill_form GROUP USER PASSWORD: the login form's three fields, whatever they held.
+vs_fill_form() {
+    vs_click 585 342
+    vs_key ctrl+a BackSpace
+    vs_type "$1"
+    vs_click 585 369
+    vs_key ctrl+a BackSpace
+    vs_type "$2"
+    vs_click 560 396
+    vs_key ctrl+a BackSpace
+    vs_type "$3"
+}
+
+# vs_choose_region INDEX: chooses the region in the region list, from the keyboard.
+vs_choose_region() {
+    vs_click 585 315
+    vs_key Home
+    local i
+    for ((i = 0; i < $1; i++)); do vs_key Down; done
+    vs_key Return
 }
 
 # vs_wait_for SECONDS WHAT CMD...

@@ -11,6 +11,7 @@
 #include "view_cells.h"
 
 #include <QtTest>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabWidget>
 
@@ -24,6 +25,8 @@ const QString kNoStatusUser = QStringLiteral("nostatus@example.com");
 const QString kDroppedUser = QStringLiteral("dropped@failed.test");
 const QString kRefusedConfigUser = QStringLiteral("refused-config@failed.test");
 const QString kFifthDroppedUser = QStringLiteral("fifth-dropped@failed.test");
+// Its certificate's files are not on the service: what comes in place of the first is no certificate.
+const QString kUnservedUser = QStringLiteral("unserved@failed.test");
 
 QString configFile(const LoginWindow& w, const QString& name) {
     return w.path(QStringLiteral("vpn/config/") + name);
@@ -57,6 +60,8 @@ private slots:
     void successfulLogin_data();
     void successfulLogin();
     void refusedLogin();
+    void serviceDiagnosis_data();
+    void serviceDiagnosis();
     void statusQueryFailsAccountStillSaved();
     void pathPanelDone_data();
     void pathPanelDone();
@@ -96,7 +101,9 @@ void TestLogin::initTestCase() {
     service_test::TestAccount fifthDropped = account(
         kFifthDroppedUser, {{QStringLiteral("closeBeforeReply"), QJsonArray{QStringLiteral("file5")}}});
     fifthDropped.certName = QStringLiteral("failed-fifth");
-    accounts << dropped << refusedConfig << fifthDropped;
+    service_test::TestAccount unserved = account(kUnservedUser);
+    unserved.certName = QStringLiteral("never-served");
+    accounts << dropped << refusedConfig << fifthDropped << unserved;
     for (const QString& profile :
          {QStringLiteral("client"), QStringLiteral("alternatives"), QStringLiteral("full-tunnel")}) {
         service_test::TestAccount a = account(profile + QStringLiteral("@allowlisted.test"));
@@ -277,6 +284,67 @@ void TestLogin::refusedLogin() {
     QVERIFY(!w.ctx.tunnel.shared.loginRunning);
     QVERIFY(w.ui.loginProgressBar->isHidden());
     QVERIFY(!w.ctx.session.account);
+}
+
+void TestLogin::serviceDiagnosis_data() {
+    QTest::addColumn<QString>("serviceIp");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("message");   // the login's own message, as it always was
+    QTest::addColumn<QString>("diagnosis"); // a word of the diagnosis shown beside it
+    QTest::addColumn<QString>("evidence");  // what its PLR.log line ends with
+
+    const QString nobody = QStringLiteral("127.6.1.9");
+    QTest::newRow("account refused") << kServiceIp << kRefusedUser << false << "User Information Error!"
+                                     << "refused this account"
+                                     << "| the service answered the activation with a refusal";
+    QTest::newRow("account refused, Chinese")
+        << kServiceIp << kRefusedUser << true << QString::fromUtf8("用户信息错误!")
+        << QString::fromUtf8("拒绝了此账号") << "| the service answered the activation with a refusal";
+    QTest::newRow("served file refused") << kServiceIp << kUnservedUser << false << "Get File Error!"
+                                         << "failed its check"
+                                         << "| ca.crt: not certificates alone";
+    QTest::newRow("service stopped") << nobody << kUser << false << "Socket Connect Error!"
+                                     << "refused the connection"
+                                     << "refused";
+}
+
+// The login's message stays as it is; the diagnosis comes beside it on the login tab and into
+// PLR.log, and a later login that gets through takes it away.
+void TestLogin::serviceDiagnosis() {
+    QFETCH(QString, serviceIp);
+    QFETCH(QString, user);
+    QFETCH(bool, chinese);
+    QFETCH(QString, message);
+    QFETCH(QString, diagnosis);
+    QFETCH(QString, evidence);
+    LoginWindow w(serviceIp, m_lab.caFile());
+    w.ctx.window.chinese = chinese;
+    w.fillForm(0, kGroup, user, kPassword);
+
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+
+    QCOMPARE(w.ui.loginMessageLabel->text(), message);
+    auto* label = w.ui.loginGroup->findChild<QLabel*>(QStringLiteral("loginDiagnosisLabel"));
+    QVERIFY(label);
+    QVERIFY(label->isVisibleTo(w.ui.loginGroup));
+    QVERIFY2(label->text().contains(diagnosis), qPrintable(label->text()));
+    const QStringList lines = w.logLines().filter(QStringLiteral("Diagnosis: "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("WARNING - Diagnosis: The region service")) ||
+                 lines[0].contains(QStringLiteral("WARNING - Diagnosis: A file the region service")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(evidence, Qt::CaseInsensitive), qPrintable(lines[0]));
+    QVERIFY(!lines[0].contains(kPassword));
+    QCOMPARE(w.ctx.tunnel.recentDiagnoses.size(), 1);
+
+    if (serviceIp != kServiceIp)
+        return;
+    w.fillForm(0, kGroup, kUser, kPassword);
+    QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
+    QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
+    QVERIFY(!label->isVisibleTo(w.ui.loginGroup));
+    QVERIFY(label->text().isEmpty());
 }
 
 void TestLogin::statusQueryFailsAccountStillSaved() {

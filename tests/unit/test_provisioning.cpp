@@ -4,6 +4,7 @@
 
 #include "message_sink.h"
 #include "provisioning.h"
+#include "service_diagnosis.h"
 #include "service_harness.h"
 
 #include <QDir>
@@ -59,6 +60,7 @@ enum class Setup { None, DirectoryAtCaCrt, DirectoryAtClientConfig, FileInPlaceO
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(ServiceFault)
 
 class TestProvisioning : public QObject {
     Q_OBJECT
@@ -83,10 +85,10 @@ private:
     QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.tools.openVpnFolder); }
     // The login's provisioning for `user` of the demo group into the config folder.
     bool provision(ClientFixture& f, const QString& user, const QString& password, MessageSink& sink,
-                   QList<WrittenFile>* written = nullptr) const {
+                   QList<WrittenFile>* written = nullptr, ServiceDiagnosis* diagnosis = nullptr) const {
         return provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
                                     f.ctx.tools.openVpnFolder, target(f), sink,
-                                    f.ctx.session.provisionedFiles, written);
+                                    f.ctx.session.provisionedFiles, written, diagnosis);
     }
     QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
     void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
@@ -273,10 +275,11 @@ void TestProvisioning::failures_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("logLine"); // the start of the one line PLR.log must hold after its level
-    QTest::addColumn<int>("slotsSet");    // slots that now name a written file; the rest keep theirs
-    QTest::addColumn<int>("files");       // files on disk afterwards, in slot order
-    QTest::addColumn<bool>("folder");     // whether the config folder exists afterwards
+    QTest::addColumn<QString>("logLine");    // the start of the one line PLR.log must hold after its level
+    QTest::addColumn<int>("slotsSet");       // slots that now name a written file; the rest keep theirs
+    QTest::addColumn<int>("files");          // files on disk afterwards, in slot order
+    QTest::addColumn<bool>("folder");        // whether the config folder exists afterwards
+    QTest::addColumn<ServiceFault>("fault"); // what the failure is diagnosed as
 
     const QStringList none;
     const QStringList receiveError{QStringLiteral("Receive Data Error!")};
@@ -285,48 +288,56 @@ void TestProvisioning::failures_data() {
     QTest::newRow("connection cannot be opened (another CA)")
         << kOtherCa << "ok" << kPassword << 5000 << plain << false
         << QStringList{QStringLiteral("Socket Connect Error!")}
-        << QString::fromUtf8("ERROR - getcert—sock.connect: TLS handshake failed") << 0 << 0 << false;
+        << QString::fromUtf8("ERROR - getcert—sock.connect: TLS handshake failed") << 0 << 0 << false
+        << ServiceFault::CertificateUntrusted;
     QTest::newRow("activation read times out")
         << kGood << "slowName" << kPassword << 600 << plain << false
         << QStringList{QStringLiteral("Get Cert Name Error!")}
-        << QString::fromUtf8("ERROR - getcert——getname——error:read timed out") << 0 << 0 << false;
+        << QString::fromUtf8("ERROR - getcert——getname——error:read timed out") << 0 << 0 << false
+        << ServiceFault::None;
     QTest::newRow("activation read returns no data")
         << kGood << "closeName" << kPassword << 5000 << plain << false
-        << QStringList{QStringLiteral("No Receive Data From Sever!")} << "" << 0 << 0 << false;
+        << QStringList{QStringLiteral("No Receive Data From Sever!")} << "" << 0 << 0 << false
+        << ServiceFault::None;
     QTest::newRow("activation reply has no header end")
         << kGood << "noHeaderName" << kPassword << 5000 << plain << false << receiveError
-        << "WARNING - getname " << 0 << 0 << false;
+        << "WARNING - getname " << 0 << 0 << false << ServiceFault::None;
     QTest::newRow("refusal") << kGood << "refused" << kPassword << 5000 << plain << false
                              << QStringList{QStringLiteral("User Information Error!")} << "" << 0 << 0
-                             << false;
+                             << false << ServiceFault::AccountRefused;
     QTest::newRow("wrong password is a refusal")
         << kGood << "ok"
         << "wrong" << 5000 << plain << false << QStringList{QStringLiteral("User Information Error!")} << ""
-        << 0 << 0 << false;
+        << 0 << 0 << false << ServiceFault::AccountRefused;
     for (const char* user :
          {"dotdot", "slash", "backslash", "colon", "emptyName", "blank", "quote", "crlf"}) {
         QTest::addRow("certificate name not a plain file name: %s", user)
-            << kGood << user << kPassword << 5000 << plain << false << receiveError << "" << 0 << 0 << false;
+            << kGood << user << kPassword << 5000 << plain << false << receiveError << "" << 0 << 0 << false
+            << ServiceFault::None;
     }
     QTest::newRow("target folder cannot be created")
         << kGood << "ok" << kPassword << 5000 << Setup::FileInPlaceOfFolder << false << none
-        << "ERROR - getcert - get cert key :" << 0 << 0 << false;
-    QTest::newRow("first file without header end") << kGood << "noHeader1" << kPassword << 5000 << plain
-                                                   << false << getFileError << "" << 0 << 0 << true;
+        << "ERROR - getcert - get cert key :" << 0 << 0 << false << ServiceFault::None;
+    QTest::newRow("first file without header end")
+        << kGood << "noHeader1" << kPassword << 5000 << plain << false << getFileError << "" << 0 << 0 << true
+        << ServiceFault::None;
     QTest::newRow("first file cannot be written")
         << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtCaCrt << false
-        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 0 << 0 << true;
+        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 0 << 0 << true
+        << ServiceFault::None;
     // A failed provisioning removes what it wrote; a slot names only a file this login wrote.
-    QTest::newRow("second fetch times out")
-        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 1 << 0 << true;
+    QTest::newRow("second fetch times out") << kGood << "slow2" << kPassword << 600 << plain << false
+                                            << getFileError << "" << 1 << 0 << true << ServiceFault::None;
     QTest::newRow("third fetch fails: slots 2 to 4 untouched")
-        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 2 << 0 << true;
+        << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 2 << 0 << true
+        << ServiceFault::None;
     // OpenVPN would start on whatever "client.ovpn" is there: all five files must be this login's.
-    QTest::newRow("fifth fetch fails")
-        << kGood << "close5" << kPassword << 5000 << plain << false << getFileError << "" << 4 << 0 << true;
+    QTest::newRow("fifth fetch fails") << kGood << "close5" << kPassword << 5000 << plain << false
+                                       << getFileError << "" << 4 << 0 << true << ServiceFault::None;
     QTest::newRow("fifth file cannot be written (a folder in its place)")
         << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtClientConfig << false
-        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 4 << 0 << true;
+        << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 4 << 0 << true
+        << ServiceFault::None;
 }
 
 void TestProvisioning::failures() {
@@ -341,6 +352,7 @@ void TestProvisioning::failures() {
     QFETCH(int, slotsSet);
     QFETCH(int, files);
     QFETCH(bool, folder);
+    QFETCH(ServiceFault, fault);
 
     const auto f = client(ip, networkMs);
     if (setup == Setup::FileInPlaceOfFolder)
@@ -351,8 +363,11 @@ void TestProvisioning::failures() {
         QVERIFY(QDir().mkpath(target(*f) + QStringLiteral("/client.ovpn/held")));
 
     RecordingSink sink;
-    QCOMPARE(provision(*f, user, password, sink), result);
+    ServiceDiagnosis diagnosis;
+    QCOMPARE(provision(*f, user, password, sink, nullptr, &diagnosis), result);
     QCOMPARE(sink.english, messages);
+    QCOMPARE(diagnosis.fault, fault);
+    QVERIFY(!serviceDiagnosisLogLine(diagnosis).contains(password));
 
     const QStringList lines = f->logLines();
     if (logLine.isEmpty()) {
@@ -387,21 +402,24 @@ void TestProvisioning::refusedContent_data() {
     QTest::addColumn<QString>("certName");
     QTest::addColumn<int>("refusedSlot");
     QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("check"); // what the diagnosis says the check refused
 
     const QString notCredential =
         QStringLiteral("ERROR - getfile refused %1: not the credential file it must be");
     QTest::newRow("client configuration running a program")
-        << "hostile-ovpn" << 4 << "ERROR - getfile refused the client configuration: script-security";
+        << "hostile-ovpn" << 4 << "ERROR - getfile refused the client configuration: script-security"
+        << "\"script-security\" is not allowed";
     QTest::newRow("client configuration including a file")
-        << "include-ca" << 4 << "ERROR - getfile refused the client configuration: config";
+        << "include-ca" << 4 << "ERROR - getfile refused the client configuration: config"
+        << "\"config\" is not allowed";
     QTest::newRow("CA certificate holding configuration lines")
-        << "bad-ca" << 0 << notCredential.arg(QStringLiteral("ca.crt"));
+        << "bad-ca" << 0 << notCredential.arg(QStringLiteral("ca.crt")) << "not certificates alone";
     QTest::newRow("a certificate as the TLS-auth key")
-        << "bad-ta" << 1 << notCredential.arg(QStringLiteral("ta.key"));
+        << "bad-ta" << 1 << notCredential.arg(QStringLiteral("ta.key")) << "not an OpenVPN static key alone";
     QTest::newRow("a key as the client certificate")
-        << "bad-crt" << 2 << notCredential.arg(QStringLiteral("bad-crt.crt"));
+        << "bad-crt" << 2 << notCredential.arg(QStringLiteral("bad-crt.crt")) << "not certificates alone";
     QTest::newRow("a client key with a line before it")
-        << "bad-key" << 3 << notCredential.arg(QStringLiteral("bad-key.key"));
+        << "bad-key" << 3 << notCredential.arg(QStringLiteral("bad-key.key")) << "not a private key alone";
 }
 
 // A file that is not what it must be is never written, and ends the provisioning as a failed fetch
@@ -411,10 +429,20 @@ void TestProvisioning::refusedContent() {
     QFETCH(QString, certName);
     QFETCH(int, refusedSlot);
     QFETCH(QString, logLine);
+    QFETCH(QString, check);
     const auto f = client();
     RecordingSink sink;
-    QVERIFY(!provision(*f, certName, kPassword, sink));
+    ServiceDiagnosis diagnosis;
+    QVERIFY(!provision(*f, certName, kPassword, sink, nullptr, &diagnosis));
     QCOMPARE(sink.english, QStringList{QStringLiteral("Get File Error!")});
+    // The diagnosis names the file and the check, and quotes nothing of what was served.
+    QCOMPARE(diagnosis.fault, ServiceFault::FileRefused);
+    QCOMPARE(diagnosis.evidence.size(), 1);
+    QVERIFY2(diagnosis.evidence[0].startsWith(savedName(refusedSlot, certName) + QStringLiteral(": ")),
+             qPrintable(diagnosis.evidence[0]));
+    QVERIFY2(diagnosis.evidence[0].contains(check), qPrintable(diagnosis.evidence[0]));
+    QVERIFY(!serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("evil")));
+    QVERIFY(!serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("BEGIN")));
 
     const QStringList lines = f->logLines();
     QCOMPARE(lines.size(), 1);

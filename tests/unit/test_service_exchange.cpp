@@ -8,10 +8,13 @@
 #include "service_protocol.h"
 
 #include <QDir>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace service_test;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ServiceFault)
 
 namespace {
 
@@ -66,6 +69,8 @@ private slots:
     void cleanupTestCase();
     void trust_data();
     void trust();
+    void unreachableService_data();
+    void unreachableService();
     void credentialBytesOnTheWire();
     void countedRead_data();
     void countedRead();
@@ -150,17 +155,25 @@ void TestServiceExchange::trust_data() {
     QTest::addColumn<QString>("serverName");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("trusted") << kGood << "ca.crt" << kServerName << true;
+    QTest::addColumn<ServiceFault>("fault"); // what the failed open is diagnosed as
+
+    using F = ServiceFault;
+    QTest::newRow("trusted") << kGood << "ca.crt" << kServerName << true << F::None;
     QTest::newRow("no name set: the address must be in the certificate") << kGood << "ca.crt"
-                                                                         << "" << true;
-    QTest::newRow("certificate from another CA") << kOtherCa << "ca.crt" << kServerName << false;
-    QTest::newRow("expired certificate") << kExpired << "ca.crt" << kServerName << false;
-    QTest::newRow("certificate for another name") << kWrongName << "ca.crt" << kServerName << false;
-    QTest::newRow("the client trusts another CA") << kGood << "other-ca.crt" << kServerName << false;
-    QTest::newRow("the client expects another name") << kGood << "ca.crt"
-                                                     << "other.pellucor.test" << false;
+                                                                         << "" << true << F::None;
+    QTest::newRow("certificate from another CA")
+        << kOtherCa << "ca.crt" << kServerName << false << F::CertificateUntrusted;
+    QTest::newRow("expired certificate")
+        << kExpired << "ca.crt" << kServerName << false << F::CertificateDates;
+    QTest::newRow("certificate for another name")
+        << kWrongName << "ca.crt" << kServerName << false << F::CertificateOtherName;
+    QTest::newRow("the client trusts another CA")
+        << kGood << "other-ca.crt" << kServerName << false << F::CertificateUntrusted;
+    QTest::newRow("the client expects another name")
+        << kGood << "ca.crt"
+        << "other.pellucor.test" << false << F::CertificateOtherName;
     QTest::newRow("no name set, address not in the certificate") << kWrongName << "ca.crt"
-                                                                 << "" << false;
+                                                                 << "" << false << F::CertificateOtherName;
 }
 
 void TestServiceExchange::trust() {
@@ -168,6 +181,7 @@ void TestServiceExchange::trust() {
     QFETCH(QString, anchor);
     QFETCH(QString, serverName);
     QFETCH(bool, accepted);
+    QFETCH(ServiceFault, fault);
     ClientFixture f(ip, tls(anchor));
     for (RegionEndpoint& region : f.ctx.deployment.regions)
         region.serverName = serverName;
@@ -178,6 +192,7 @@ void TestServiceExchange::trust() {
     ServiceConnection connection(f.ctx.timings.network);
     QString error;
     QCOMPARE(openServiceConnection(f.service(), connection, &error), accepted);
+    QCOMPARE(connection.openFailure().fault, fault);
     if (accepted) {
         // The connection works: a quit command gets its answer.
         QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserquitcommand"),
@@ -191,10 +206,44 @@ void TestServiceExchange::trust() {
     }
     QVERIFY(!connection.isOpen());
     QVERIFY2(error.contains(QStringLiteral("TLS handshake failed")), qPrintable(error));
+    // The diagnosis shows the TLS errors it was drawn from.
+    QVERIFY(!connection.openFailure().evidence.isEmpty());
+    for (const QString& seen : connection.openFailure().evidence)
+        QVERIFY2(error.contains(seen), qPrintable(seen));
     // The service saw the connection, and not a byte of a request.
     QCOMPARE(server->entries(QStringLiteral("accepted")).size(), acceptedBefore + 1);
     QCOMPARE(server->entries(QStringLiteral("request")).size(), requestsBefore);
     QCOMPARE(connection.send("GET", &error), false);
+}
+
+void TestServiceExchange::unreachableService_data() {
+    QTest::addColumn<bool>("listening"); // a TCP listener that accepts and never answers
+    QTest::addColumn<ServiceFault>("fault");
+    QTest::addColumn<QString>("evidence");
+
+    QTest::newRow("nothing listens: refused") << false << ServiceFault::ConnectionRefused << "refused";
+    QTest::newRow("no TLS answer within the limit")
+        << true << ServiceFault::NoAnswer << "TLS handshake timed out";
+}
+
+// A service that is down and one that never answers are told apart, with the port named.
+void TestServiceExchange::unreachableService() {
+    QFETCH(bool, listening);
+    QFETCH(ServiceFault, fault);
+    QFETCH(QString, evidence);
+    QTcpServer silent;
+    if (listening)
+        QVERIFY2(silent.listen(QHostAddress(kNobody), 8092), qPrintable(silent.errorString()));
+    ClientFixture f(kNobody, tls(QStringLiteral("ca.crt")), 700ms);
+    ServiceConnection connection(f.ctx.timings.network);
+    QString error;
+    QVERIFY(!openServiceConnection(f.service(), connection, &error));
+    const ServiceDiagnosis& diagnosis = connection.openFailure();
+    QCOMPARE(diagnosis.fault, fault);
+    QVERIFY2(diagnosis.evidence.join(QLatin1Char(' ')).contains(evidence, Qt::CaseInsensitive),
+             qPrintable(diagnosis.evidence.join(QLatin1Char(' '))));
+    QVERIFY2(diagnosis.english.contains(kNobody + QStringLiteral(":8092")), qPrintable(diagnosis.english));
+    QVERIFY2(diagnosis.chinese.contains(kNobody + QStringLiteral(":8092")), qPrintable(diagnosis.chinese));
 }
 
 void TestServiceExchange::credentialBytesOnTheWire() {

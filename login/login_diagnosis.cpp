@@ -1,0 +1,73 @@
+#include "login_diagnosis.h"
+
+#include "app_context.h"
+#include "diagnosis_report.h"
+#include "main_window_ui.h"
+#include "service_diagnosis.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+namespace {
+
+const QString kObjectName = QStringLiteral("loginDiagnosisLabel");
+
+QWidget* loginGroup(AppContext& ctx) {
+    if (!ctx.window.ui || !ctx.window.ui->loginMessageLabel)
+        return nullptr;
+    return ctx.window.ui->loginMessageLabel->parentWidget();
+}
+
+QLabel* diagnosisLabel(AppContext& ctx) {
+    QWidget* group = loginGroup(ctx);
+    return group ? group->findChild<QLabel*>(kObjectName) : nullptr;
+}
+
+} // namespace
+
+QLabel* installLoginDiagnosisLabel(AppContext& ctx) {
+    if (QLabel* existing = diagnosisLabel(ctx))
+        return existing;
+    QWidget* group = loginGroup(ctx);
+    if (!group)
+        return nullptr;
+    auto* label = new QLabel(group);
+    label->setObjectName(kObjectName);
+    // Between the login's message and the language choice, as wide as the group allows.
+    const QRect message = ctx.window.ui->loginMessageLabel->geometry();
+    label->setGeometry(QRect(10, message.bottom() + 1, group->width() - 20, 39));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont font = label->font();
+    font.setPointSize(8);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("background-color: rgb(255, 244, 206); color: rgb(150, 0, 0);"));
+    label->hide();
+    return label;
+}
+
+void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
+    QLabel* label = diagnosisLabel(ctx);
+    if (diagnosis.isEmpty()) {
+        if (label) {
+            label->clear();
+            label->setToolTip(QString());
+            label->hide();
+        }
+        return;
+    }
+    const QString line = serviceDiagnosisLogLine(diagnosis);
+    ctx.log.warning(line);
+    rememberDiagnosisLine(ctx, line);
+    if (!label)
+        return;
+    const QString text = diagnosis.text(ctx.window.chinese);
+    const QString evidence = diagnosis.evidence.join(QLatin1Char('\n'));
+    label->setText(text);
+    // The whole text and what it was drawn from, for a text longer than the label's lines.
+    label->setToolTip(evidence.isEmpty() ? text : text + QLatin1Char('\n') + evidence);
+    label->show();
+    label->raise();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Why a login failed at the region service, on the login tab under the login's own message (which
+// stays as it is) and in PLR.log.
+
+class QLabel;
+struct AppContext;
+struct ServiceDiagnosis;
+
+// The login tab's diagnosis label, made once under the login's message.
+QLabel* installLoginDiagnosisLabel(AppContext& ctx);
+
+// Shows `diagnosis` in it and writes its line to PLR.log; an empty one clears the label.
+void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis);
