@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "devices_log_lines.h"
 #include "platform.h"
+#include "start_failure_text.h"
 #include "trusted_location.h"
 
 #include <QDir>
@@ -173,6 +174,10 @@ bool PlatformLauncher::startDetached(const QString& program, const QStringList& 
                                     QDir::toNativeSeparators(workingDirectory).toStdString());
 }
 
+platform::StartFailure PlatformLauncher::lastStartFailure() const {
+    return platform::lastStartFailure();
+}
+
 QString launchMessage(LaunchOutcome outcome, bool chinese) {
     switch (outcome) {
     case LaunchOutcome::Started:
@@ -217,8 +222,10 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, cons
         return LaunchOutcome::ToolVanished;
     if (refuseUntrusted(launcher, tool, log))
         return LaunchOutcome::Untrusted;
-    if (!launcher.startDetached(tool, {modeWord(commandFlag)}, workingDirectory))
+    if (!launcher.startDetached(tool, {modeWord(commandFlag)}, workingDirectory)) {
+        log.error(startFailureLogLine(QDir::toNativeSeparators(tool), launcher.lastStartFailure()));
         return LaunchOutcome::ToolFailed;
+    }
     return LaunchOutcome::Started;
 }
 
@@ -243,8 +250,10 @@ VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirector
         return VncOutcome::NotFound;
     if (refuseUntrusted(launcher, viewer, log))
         return VncOutcome::Untrusted;
-    if (!launcher.startDetached(viewer, {}, workingDirectory))
+    if (!launcher.startDetached(viewer, {}, workingDirectory)) {
+        log.error(startFailureLogLine(QDir::toNativeSeparators(viewer), launcher.lastStartFailure()));
         return VncOutcome::StartFailed;
+    }
     return VncOutcome::Started;
 }
 

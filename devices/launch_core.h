@@ -5,6 +5,7 @@
 // start itself. The click handlers (launch.cpp) show the outcome in the user tab.
 
 #include "messages.h"
+#include "start_failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,6 +59,8 @@ public:
     // Starts the program directly (no shell), detached, not waited for and with no handle kept.
     virtual bool startDetached(const QString& program, const QStringList& arguments,
                                const QString& workingDirectory) = 0;
+    // The system's reason the last refused startDetached gave.
+    virtual platform::StartFailure lastStartFailure() const = 0;
 };
 
 // Starts through the platform: the program and its working folder in the system's own form, and
@@ -68,6 +71,7 @@ public:
     QString untrustedReason(const QString& path) override;
     bool startDetached(const QString& program, const QStringList& arguments,
                        const QString& workingDirectory) override;
+    platform::StartFailure lastStartFailure() const override;
 
 private:
     platform::Platform& m_platform;
@@ -85,7 +89,8 @@ enum class LaunchOutcome {
 QString launchMessage(LaunchOutcome outcome, bool chinese);
 
 // Writes "Para.dat" for the device and starts the manager tool in the mode of commandFlag, in the
-// working directory. A failed write is logged ("Open Para.dat error") and does not stop the start;
+// working directory. A refused start is logged with the system's reason ("Cannot start <tool>:
+// error N: text"). A failed write is logged ("Open Para.dat error") and does not stop the start;
 // any parameter file left from an earlier launch is removed then, so that the tool cannot act on
 // another device than the one the user chose.
 LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& managerToolFolder,
@@ -93,7 +98,8 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, cons
 
 enum class VncOutcome { Started, NotFound, StartFailed, Untrusted };
 QString vncMessage(VncOutcome outcome, bool chinese);
-// An untrusted viewer is logged ("tool refused : <reason>") and not started.
+// An untrusted viewer is logged ("tool refused : <reason>") and not started; a refused start is
+// logged with the system's reason.
 VncOutcome startVncViewer(const QString& vncPath, const QString& workingDirectory, AppLog& log,
                           ProcessLauncher& launcher);
 

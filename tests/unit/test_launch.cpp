@@ -49,11 +49,10 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Answers the presence test from a script, and can make the start fail.
+// Answers the presence test from a script; every start succeeds.
 class ScriptedLauncher final : public ProcessLauncher {
 public:
     QList<bool> presence; // one answer per exists() call, the last one repeats
-    bool startSucceeds = true;
     int starts = 0;
 
     bool isFolder(const QString&) override { return true; }
@@ -64,8 +63,9 @@ public:
     }
     bool startDetached(const QString&, const QStringList&, const QString&) override {
         ++starts;
-        return startSucceeds;
+        return true;
     }
+    platform::StartFailure lastStartFailure() const override { return {}; }
 };
 
 } // namespace
@@ -250,6 +250,9 @@ private slots:
         QCOMPARE(int(result), outcome);
         QCOMPARE(readFile(folder + QStringLiteral("/Para.dat")).size(), paraDatWritten ? 16 : 0);
         QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Open Para.dat error\r\n")), openParaDatLogged);
+        // Only a refused start has a system reason to log.
+        QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Cannot start ")),
+                 outcome == int(LaunchOutcome::ToolFailed));
         QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("Para.dat"))));
         QTest::qWait(200);
         QVERIFY(!QFile::exists(callsPath()));
@@ -327,6 +330,24 @@ private slots:
         QCOMPARE(launcher.starts, 0);
     }
 
+    // The system's own reason for a refused start reaches PLR.log: a program without the right to
+    // run is refused by the kernel with EACCES.
+    void refusedStartLogsTheSystemsReason() {
+        const QString folder = m_root->filePath(QStringLiteral("broken"));
+        placeStandIn(QStringLiteral("RORuzadiz"), folder, kToolName, false);
+        placeStandIn(QStringLiteral("vncviewer"), folder, kViewerName, false);
+        QCOMPARE(startManagerTool(QStringLiteral("10.8.0.5").split(QLatin1Char('.')), kDownload, folder,
+                                  m_root->path(), *m_log, m_launcher),
+                 LaunchOutcome::ToolFailed);
+        QCOMPARE(startVncViewer(folder, m_root->path(), *m_log, m_launcher), VncOutcome::StartFailed);
+        for (const QString& name : {kToolName, kViewerName}) {
+            const QString line =
+                QStringLiteral(" - ERROR - Cannot start %1/%2: error 13: Permission denied\r\n")
+                    .arg(folder, name);
+            QVERIFY2(logText().contains(line), qPrintable(logText()));
+        }
+    }
+
     void messages_data() {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("chinese");
@@ -381,6 +402,8 @@ private slots:
         QCOMPARE(int(result), outcome);
         QCOMPARE(vncMessage(result, true), chinese);
         QCOMPARE(vncMessage(result, false), english);
+        QCOMPARE(logText().contains(QStringLiteral(" - ERROR - Cannot start ")),
+                 result == VncOutcome::StartFailed);
         if (result == VncOutcome::Started) {
             const QStringList calls =
                 waitForCalls(m_root->filePath(QStringLiteral("vnc/vncviewer.calls")), 1);
