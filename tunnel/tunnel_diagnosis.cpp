@@ -93,6 +93,32 @@ const QList<LineRule>& lineRules() {
     return rules;
 }
 
+const LineRule& ruleFor(TunnelFault fault) {
+    const QList<LineRule>& rules = lineRules();
+    return *std::find_if(rules.begin(), rules.end(),
+                         [fault](const LineRule& rule) { return rule.fault == fault; });
+}
+
+// The server answered and OpenVPN accepted its certificate, but no session followed: under TLS 1.3
+// a server that refuses the client's certificate says so in an alert OpenVPN does not log, and the
+// client waits until its handshake window closes. The line of the accepted certificate, or nothing
+// when a session came up after it or the server's certificate was never checked.
+QString serverAcceptedThenSilent(const QStringList& lines) {
+    QString verified;
+    for (const QString& line : lines) {
+        if (line.contains(QStringLiteral("VERIFY OK: depth=0")))
+            verified = trimmedLine(line);
+        else if (line.contains(QStringLiteral("Peer Connection Initiated")))
+            verified.clear();
+    }
+    return verified;
+}
+
+TunnelDiagnosis clientCertificateRefusedSilently(const QString& verifiedLine) {
+    return make(TunnelFault::ClientCertificateRefused, ruleFor(TunnelFault::ClientCertificateRefused).texts,
+                {verifiedLine, QStringLiteral("no session followed the server's certificate")});
+}
+
 // OpenVPN's last words before it gives up; the line before them says why.
 bool isFatalExit(const QString& line) {
     return line.contains(QStringLiteral("Exiting due to fatal error"));
@@ -178,7 +204,11 @@ TunnelDiagnosis diagnoseStartFailure(const QString& program, const platform::Sta
 }
 
 TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool ended) {
+    const QString acceptedThenSilent = serverAcceptedThenSilent(linesOfThisStart);
     for (const LineRule& rule : lineRules()) {
+        // A handshake that failed after the server answered was not lost on the network.
+        if (rule.fault == TunnelFault::ServerNotAnswering && !acceptedThenSilent.isEmpty())
+            return clientCertificateRefusedSilently(acceptedThenSilent);
         for (const QString& line : linesOfThisStart) {
             for (const QString& fragment : rule.fragments) {
                 if (line.contains(fragment, Qt::CaseInsensitive))
@@ -186,6 +216,8 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
             }
         }
     }
+    if (!acceptedThenSilent.isEmpty())
+        return clientCertificateRefusedSilently(acceptedThenSilent);
     // Still trying, and not one packet came back from the server since OpenVPN sent its first.
     if (!ended) {
         QString link;
@@ -197,11 +229,8 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
                        line.contains(QStringLiteral("Peer Connection Initiated"));
         }
         if (!link.isEmpty() && !answered)
-            for (const LineRule& rule : lineRules()) {
-                if (rule.fault == TunnelFault::ServerNotAnswering)
-                    return make(rule.fault, rule.texts,
-                                {link, QStringLiteral("no packet from the server since")});
-            }
+            return make(TunnelFault::ServerNotAnswering, ruleFor(TunnelFault::ServerNotAnswering).texts,
+                        {link, QStringLiteral("no packet from the server since")});
     }
     if (ended) {
         QString lastError;

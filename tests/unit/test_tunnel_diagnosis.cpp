@@ -81,6 +81,28 @@ private slots:
                     QStringLiteral("TLS Error: TLS handshake failed")})
             << false << TunnelFault::ClientCertificateRefused
             << "OpenSSL: error:0A000418:SSL routines::tlsv1 alert unknown ca:SSL alert number 48";
+        // TLS 1.3: the server's alert is not logged; the server's certificate passed, then silence.
+        const QStringList serverAccepted{
+            QStringLiteral("UDPv4 link remote: [AF_INET]127.0.0.1:1194"),
+            QStringLiteral("TLS: Initial packet from [AF_INET]127.0.0.1:1194, sid=af8954ec 67fda02f"),
+            QStringLiteral("VERIFY OK: depth=1, O=Pellucor Demo, CN=Pellucor Demo VPN CA"),
+            QStringLiteral("VERIFY EKU OK"),
+            QStringLiteral("VERIFY OK: depth=0, O=Pellucor Demo, CN=vpn-server")};
+        QTest::newRow("foreign client certificate, refused silently: still waiting")
+            << stamped(serverAccepted) << false << TunnelFault::ClientCertificateRefused
+            << "VERIFY OK: depth=0, O=Pellucor Demo, CN=vpn-server";
+        QTest::newRow("foreign client certificate, refused silently: the handshake window closed")
+            << stamped(serverAccepted +
+                       QStringList{QStringLiteral("TLS Error: TLS key negotiation failed to occur within 60 "
+                                                  "seconds (check your network connectivity)"),
+                                   QStringLiteral("TLS Error: TLS handshake failed")})
+            << false << TunnelFault::ClientCertificateRefused
+            << "VERIFY OK: depth=0, O=Pellucor Demo, CN=vpn-server";
+        QTest::newRow("a session followed the server's certificate: not refused")
+            << stamped(serverAccepted +
+                       QStringList{QStringLiteral("[vpn-server] Peer Connection Initiated with "
+                                                  "[AF_INET]127.0.0.1:1194")})
+            << false << TunnelFault::None << QString();
         QTest::newRow("no TAP or Wintun adapter")
             << stamped(
                    {QStringLiteral("There are no TAP-Windows, Wintun or ovpn-dco adapters on this system. "
