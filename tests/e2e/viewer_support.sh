@@ -391,6 +391,14 @@ vs_log_in() {
     vs_click 585 470
 }
 
+# vs_sign_out SECONDS: the sign-out button, then, once its confirmation panel shows (within SECONDS),
+# the panel's log-out button.
+vs_sign_out() {
+    vs_click 1142 28
+    vs_shot_until "$1" "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
+    vs_click 957 170
+}
+
 # vs_fill_form GROUP USER PASSWORD: the login form's three fields, whatever they held.
 vs_fill_form() {
     vs_click 585 342
