@@ -6,6 +6,7 @@
 #   - the tunnel server's UDP dropped (nft in the lab's namespace): the server does not answer, UDP
 #     may be blocked;
 #   - a configuration OpenVPN refuses: "Options error", said as soon as OpenVPN has ended;
+#   - OpenVPN's executable missing, and (Linux) its start refused by the system, with its reason;
 #   - a local interface on the tunnel's network: the clash is said before the start goes on;
 #   - a client certificate the tunnel server refuses, served by the region service at a new login:
 #     one long expired, then one from another CA.
@@ -75,6 +76,30 @@ vs_shot options-error
 grep -F 'Diagnosis: OpenVPN refused its configuration' "$VS_ROOT/PLR.log" | tail -n 1 | grep -q 'Options error' ||
     vs_fail "the diagnosis does not quote OpenVPN's Options error line"
 cp "$VS_WORK/client.ovpn.good" "$config"
+
+vs_note "OpenVPN's executable missing: said at the Connect"
+bin=$VS_ROOT/vpn/bin
+mv "$bin/$VS_OPENVPN_IMAGE" "$VS_WORK/openvpn.moved"
+connect_again
+vs_wait_for 10 "the diagnosis of the missing OpenVPN" diagnosed "The OpenVPN program was not found"
+vs_shot openvpn-missing
+mv "$VS_WORK/openvpn.moved" "$bin/$VS_OPENVPN_IMAGE"
+
+if [ -z "${VS_WINDOWS:-}" ]; then
+    vs_note "OpenVPN's start refused by the system: no right to run it"
+    mv "$bin/openvpn" "$VS_WORK/openvpn.link"
+    cp "$(readlink -f "$VS_WORK/openvpn.link")" "$bin/openvpn"
+    chmod 0644 "$bin/openvpn"
+    connect_again
+    vs_wait_for 10 "the diagnosis of the refused start" diagnosed "The system refused to start OpenVPN"
+    vs_shot start-refused
+    grep -F 'Diagnosis: The system refused to start OpenVPN' "$VS_ROOT/PLR.log" | tail -n 1 |
+        grep -q 'error 13: Permission denied' || vs_fail "the diagnosis does not give the system's reason"
+    grep -q 'ERROR - Cannot start .*openvpn: error 13: Permission denied' "$VS_ROOT/PLR.log" ||
+        vs_fail "PLR.log does not give the system's reason for the refused start"
+    rm "$bin/openvpn"
+    mv "$VS_WORK/openvpn.link" "$bin/openvpn"
+fi
 
 vs_note "a local interface on the tunnel's network: said before the start goes on"
 ip link add pv-plant type veth peer name pv-plant-peer
