@@ -113,8 +113,8 @@ grep -F 'Diagnosis: A network this computer is on overlaps' "$VS_ROOT/PLR.log" |
     grep -q 'pv-plant 10.8.77.1/16 holds 10.8.0.1' || vs_fail "the overlap diagnosis does not name the interface"
 ip link del pv-plant
 
-# log_in_served CERTIFICATE: signs out, has the service serve the lab's CERTIFICATE (a client
-# certificate and key made by make-demo-data --test-certs) and logs in again for it.
+# log_in_served CERTIFICATE: signs out, has the service serve CERTIFICATE (a client certificate
+# and key of make-demo-data --test-certs) and logs in again for it.
 served=$VS_DATA/certs/demo-client
 cp "$served/client.crt" "$served/client.key" "$VS_WORK/"
 log_in_served() {
@@ -123,8 +123,8 @@ log_in_served() {
     # The sign-out pauses a second after OpenVPN's end; keys typed while it holds input would be
     # read with the keyboard's state after them (X11), without their Shift.
     sleep 2
-    cp "$VS_LAB_DATA/pki/$1.crt" "$served/client.crt"
-    cp "$VS_LAB_DATA/pki/$1.key" "$served/client.key"
+    cp "$VS_DATA/pki/$1.crt" "$served/client.crt"
+    cp "$VS_DATA/pki/$1.key" "$served/client.key"
     vs_fill_form "$VS_GROUP" "$VS_USER" "$VS_PASSWORD"
     vs_click 585 470
     vs_wait_for 30 "OpenVPN to run" vs_openvpn_runs

@@ -186,7 +186,10 @@ vs_lab() {
     local made lab_options=()
     [ -z "${VS_LAB_DATA:-}" ] || lab_options=(--pki-from "$VS_LAB_DATA/pki")
     [ -z "${VS_WINDOWS:-}" ] || lab_options+=(--windows-client)
-    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP" "${lab_options[@]}") || vs_fail "make-demo-data failed"
+    # With the certificates a client or a tunnel server must refuse (tls/, pki/), for the tests of
+    # refusals.
+    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP" --test-certs "${lab_options[@]}") ||
+        vs_fail "make-demo-data failed"
     VS_GROUP=$(sed -n 's/^demo account: group=\([^ ]*\) .*/\1/p' <<<"$made")
     VS_USER=$(sed -n 's/^demo account: .* user=\([^ ]*\) .*/\1/p' <<<"$made")
     VS_PASSWORD=$(sed -n 's/^demo account: .* password=\(.*\)$/\1/p' <<<"$made")
