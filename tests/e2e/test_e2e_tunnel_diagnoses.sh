@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The diagnoses of a tunnel that fails, each made to happen for real with Debian's OpenVPN inside
 # scripts/netlab, in one program run (127.6.9.5 for the service):
+#   - the tunnel server no longer answering the heartbeat (its pings dropped by nft) while OpenVPN
+#     runs: the indicator down and the diagnosis said, up again once the pings pass (Linux);
 #   - OpenVPN killed while the tunnel is up: the indicator shows down within a second, without a
 #     failed ping, and the panel says OpenVPN ended;
 #   - the tunnel server's UDP dropped (nft in the lab's namespace): the server does not answer, UDP
@@ -37,6 +39,21 @@ vs_wait_for 20 "OpenVPN to run" vs_openvpn_runs
 vs_wait_verified verified
 log_up || vs_fail "OpenVPN never reported the tunnel up"
 [ "$(vs_indicator verified)" = up ] || vs_fail "the indicator is not up after the verification"
+
+vs_note "the tunnel server stops answering the heartbeat: its pings dropped (nft), OpenVPN still up"
+shows_indicator() { vs_shot "$1" && [ "$(vs_indicator "$1")" = "$2" ]; } # SHOT STATE: a new screenshot shows it
+nft add table inet pellucor_heartbeat
+nft add chain inet pellucor_heartbeat out '{ type filter hook output priority 0; }'
+nft add rule inet pellucor_heartbeat out ip daddr 10.8.0.1 icmp type echo-request drop
+vs_wait_for 40 "the diagnosis of the lost heartbeat" \
+    diagnosed "The tunnel is up, but the tunnel server no longer answers the heartbeat"
+shows_indicator heartbeat-lost down || vs_fail "the indicator is not down while the heartbeat fails"
+vs_openvpn_runs || vs_fail "OpenVPN ended: the heartbeat's loss was not the only failure"
+nft delete table inet pellucor_heartbeat
+# Wine's ping gets no answer again once its echoes have been dropped (the program's heartbeat goes
+# on starting it), so the recovery is seen with Linux's ping only.
+[ -n "${VS_WINDOWS:-}" ] ||
+    vs_wait_for 40 "the indicator up again once the server answers" shows_indicator heartbeat-back up
 
 vs_note "OpenVPN killed while up: down within a second, the panel says OpenVPN ended"
 # A ping that finds the tunnel gone takes at least three seconds to say so, and the heartbeat's next
