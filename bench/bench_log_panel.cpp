@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer clock;
         clock.start();
-        toggleConnectionPanel(ctx);    // opens: fills the log view
-        QApplication::processEvents(); // and lays it out and paints it
+        tunnel::toggleConnectionPanel(ctx); // opens: fills the log view
+        QApplication::processEvents();      // and lays it out and paints it
         open.push_back(clock.nsecsElapsed() / 1e6);
-        toggleConnectionPanel(ctx); // closes
+        tunnel::toggleConnectionPanel(ctx); // closes
         QApplication::processEvents();
     }
     if (ui.openVpnLogView->count() != lineCount) {

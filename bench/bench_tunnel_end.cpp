@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     ctx.installRoot = dir.path();
     ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
+    ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
     ctx.timings.afterKillStep = std::chrono::milliseconds(0);
     ctx.timings.heartbeatPause = std::chrono::minutes(10);
     ctx.timings.statusPoll = std::chrono::minutes(10);
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     assembleMainWindow(ctx, ui, window);
     window.show();
     QApplication::processEvents();
-    startHeartbeat(ctx);
+    tunnel::startHeartbeatAndPollOnWindow(ctx);
 
     // An "OpenVPN" that runs until it is ended.
     const QString root = dir.filePath(QStringLiteral("vpn"));
@@ -70,12 +71,13 @@ int main(int argc, char** argv) {
 
     std::vector<double> delays;
     for (int run = 0; run < kRuns; ++run) {
-        if (!OpenVPN::startTunnel(ctx, root) || !OpenVPN::tunnelRunning(ctx)) {
+        if (tunnel::startTunnel(ctx, root) != tunnel::TunnelStart::Started ||
+            !tunnel::openVpnRunning(ctx.tunnel)) {
             std::fprintf(stderr, "bench_tunnel_end: the stand-in did not start\n");
             return 1;
         }
         ctx.tunnel.shared.tunnelUp = true;
-        showTunnelState(ctx, true, true);
+        tunnel::showTunnelState(ctx, true);
         const QString upText = ui.userMessageLabel->text();
         QApplication::processEvents();
 
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
         }
         delays.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    waitForHeartbeat(ctx);
+    tunnel::waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
 
     std::sort(delays.begin(), delays.end());
     row("tunnel end to indicator down, median", delays[delays.size() / 2], "ms",

@@ -8,6 +8,7 @@ struct Timings {
     using ms = std::chrono::milliseconds;
 
     ms afterElevatedStart{1000};  // after every accepted elevated start
+    ms afterOpenVpnEnd{1000};     // after an accepted end of the OpenVPN this program started
     ms afterKillStep{500};        // after the kill step of a tunnel start
     ms progressTick{1000};        // the connect-progress tick
     int progressTickLimit{50};    // the tick after this many gives up

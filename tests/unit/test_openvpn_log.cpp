@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 namespace {
 
 QByteArray successLog() {

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 namespace {
 
 const QString kPassword = QStringLiteral("Pa55-w0rd!Kiln#7");

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 Q_DECLARE_METATYPE(TunnelFault)
 Q_DECLARE_METATYPE(LocalNetwork)
 

@@ -17,6 +17,9 @@
 #include <QVariant>
 
 #include <exception>
+#include <optional>
+
+namespace tunnel {
 
 namespace {
 
@@ -46,26 +49,24 @@ QString proxyOptionsForStart(AppContext& ctx, const QString& configPath) {
         return QString();
     QFile config(configPath);
     const QByteArray bytes = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
-    if (!tunnel_proxy::tunnelCanUseProxy(bytes)) {
+    if (!via_proxy::tunnelCanUseProxy(bytes)) {
         ctx.tunnel.udpBesideProxy = true;
-        ctx.log.warning(
-            QString::fromUtf8(tunnel_log_lines::kTunnelUdpBesideProxy).arg(proxy->server.hostAndPort()));
+        ctx.log.warning(QString::fromUtf8(log_lines::kTunnelUdpBesideProxy).arg(proxy->server.hostAndPort()));
         return QString();
     }
-    ctx.log.warning(
-        QString::fromUtf8(tunnel_log_lines::kTunnelThroughProxy).arg(proxy->server.hostAndPort()));
+    ctx.log.warning(QString::fromUtf8(log_lines::kTunnelThroughProxy).arg(proxy->server.hostAndPort()));
     const QString& loginFile = ctx.session.proxyLoginFile.path;
-    return tunnel_proxy::httpProxyOptions(
+    return via_proxy::httpProxyOptions(
         proxy->server, !loginFile.isEmpty() && QFileInfo::exists(loginFile) ? loginFile : QString());
 }
 
 } // namespace
 
-bool tunnelLogSaysConnected(AppContext& ctx) {
+bool logOfThisStartSaysConnected(AppContext& ctx) {
     return tunnelLogSaysConnected(ctx, ctx.tunnel.logSizeAtStart);
 }
 
-void connectTunnel(AppContext& ctx, ConnectionView& view) {
+void runConnect(AppContext& ctx, ConnectionView& view) {
     ctx.tunnel.connectProgressTicks = 0;
     clearTunnelDiagnosis(ctx);
     view.showMessage(QString());
@@ -74,12 +75,12 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     view.setBarValue(10);
 
     const QString root = ctx.tools.openVpnFolder;
-    const OpenVPN::StartCommand paths = OpenVPN::startCommand(ctx.installRoot, root);
+    const StartCommand paths = startCommand(ctx.installRoot, root);
     bool executableThere = false;
     try {
         executableThere = QFileInfo::exists(paths.executable);
     } catch (const std::exception&) {
-        ctx.log.error(QStringLiteral("VPN path is error"));
+        ctx.log.error(QString::fromUtf8(log_lines::kPathTestFailed));
     }
     if (!executableThere) {
         view.showMessage(pick(kPathIncorrect, ctx.window.chinese));
@@ -95,9 +96,9 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     }
 
     // OpenVPN runs with administrator rights: never from an installation others may change.
-    const QString untrusted = OpenVPN::untrustedInstallation(ctx, root);
+    const QString untrusted = untrustedInstallation(ctx.platform, ctx.installRoot, root);
     if (!untrusted.isEmpty()) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kOpenVpnUntrusted).arg(untrusted));
+        ctx.log.error(QString::fromUtf8(log_lines::kOpenVpnUntrusted).arg(untrusted));
         view.showMessage(pick(kUntrustedToolFolder, ctx.window.chinese));
         view.setBarVisible(false);
         return;
@@ -105,25 +106,26 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
 
     view.setBarValue(kBarAtStart);
     checkNetworkOverlap(ctx); // said before the start goes on, which it does
-    bool started = false;
+    std::optional<TunnelStart> outcome;
     try {
-        started = OpenVPN::startTunnel(ctx, root, &ctx.tunnel.logSizeAtStart,
-                                       proxyOptionsForStart(ctx, paths.configPath));
+        outcome =
+            startTunnel(ctx, root, &ctx.tunnel.logSizeAtStart, proxyOptionsForStart(ctx, paths.configPath));
     } catch (const std::exception& e) {
-        ctx.log.error(
-            QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
+        ctx.log.error(QString::fromUtf8(log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
     }
-    if (!started) {
+    // A start that threw is told like one without its executable: nothing is there to follow.
+    if (!outcome || *outcome == TunnelStart::ExecutableMissing) {
         view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
         return;
     }
+    // Refused, or interrupted before an OpenVPN was held: diagnosed now, as no tick can see it.
     if (!ctx.tunnel.openVpn)
         reportTunnelDiagnosis(ctx, diagnoseStartFailure(paths.executable, ctx.tunnel.lastStartFailure));
     if (ctx.tunnel.connectProgressTimer)
         ctx.tunnel.connectProgressTimer->start(ctx.timings.progressTick);
 }
 
-void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
+void runConnectProgressTick(AppContext& ctx, ConnectionView& view) {
     try {
         ++ctx.tunnel.connectProgressTicks;
         if (ctx.tunnel.connectProgressTicks + kBarAtStart < 100)
@@ -140,14 +142,14 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
                 reportTunnelDiagnosis(ctx, diagnoseFailedStart(ctx));
             return;
         }
-        if (!OpenVPN::tunnelRunning(ctx))
+        if (!openVpnRunning(ctx.tunnel))
             return;
 
         view.setBarValue(99);
         step_wait::pause(ctx.timings.verificationWait);
         bool up = false;
         for (int check = 1; check <= ctx.timings.verificationChecks; ++check) {
-            if (tunnelLogSaysConnected(ctx)) {
+            if (logOfThisStartSaysConnected(ctx)) {
                 up = true;
                 break;
             }
@@ -155,34 +157,33 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
                 step_wait::pause(ctx.timings.verificationRetry);
         }
         if (!up) {
-            ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kConnectTimedOut));
+            ctx.log.warning(QString::fromUtf8(log_lines::kConnectTimedOut));
             reportTunnelDiagnosis(ctx, diagnoseFailedStart(ctx));
         }
         ctx.tunnel.shared.tunnelUp = up;
         view.showIndicator(up);
-        setPingAnswered(ctx, up);
+        setPingAnswered(ctx.tunnel.shared, up);
         view.refreshLog();
         view.setBarVisible(false);
         if (ctx.tunnel.connectProgressTimer)
             ctx.tunnel.connectProgressTimer->stop();
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) +
-                      QString::fromLocal8Bit(e.what()));
+        ctx.log.error(QString::fromUtf8(log_lines::kProcessQueryFailed) + QString::fromLocal8Bit(e.what()));
     }
 }
 
-void disconnectTunnel(AppContext& ctx, ConnectionView& view) {
+void runDisconnect(AppContext& ctx, ConnectionView& view) {
     try {
         using clock = std::chrono::steady_clock;
         const auto begun = clock::now();
-        OpenVPN::stopTunnel(ctx);
+        stopTunnel(ctx.tunnel, ctx.timings);
         for (;;) {
             view.showMessage(pick(kDisconnecting, ctx.window.chinese));
-            if (!OpenVPN::tunnelRunning(ctx)) {
+            if (!openVpnRunning(ctx.tunnel)) {
                 view.showMessage(pick(kDisconnected, ctx.window.chinese));
                 ctx.tunnel.shared.tunnelUp = false;
                 view.showIndicator(false);
-                setPingAnswered(ctx, false);
+                setPingAnswered(ctx.tunnel.shared, false);
                 return;
             }
             if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {
@@ -191,6 +192,8 @@ void disconnectTunnel(AppContext& ctx, ConnectionView& view) {
             }
         }
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kDisconnectFailed));
+        ctx.log.error(QString::fromUtf8(log_lines::kDisconnectFailed));
     }
 }
+
+} // namespace tunnel

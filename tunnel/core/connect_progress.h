@@ -7,6 +7,8 @@
 
 struct AppContext;
 
+namespace tunnel {
+
 class ConnectionView {
 public:
     virtual ~ConnectionView() = default;
@@ -20,16 +22,20 @@ public:
     virtual void refreshLog() = 0;
 };
 
-// A start: path tests, startTunnel, then the progress tick (`ctx.tunnel.connectProgressTimer`, which must
-// exist and run checkConnectProgress on each timeout).
-void connectTunnel(AppContext& ctx, ConnectionView& view);
+// The steps of a start, which the window's Connect runs (connectTunnelOnWindow): path tests,
+// startTunnel, then the progress tick (`ctx.tunnel.connectProgressTimer`, which must exist and run
+// runConnectProgressTick on each timeout).
+void runConnect(AppContext& ctx, ConnectionView& view);
 
-// One progress tick: gives up at the tick after the limit; once "openvpn" runs, verifies the log
+// The steps of one progress tick: gives up at the tick after the limit; once "openvpn" runs, verifies the log
 // and sets the tunnel flag, the indicator and the ping flag from it.
-void checkConnectProgress(AppContext& ctx, ConnectionView& view);
+void runConnectProgressTick(AppContext& ctx, ConnectionView& view);
 
-// A stop: stopTunnel, then a short wait for the tunnel process to go.
-void disconnectTunnel(AppContext& ctx, ConnectionView& view);
+// The steps of a stop, which the window's Disconnect runs: stopTunnel, then a short wait for the
+// tunnel process to go.
+void runDisconnect(AppContext& ctx, ConnectionView& view);
 
 // The log check of the start being followed: only what OpenVPN appended since that start counts.
-bool tunnelLogSaysConnected(AppContext& ctx);
+bool logOfThisStartSaysConnected(AppContext& ctx);
+
+} // namespace tunnel

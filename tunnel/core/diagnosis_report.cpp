@@ -5,10 +5,12 @@
 #include "openvpn.h"
 #include "openvpn_log.h"
 
-void rememberDiagnosisLine(AppContext& ctx, const QString& line) {
-    ctx.tunnel.recentDiagnoses.append(line);
-    while (ctx.tunnel.recentDiagnoses.size() > kRecentDiagnoses)
-        ctx.tunnel.recentDiagnoses.removeFirst();
+namespace tunnel {
+
+void rememberDiagnosisLine(TunnelState& tunnel, const QString& line) {
+    tunnel.recentDiagnoses.append(line);
+    while (tunnel.recentDiagnoses.size() > kRecentDiagnoses)
+        tunnel.recentDiagnoses.removeFirst();
 }
 
 void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis) {
@@ -19,7 +21,7 @@ void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis) {
         return;
     const QString line = diagnosisLogLine(diagnosis);
     ctx.log.warning(line);
-    rememberDiagnosisLine(ctx, line);
+    rememberDiagnosisLine(ctx.tunnel, line);
     ctx.tunnel.diagnosisChinese = diagnosis.chinese;
     ctx.tunnel.diagnosisEnglish = diagnosis.english;
     ctx.tunnel.diagnosisEvidence = diagnosis.evidence;
@@ -43,7 +45,7 @@ QStringList openVpnLinesOfThisStart(AppContext& ctx) {
 
 TunnelDiagnosis diagnoseFailedStart(AppContext& ctx) {
     const QStringList lines = openVpnLinesOfThisStart(ctx);
-    const bool ended = !OpenVPN::tunnelRunning(ctx);
+    const bool ended = !openVpnRunning(ctx.tunnel);
     const TunnelDiagnosis diagnosis = diagnoseOpenVpnLines(lines, ended);
     return diagnosis.isEmpty() ? unknownTunnelFailure(lines, ended) : diagnosis;
 }
@@ -57,3 +59,5 @@ void checkNetworkOverlap(AppContext& ctx) {
     reportTunnelDiagnosis(
         ctx, diagnoseNetworkOverlap(localNetworks(), ctx.deployment.tunnelServerAddress, devices));
 }
+
+} // namespace tunnel

@@ -8,12 +8,15 @@
 #include <QStringList>
 
 struct AppContext;
+struct TunnelState;
+
+namespace tunnel {
 
 // How many diagnoses the diagnostics file gets.
 inline constexpr int kRecentDiagnoses = 10;
 
 // Keeps a diagnosis's PLR.log line among the recent ones, for the diagnostics file.
-void rememberDiagnosisLine(AppContext& ctx, const QString& line);
+void rememberDiagnosisLine(TunnelState& tunnel, const QString& line);
 
 void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis);
 void clearTunnelDiagnosis(AppContext& ctx);
@@ -27,3 +30,5 @@ TunnelDiagnosis diagnoseFailedStart(AppContext& ctx);
 
 // Before a start goes on: a local network that overlaps the tunnel's server or a device is reported.
 void checkNetworkOverlap(AppContext& ctx);
+
+} // namespace tunnel

@@ -10,10 +10,11 @@
 
 #include <exception>
 
-HeartbeatThread::HeartbeatThread(AppContext& ctx, const QString& name_, std::chrono::milliseconds pingPause_,
-                                 QObject* parent)
-    : QThread(parent), name(name_), pingPause(pingPause_), m_ctx(ctx),
-      m_address(ctx.deployment.tunnelServerAddress) {
+namespace tunnel {
+
+HeartbeatThread::HeartbeatThread(HeartbeatLinks links, const QString& address, const QString& name_,
+                                 std::chrono::milliseconds pingPause_, QObject* parent)
+    : QThread(parent), name(name_), pingPause(pingPause_), m_links(links), m_address(address) {
     setObjectName(name);
 }
 
@@ -35,8 +36,8 @@ void HeartbeatThread::run() {
 void HeartbeatThread::pingUntilStopped(std::chrono::milliseconds pause) {
     // The flag is also looked at before a ping, so that a stop set just after a pause does not
     // start one more ping (which can take many seconds when nothing answers).
-    while (!m_ctx.tunnel.shared.heartbeatStopRequested) {
-        pingOnce(m_ctx, m_address);
+    while (!m_links.flags.heartbeatStopRequested) {
+        pingOnce(m_links, m_address);
         pauseUnlessStopped(pause);
     }
 }
@@ -47,7 +48,7 @@ void HeartbeatThread::pauseUnlessStopped(std::chrono::milliseconds duration) {
     // read under the mutex that `wake` takes, so a stop set before the wait begins is not missed.
     const QDeadlineTimer deadline(duration.count());
     QMutexLocker lock(&m_mutex);
-    while (!m_ctx.tunnel.shared.heartbeatStopRequested) {
+    while (!m_links.flags.heartbeatStopRequested) {
         if (m_pingNow) {
             m_pingNow = false;
             return;
@@ -57,29 +58,29 @@ void HeartbeatThread::pauseUnlessStopped(std::chrono::milliseconds duration) {
     }
 }
 
-void setPingAnswered(AppContext& ctx, bool alive) {
-    ctx.tunnel.shared.pingAnswered = alive;
+void setPingAnswered(CrossThreadFlags& flags, bool alive) {
+    flags.pingAnswered = alive;
 }
 
-bool pingAnswered(AppContext& ctx) {
-    return ctx.tunnel.shared.pingAnswered;
+bool pingAnswered(const CrossThreadFlags& flags) {
+    return flags.pingAnswered;
 }
 
-void requestHeartbeatStop(AppContext& ctx) {
-    ctx.tunnel.shared.heartbeatStopRequested = true;
-    if (auto* heartbeat = qobject_cast<HeartbeatThread*>(ctx.tunnel.heartbeatThread))
+void requestHeartbeatStop(TunnelState& tunnel) {
+    tunnel.shared.heartbeatStopRequested = true;
+    if (auto* heartbeat = qobject_cast<HeartbeatThread*>(tunnel.heartbeatThread))
         heartbeat->wake();
 }
 
-void pingOnce(AppContext& ctx, const QString& address) {
+void pingOnce(const HeartbeatLinks& links, const QString& address) {
     QString error;
     bool alive = false;
     try {
-        const auto output = ctx.platform.runPing(address.toStdString());
+        const auto output = links.pinger.runPing(address.toStdString());
         QString text;
         if (!output.ok) {
             error = QString::fromStdString(output.error);
-        } else if (decodePingOutput(ctx.platform, output.value, &text, &error)) {
+        } else if (decodePingOutput(links.pinger, output.value, &text, &error)) {
             const PingVerdict verdict = judgePingOutput(text, kSystemPingFormat);
             alive = verdict.alive;
             error = verdict.error;
@@ -89,6 +90,8 @@ void pingOnce(AppContext& ctx, const QString& address) {
         alive = false;
     }
     if (!error.isEmpty())
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kPingFailed) + error);
-    setPingAnswered(ctx, alive);
+        links.log.error(QString::fromUtf8(log_lines::kPingFailed) + error);
+    setPingAnswered(links.flags, alive);
 }
+
+} // namespace tunnel

@@ -10,14 +10,32 @@
 
 #include <chrono>
 
-struct AppContext;
+class AppLog;
+struct CrossThreadFlags;
+struct TunnelState;
+namespace platform {
+class Platform;
+}
+
+namespace tunnel {
+
+// All that the heartbeat thread reaches besides its own fields, each safe on any thread by its
+// type: the flags it shares with the GUI thread and the status poll are atomic, the platform's ping
+// (runPing, cancelPing, decodeLegacyCodePage) is made to be called from any thread, and the log
+// serialises its records under its own mutex.
+struct HeartbeatLinks {
+    CrossThreadFlags& flags;
+    platform::Platform& pinger;
+    AppLog& log;
+};
 
 // The heartbeat thread. Its fields are set once, before it starts.
 class HeartbeatThread final : public QThread {
     Q_OBJECT
 public:
-    HeartbeatThread(AppContext& ctx, const QString& name, std::chrono::milliseconds pingPause,
-                    QObject* parent = nullptr);
+    // Pings `address` (the tunnel's server, fixed for the life of the thread).
+    HeartbeatThread(HeartbeatLinks links, const QString& address, const QString& name,
+                    std::chrono::milliseconds pingPause, QObject* parent = nullptr);
 
     const QString name;
     const std::chrono::milliseconds pingPause; // between two pings
@@ -36,18 +54,20 @@ private:
     // Waits `duration`, or less when `wake` is called with the stop flag set.
     void pauseUnlessStopped(std::chrono::milliseconds duration);
 
-    AppContext& m_ctx;
-    const QString m_address; // the tunnel's server, fixed for the life of the thread
+    const HeartbeatLinks m_links;
+    const QString m_address;
     QMutex m_mutex;
     QWaitCondition m_wakeUp;
     bool m_pingNow = false; // under m_mutex
 };
 
-void setPingAnswered(AppContext& ctx, bool alive);
-bool pingAnswered(AppContext& ctx);
-// Sets the stop flag and wakes the heartbeat thread from its pause.
-void requestHeartbeatStop(AppContext& ctx);
+void setPingAnswered(CrossThreadFlags& flags, bool alive);
+bool pingAnswered(const CrossThreadFlags& flags);
+// Sets the stop flag and wakes the heartbeat thread (`tunnel.heartbeatThread`) from its pause.
+void requestHeartbeatStop(TunnelState& tunnel);
 
 // One ping of `address`: sets the ping flag from its outcome; a failure or an output without a
 // loss figure is logged and counts as down.
-void pingOnce(AppContext& ctx, const QString& address);
+void pingOnce(const HeartbeatLinks& links, const QString& address);
+
+} // namespace tunnel

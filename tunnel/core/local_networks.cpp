@@ -2,6 +2,8 @@
 
 #include <QNetworkInterface>
 
+namespace tunnel {
+
 namespace {
 
 // A tunnel adapter by its kind or by the names OpenVPN's drivers give it.
@@ -34,3 +36,5 @@ QList<LocalNetwork> localNetworks() {
     }
     return networks;
 }
+
+} // namespace tunnel

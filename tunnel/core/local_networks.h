@@ -8,4 +8,8 @@
 
 #include <QList>
 
+namespace tunnel {
+
 QList<LocalNetwork> localNetworks();
+
+} // namespace tunnel

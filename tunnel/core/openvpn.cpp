@@ -14,15 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <exception>
 
-namespace {
+namespace tunnel {
 
-// Diagnostics that only a console would show; the shipped program has none.
-void consoleDiagnostic(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-}
+namespace {
 
 QString forwardSlashes(QString path) {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -30,24 +26,22 @@ QString forwardSlashes(QString path) {
 
 } // namespace
 
-QString systemImageName(const char* baseName) {
-    return QString::fromStdString(platform::imageName(baseName));
+void placeOpenVpnLog(TunnelState& tunnel, const QString& installRoot) {
+    tunnel.logPath = QDir(installRoot).filePath(QStringLiteral("openvpn.log"));
 }
 
-namespace OpenVPN {
-
-bool tunnelRunning(AppContext& ctx) {
-    return ctx.tunnel.openVpn && ctx.tunnel.openVpn->running();
+bool openVpnRunning(const TunnelState& tunnel) {
+    return tunnel.openVpn && tunnel.openVpn->running();
 }
 
-void killStep(AppContext& ctx) {
-    if (!tunnelRunning(ctx))
+// A refused end, like every failure of the steps below that is passed over, leaves no trace: the
+// program has no console to say it on, and PLR.log has never carried it.
+void endStartedOpenVpn(TunnelState& tunnel, const Timings& timings) {
+    if (!openVpnRunning(tunnel))
         return;
-    ctx.tunnel.openVpnEndRequested = true;
-    if (ctx.tunnel.openVpn->end())
-        step_wait::pause(ctx.timings.afterElevatedStart);
-    else
-        consoleDiagnostic("killcmd error");
+    tunnel.openVpnEndRequested = true;
+    if (tunnel.openVpn->end())
+        step_wait::pause(timings.afterOpenVpnEnd);
 }
 
 StartCommand startCommand(const QString& installRoot, const QString& root, const StartOptions& options) {
@@ -56,11 +50,11 @@ StartCommand startCommand(const QString& installRoot, const QString& root, const
     cmd.logPath = forwardSlashes(install.absoluteFilePath(QStringLiteral("openvpn.log")));
     const QDir vpnRoot(forwardSlashes(root));
     cmd.configPath = forwardSlashes(vpnRoot.absoluteFilePath(QStringLiteral("config/client.ovpn")));
-    cmd.executable = QDir::toNativeSeparators(
-        vpnRoot.absoluteFilePath(QStringLiteral("bin/") + systemImageName("openvpn")));
+    cmd.executable = QDir::toNativeSeparators(vpnRoot.absoluteFilePath(
+        QStringLiteral("bin/") + QString::fromStdString(platform::imageName("openvpn"))));
     // The program's own options come before the configuration, so that it cannot override them.
     cmd.parameters = QStringLiteral("--log-append \"%1\" %2 ")
-                         .arg(cmd.logPath, openvpn_own_options::leadingOptions(options.fullTunnel));
+                         .arg(cmd.logPath, own_options::leadingOptions(options.fullTunnel));
     if (!options.proxyOptions.isEmpty())
         cmd.parameters += options.proxyOptions + QLatin1Char(' ');
     cmd.parameters += QStringLiteral("--config \"%1\"").arg(cmd.configPath);
@@ -71,37 +65,35 @@ StartCommand startCommand(const QString& installRoot, const QString& root, const
     return cmd;
 }
 
-QString untrustedInstallation(AppContext& ctx, const QString& root) {
-    const StartCommand cmd = startCommand(ctx.installRoot, root);
+QString untrustedInstallation(platform::Platform& platform, const QString& installRoot, const QString& root) {
+    const StartCommand cmd = startCommand(installRoot, root);
     if (!QFileInfo::exists(cmd.executable))
         return QString();
-    QString reason = untrustedReason(ctx.platform, cmd.executable);
+    QString reason = untrustedReason(platform, cmd.executable);
     if (reason.isEmpty())
-        reason = untrustedReason(ctx.platform, QFileInfo(cmd.configPath).absolutePath());
+        reason = untrustedReason(platform, QFileInfo(cmd.configPath).absolutePath());
     return reason;
 }
 
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, const QString& proxyOptions) {
+TunnelStart startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart,
+                        const QString& proxyOptions) {
     const StartCommand cmd =
         startCommand(ctx.installRoot, root,
                      StartOptions{ctx.deployment.fullTunnel, proxyOptions,
                                   QString::fromStdString(ctx.platform.systemWindowsFolder())});
-    try {
-        killStep(ctx);
-    } catch (const std::exception&) {
-        consoleDiagnostic("DoConnect error");
-    }
+    stopTunnel(ctx.tunnel, ctx.timings);
     step_wait::pause(ctx.timings.afterKillStep);
 
     // The OpenVPN of the last start has been ended: its log is moved aside rather than deleted, so
-    // that even a process slow to go never writes into a file without a name.
+    // that even a process slow to go never writes into a file without a name. A log that cannot be
+    // moved stays; OpenVPN appends to it.
     QFileInfo log(cmd.logPath);
     QString rotateError;
-    if (log.exists() && log.size() > kLogLimitBeforeStart && !rotateLog(cmd.logPath, false, &rotateError))
-        consoleDiagnostic("Delete openvpn.log error");
+    if (log.exists() && log.size() > kLogLimitBeforeStart)
+        rotateLog(cmd.logPath, false, &rotateError);
 
     if (!QFileInfo::exists(cmd.executable))
-        return false;
+        return TunnelStart::ExecutableMissing;
 
     try {
         if (logSizeAtStart) {
@@ -118,23 +110,21 @@ bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart, c
         followTunnelProcessEnd(ctx);
         if (ctx.tunnel.openVpn) {
             step_wait::pause(ctx.timings.afterElevatedStart);
-        } else {
-            consoleDiagnostic("RunAsAdmin error");
-            ctx.tunnel.lastStartFailure = platform::lastStartFailure();
-            ctx.log.error(startFailureLogLine(cmd.executable, ctx.tunnel.lastStartFailure));
+            return TunnelStart::Started;
         }
+        ctx.tunnel.lastStartFailure = platform::lastStartFailure();
+        ctx.log.error(startFailureLogLine(cmd.executable, ctx.tunnel.lastStartFailure));
+        return TunnelStart::Refused;
     } catch (const std::exception&) {
-        consoleDiagnostic("DoConnect error");
+        return TunnelStart::Interrupted;
     }
-    return true;
 }
 
-void stopTunnel(AppContext& ctx) {
+void stopTunnel(TunnelState& tunnel, const Timings& timings) {
     try {
-        killStep(ctx);
+        endStartedOpenVpn(tunnel, timings);
     } catch (const std::exception&) {
-        consoleDiagnostic("DoDisconnect error");
     }
 }
 
-} // namespace OpenVPN
+} // namespace tunnel

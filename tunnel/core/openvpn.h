@@ -7,21 +7,26 @@
 #include <QString>
 
 struct AppContext;
+struct TunnelState;
+struct Timings;
+namespace platform {
+class Platform;
+}
 
-// The image name of a program on this system: "openvpn" -> "openvpn.exe" on Windows.
-QString systemImageName(const char* baseName);
+namespace tunnel {
 
 // OpenVPN's log size limit before a start: a larger log is rotated first.
 inline constexpr qint64 kLogLimitBeforeStart = 100000;
 
-namespace OpenVPN {
+// OpenVPN's log is "openvpn.log" in the install root.
+void placeOpenVpnLog(TunnelState& tunnel, const QString& installRoot);
 
 // True while the OpenVPN process that this program started last still runs.
-bool tunnelRunning(AppContext& ctx);
+bool openVpnRunning(const TunnelState& tunnel);
 
 // Ends the OpenVPN this program started (and whatever it started), when it runs; an accepted end is
-// followed by the elevated-start pause. Does not wait for it to go.
-void killStep(AppContext& ctx);
+// followed by the pause that lets it go (Timings::afterOpenVpnEnd). Does not wait for it to go.
+void endStartedOpenVpn(TunnelState& tunnel, const Timings& timings);
 
 // The log path and the command line of a tunnel start under `root`. The parameter text names both
 // files with forward slashes only; the executable and the working folder (the install root) are in
@@ -47,16 +52,24 @@ StartCommand startCommand(const QString& installRoot, const QString& root, const
 // Why the OpenVPN installation under `root` (its executable, the folders above it, the
 // configuration folder) is not one that only administrators may change; empty text when it is, and
 // when the executable is missing (the start reports that).
-QString untrustedInstallation(AppContext& ctx, const QString& root);
+QString untrustedInstallation(platform::Platform& platform, const QString& installRoot, const QString& root);
 
-// Starts the tunnel: kill step, pause, log size limit (rotateLog), then the start of bin/openvpn under `root`
-// with this program's (administrator) rights, kept in `ctx.tunnel.openVpn`. False only when that executable
-// is missing. `logSizeAtStart`, when given, receives the size of the log just before OpenVPN was
-// started, so that only what this run appends is judged.
-bool startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr,
-                 const QString& proxyOptions = QString());
+// What a tunnel start came to.
+enum class TunnelStart {
+    ExecutableMissing, // bin/openvpn is not there: nothing was started
+    Started,           // OpenVPN runs, held in `ctx.tunnel.openVpn`
+    Refused,           // the system refused the start (`ctx.tunnel.lastStartFailure` says why)
+    Interrupted,       // the start failed in an unforeseen way; nothing more is known
+};
 
-// Stops the tunnel: the kill step alone.
-void stopTunnel(AppContext& ctx);
+// Starts the tunnel: the end of the OpenVPN started before, a pause, the log size limit (rotateLog),
+// then the start of bin/openvpn under `root` with this program's (administrator) rights, kept in
+// `ctx.tunnel.openVpn`. `logSizeAtStart`, when given, receives the size of the log just before
+// OpenVPN was started, so that only what this run appends is judged.
+TunnelStart startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtStart = nullptr,
+                        const QString& proxyOptions = QString());
 
-} // namespace OpenVPN
+// Stops the tunnel: endStartedOpenVpn, whose failure is passed over.
+void stopTunnel(TunnelState& tunnel, const Timings& timings);
+
+} // namespace tunnel

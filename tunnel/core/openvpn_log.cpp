@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
+namespace tunnel {
+
 QStringList splitLogLines(const QString& input) {
     QString text = input;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -132,10 +134,12 @@ bool logReportsConnected(const QStringList& linesOfThisRun) {
 bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset) {
     const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath, fromOffset);
     if (read.utf8Failed)
-        ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
+        ctx.log.warning(QString::fromUtf8(log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
     if (!read.ok) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kOpenVpnLogAnsiUnreadable).arg(read.legacyError));
+        ctx.log.error(QString::fromUtf8(log_lines::kOpenVpnLogAnsiUnreadable).arg(read.legacyError));
         return false;
     }
     return logReportsConnected(read.lines);
 }
+
+} // namespace tunnel

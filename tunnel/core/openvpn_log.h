@@ -11,6 +11,8 @@ namespace platform {
 class Platform;
 }
 
+namespace tunnel {
+
 // The log's text split into lines the way a text-mode reader sees them: CR LF and a lone CR become
 // LF, and each line keeps its LF (the last one has none when the file does not end with one).
 QStringList splitLogLines(const QString& text);
@@ -62,3 +64,5 @@ bool logReportsConnected(const QStringList& linesOfThisRun);
 // The log check of the connect progress: reads `ctx.tunnel.logPath` from `fromOffset` on, writes the log
 // lines of a failed read, and judges the lines.
 bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset);
+
+} // namespace tunnel

@@ -1,6 +1,6 @@
 #include "openvpn_own_options.h"
 
-namespace openvpn_own_options {
+namespace tunnel::own_options {
 
 QStringList ignoredPushes(bool fullTunnel) {
     // Always: how much OpenVPN logs (from verb 7 on it writes the data-channel and tls-auth keys and
@@ -40,4 +40,4 @@ QString leadingOptions(bool fullTunnel) {
     return options.join(QLatin1Char(' '));
 }
 
-} // namespace openvpn_own_options
+} // namespace tunnel::own_options

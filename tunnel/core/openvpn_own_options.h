@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace openvpn_own_options {
+namespace tunnel::own_options {
 
 // The pushed options the program drops, each as the start of the pushed text. With `fullTunnel`
 // (the deployment's own setting) the server may still take the default route and the name service.
@@ -17,4 +17,4 @@ QStringList ignoredPushes(bool fullTunnel);
 // each text in double quotes.
 QString leadingOptions(bool fullTunnel);
 
-} // namespace openvpn_own_options
+} // namespace tunnel::own_options

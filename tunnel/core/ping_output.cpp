@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+namespace tunnel {
+
 PingVerdict judgePingOutput(const QString& output, PingFormat format) {
     static const QRegularExpression echoReply(QStringLiteral("\\bttl=\\d"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -31,3 +33,5 @@ bool decodePingOutput(platform::Platform& platform, const std::string& bytes, QS
     *text = QString::fromStdString(legacy.value);
     return true;
 }
+
+} // namespace tunnel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tunnel {
+
 // Windows' ping.exe speaks the system's language: "(25% loss)", "(perte 25%)", "(%25 kayıp)",
 // "(25% Verlust)" on a line of its own. Linux's `ping -c 4`, run in the C locale, prints "25% packet
 // loss", and no figure at all when no route leads to the address (only "connect: Network is
@@ -33,3 +35,5 @@ PingVerdict judgePingOutput(const QString& output, PingFormat format);
 // Ping's raw output as text: UTF-8 when it is valid UTF-8, otherwise the system's legacy code page
 // (the console's ANSI code page on Windows). False with `error` set when neither decodes it.
 bool decodePingOutput(platform::Platform& platform, const std::string& bytes, QString* text, QString* error);
+
+} // namespace tunnel

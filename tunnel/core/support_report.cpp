@@ -14,6 +14,8 @@
 #include <QSysInfo>
 #include <QUrl>
 
+namespace tunnel {
+
 namespace {
 
 constexpr int kLogTailLines = 200;
@@ -204,12 +206,13 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
                 .arg(ctx.tunnel.shared.tunnelUp ? QStringLiteral("yes") : QStringLiteral("no"));
 
     text += section(QStringLiteral("tool folders"));
-    const QString vpnBin = QStringLiteral("bin/") + systemImageName("openvpn");
+    const QString vpnBin = QStringLiteral("bin/") + QString::fromStdString(platform::imageName("openvpn"));
     text += toolLine(QStringLiteral("OpenVPN"), ctx.tools.openVpnFolder, vpnBin) + QLatin1Char('\n');
-    text +=
-        toolLine(QStringLiteral("manager tool"), ctx.tools.managerToolFolder, systemImageName("RORuzadiz")) +
-        QLatin1Char('\n');
-    text += toolLine(QStringLiteral("VNC viewer"), ctx.tools.vncViewerFolder, systemImageName("vncviewer")) +
+    text += toolLine(QStringLiteral("manager tool"), ctx.tools.managerToolFolder,
+                     QString::fromStdString(platform::imageName("RORuzadiz"))) +
+            QLatin1Char('\n');
+    text += toolLine(QStringLiteral("VNC viewer"), ctx.tools.vncViewerFolder,
+                     QString::fromStdString(platform::imageName("vncviewer"))) +
             QLatin1Char('\n');
 
     text += section(QStringLiteral("network interfaces and routes"));
@@ -250,3 +253,5 @@ bool saveSupportReport(AppContext& ctx, const SupportReportExtras& extras, const
     }
     return true;
 }
+
+} // namespace tunnel

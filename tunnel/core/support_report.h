@@ -12,6 +12,8 @@
 
 struct AppContext;
 
+namespace tunnel {
+
 // What the window knows and the core cannot ask for.
 struct SupportReportExtras {
     QString displayScale; // e.g. "1.5 (144 dpi)"
@@ -30,3 +32,5 @@ QStringList profileDirectivesForSupport(const QString& profileText);
 
 // `text` with every line that holds one of `secrets` (or a PEM block) replaced by a note.
 QString withoutSecrets(const QString& text, const QStringList& secrets);
+
+} // namespace tunnel

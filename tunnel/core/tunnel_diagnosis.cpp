@@ -1,8 +1,11 @@
 #include "tunnel_diagnosis.h"
 
 #include "start_failure.h"
+#include "tunnel_log_lines.h"
 
 #include <algorithm>
+
+namespace tunnel {
 
 namespace {
 
@@ -310,8 +313,11 @@ TunnelDiagnosis diagnoseNetworkOverlap(const QList<LocalNetwork>& networks, cons
 }
 
 QString diagnosisLogLine(const TunnelDiagnosis& diagnosis) {
-    QString line = QStringLiteral("Diagnosis: ") + diagnosis.english;
+    QString line = QString::fromUtf8(log_lines::kDiagnosis).arg(diagnosis.english);
     if (!diagnosis.evidence.isEmpty())
-        line += QStringLiteral(" | ") + diagnosis.evidence.join(QStringLiteral("; "));
+        line += QString::fromUtf8(log_lines::kDiagnosisEvidence)
+                    .arg(diagnosis.evidence.join(QStringLiteral("; ")));
     return line;
 }
+
+} // namespace tunnel

@@ -12,6 +12,8 @@ namespace platform {
 struct StartFailure;
 }
 
+namespace tunnel {
+
 enum class TunnelFault {
     None,
     ExecutableMissing,    // the OpenVPN program could not be found
@@ -70,3 +72,5 @@ TunnelDiagnosis diagnoseNetworkOverlap(const QList<LocalNetwork>& networks, cons
 
 // The PLR.log line of a diagnosis: "Diagnosis: <English text> | <evidence; ...>".
 QString diagnosisLogLine(const TunnelDiagnosis& diagnosis);
+
+} // namespace tunnel

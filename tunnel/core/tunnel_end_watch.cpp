@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QObject>
 
+namespace tunnel {
+
 void followTunnelProcessEnd(AppContext& ctx) {
     if (!ctx.tunnel.openVpn)
         return;
@@ -26,12 +28,14 @@ void followTunnelProcessEnd(AppContext& ctx) {
 void tunnelProcessEnded(AppContext& ctx, quint64 start) {
     if (start != ctx.tunnel.openVpnStarts || ctx.tunnel.openVpnEndRequested)
         return;
-    ctx.log.warning(QString::fromUtf8(tunnel_log_lines::kOpenVpnEndedByItself));
+    ctx.log.warning(QString::fromUtf8(log_lines::kOpenVpnEndedByItself));
     reportTunnelDiagnosis(ctx, diagnoseOpenVpnLines(openVpnLinesOfThisStart(ctx), true));
     if (!ctx.tunnel.shared.tunnelUp)
         return; // a start being followed: its tick sees the process gone
     ctx.tunnel.shared.tunnelUp = false;
-    setPingAnswered(ctx, false);
+    setPingAnswered(ctx.tunnel.shared, false);
     if (ctx.tunnel.indicatorUpdate)
         ctx.tunnel.indicatorUpdate(false);
 }
+
+} // namespace tunnel

@@ -8,6 +8,8 @@
 
 struct AppContext;
 
+namespace tunnel {
+
 // Right after a start: the end of `ctx.tunnel.openVpn` reaches tunnelProcessEnded on the GUI thread.
 void followTunnelProcessEnd(AppContext& ctx);
 
@@ -16,3 +18,5 @@ void followTunnelProcessEnd(AppContext& ctx);
 // it is logged, and a tunnel that counted as up counts as down: the tunnel flag and the ping flag
 // are cleared and the indicator update (ctx.tunnel.indicatorUpdate) is handed the new state.
 void tunnelProcessEnded(AppContext& ctx, quint64 start);
+
+} // namespace tunnel

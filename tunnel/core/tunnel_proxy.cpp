@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-namespace tunnel_proxy {
+namespace tunnel::via_proxy {
 
 QString authFilePath(const QString& openvpnRoot) {
     QString root = openvpnRoot;
@@ -46,4 +46,4 @@ QString httpProxyOptions(const ProxyServer& server, const QString& authFile) {
     return options;
 }
 
-} // namespace tunnel_proxy
+} // namespace tunnel::via_proxy

@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tunnel_proxy {
+namespace tunnel::via_proxy {
 
 // "http-proxy-auth.txt" in the config folder of `openvpnRoot`, forward slashes.
 QString authFilePath(const QString& openvpnRoot);
@@ -26,4 +26,4 @@ bool tunnelCanUseProxy(const QByteArray& clientConfig);
 // `authFile` that file and "basic". Empty for an unset server.
 QString httpProxyOptions(const ProxyServer& server, const QString& authFile);
 
-} // namespace tunnel_proxy
+} // namespace tunnel::via_proxy

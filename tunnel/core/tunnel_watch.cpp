@@ -2,11 +2,14 @@
 
 #include "app_context.h"
 #include "heartbeat.h"
+#include "tunnel_log_lines.h"
 
 #include <QTimer>
 
 #include <exception>
 #include <memory>
+
+namespace tunnel {
 
 namespace {
 
@@ -25,39 +28,61 @@ using ThreadHolder = std::unique_ptr<QThread, QuitAndWait>;
 
 } // namespace
 
-void pollTunnelStatus(AppContext& ctx, QObject* guiReceiver, const IndicatorUpdate& update) {
-    if (!ctx.tunnel.shared.loginRunning) {
-        const bool alive = pingAnswered(ctx);
-        if (ctx.tunnel.shared.tunnelUp != alive) {
-            ctx.tunnel.shared.tunnelUp = alive;
-            if (guiReceiver && update)
-                QMetaObject::invokeMethod(
-                    guiReceiver, [update, alive] { update(alive); }, Qt::QueuedConnection);
-        }
+HeartbeatLinks heartbeatLinks(AppContext& ctx) {
+    return HeartbeatLinks{ctx.tunnel.shared, ctx.platform, ctx.log};
+}
+
+void pollTunnelStatus(CrossThreadFlags& flags, QObject* guiReceiver, const IndicatorUpdate& update) {
+    if (flags.loginRunning)
+        return;
+    const bool alive = pingAnswered(flags);
+    if (flags.tunnelUp != alive) {
+        flags.tunnelUp = alive;
+        if (guiReceiver && update)
+            QMetaObject::invokeMethod(
+                guiReceiver, [update, alive] { update(alive); }, Qt::QueuedConnection);
     }
-    if (!ctx.tunnel.shared.closing && ctx.tunnel.statusPollTimer)
-        ctx.tunnel.statusPollTimer->start(ctx.timings.statusPoll);
+}
+
+void setLoginRunning(CrossThreadFlags& flags, bool running) {
+    flags.loginRunning = running;
+}
+
+void countTunnelDown(CrossThreadFlags& flags) {
+    flags.tunnelUp = false;
+}
+
+void stopWatchingForClose(TunnelState& tunnel) {
+    setPingAnswered(tunnel.shared, false);
+    requestHeartbeatStop(tunnel);
+    tunnel.shared.closing = true;
 }
 
 bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdate update) {
     try {
-        ThreadHolder heartbeat(
-            new HeartbeatThread(ctx, QStringLiteral("VPNHeartping"), ctx.timings.heartbeatPause));
+        ThreadHolder heartbeat(new HeartbeatThread(heartbeatLinks(ctx), ctx.deployment.tunnelServerAddress,
+                                                   QStringLiteral("VPNHeartping"),
+                                                   ctx.timings.heartbeatPause));
         ThreadHolder pollThread(new QThread);
         pollThread->setObjectName(QStringLiteral("VPNStatusPoll"));
 
         auto* poll = new QTimer;
         poll->setSingleShot(true);
         poll->moveToThread(pollThread.get());
-        QObject::connect(poll, &QTimer::timeout, poll,
-                         [&ctx, guiReceiver, update] { pollTunnelStatus(ctx, guiReceiver, update); });
+        // What the poll's thread touches: the atomic flags, its own timer, and the values copied here.
+        CrossThreadFlags& flags = ctx.tunnel.shared;
+        const auto interval = ctx.timings.statusPoll;
+        QObject::connect(poll, &QTimer::timeout, poll, [&flags, poll, interval, guiReceiver, update] {
+            pollTunnelStatus(flags, guiReceiver, update);
+            if (!flags.closing)
+                poll->start(interval);
+        });
         // The timer lives on the poll thread and is deleted there when the thread ends.
         QObject::connect(pollThread.get(), &QThread::finished, poll, &QObject::deleteLater);
 
         // Delivered once the poll thread runs its event loop.
-        const auto firstRun = ctx.timings.statusPoll;
         QMetaObject::invokeMethod(
-            poll, [poll, firstRun] { poll->start(firstRun); }, Qt::QueuedConnection);
+            poll, [poll, interval] { poll->start(interval); }, Qt::QueuedConnection);
 
         ctx.tunnel.heartbeatThread = heartbeat.get();
         ctx.tunnel.statusPollTimer = poll;
@@ -70,31 +95,31 @@ bool startHeartbeatAndPoll(AppContext& ctx, QObject* guiReceiver, IndicatorUpdat
     } catch (const std::exception& e) {
         ctx.tunnel.heartbeatThread = nullptr;
         ctx.tunnel.statusPollTimer = nullptr;
-        ctx.log.error(
-            QStringLiteral("heart beat thread set error : %1").arg(QString::fromLocal8Bit(e.what())));
+        ctx.log.error(QString::fromUtf8(log_lines::kWatchStartFailed).arg(QString::fromLocal8Bit(e.what())));
         return false;
     }
 }
 
-void waitHeartbeatAndPoll(AppContext& ctx) {
-    ctx.tunnel.shared.closing = true;
-    ctx.tunnel.networkWatch.reset(); // before the heartbeat it wakes goes
+void waitHeartbeatAndPoll(TunnelState& tunnel, platform::Platform& platform) {
+    tunnel.shared.closing = true;
+    tunnel.networkWatch.reset(); // before the heartbeat it wakes goes
 
-    requestHeartbeatStop(ctx);
-    if (ctx.tunnel.statusPollTimer) {
-        // The poll reads ctx.tunnel.statusPollTimer on its own thread: forget it only once that thread has
-        // ended.
-        ThreadHolder pollThread(ctx.tunnel.statusPollTimer->thread());
+    requestHeartbeatStop(tunnel);
+    if (tunnel.statusPollTimer) {
+        // The timer belongs to the poll's thread: forget it only once that thread has ended.
+        ThreadHolder pollThread(tunnel.statusPollTimer->thread());
         pollThread.reset();
-        ctx.tunnel.statusPollTimer = nullptr;
+        tunnel.statusPollTimer = nullptr;
     }
-    if (ctx.tunnel.heartbeatThread) {
+    if (tunnel.heartbeatThread) {
         // The thread ends at once unless it is inside a ping: end that ping as the close does, in
         // case it started after the close had ended the running one.
-        if (!ctx.tunnel.heartbeatThread->wait(static_cast<unsigned long>(kStragglingPing.count())))
-            ctx.platform.cancelPing();
-        ThreadHolder heartbeat(ctx.tunnel.heartbeatThread);
-        ctx.tunnel.heartbeatThread = nullptr;
+        if (!tunnel.heartbeatThread->wait(static_cast<unsigned long>(kStragglingPing.count())))
+            platform.cancelPing();
+        ThreadHolder heartbeat(tunnel.heartbeatThread);
+        tunnel.heartbeatThread = nullptr;
         heartbeat.reset();
     }
 }
+
+} // namespace tunnel

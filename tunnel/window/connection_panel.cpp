@@ -25,6 +25,8 @@
 #include <exception>
 #include <stdexcept>
 
+namespace tunnel {
+
 namespace {
 
 // A log larger than this is rotated once it has been shown.
@@ -40,7 +42,7 @@ public:
     void showMessage(const QString& text) override { m_ctx.window.ui->userMessageLabel->setText(text); }
     void setBarVisible(bool visible) override { m_ctx.window.ui->connectProgressBar->setVisible(visible); }
     void setBarValue(int value) override { m_ctx.window.ui->connectProgressBar->setValue(value); }
-    void showIndicator(bool connected) override { showTunnelState(m_ctx, connected, true); }
+    void showIndicator(bool connected) override { showTunnelState(m_ctx, connected); }
     void refreshLog() override { showOpenVpnLog(m_ctx); }
 
 private:
@@ -59,23 +61,23 @@ void showOpenVpnLog(AppContext& ctx) {
     // What this start's OpenVPN wrote, its newest part when that is more than one read takes.
     const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath, ctx.tunnel.logSizeAtStart);
     if (read.utf8Failed)
-        ctx.log.warning(QStringLiteral("open openvpn.log utf-8--  %1").arg(read.utf8Error));
+        ctx.log.warning(QString::fromUtf8(log_lines::kLogViewUtf8Unreadable).arg(read.utf8Error));
     if (read.ok) {
         // One call and one item height for all: a log of ten thousand lines fills in milliseconds.
         list->setUniformItemSizes(true);
         list->addItems(read.lines);
     } else {
-        ctx.log.error(QStringLiteral("open openvpn.log ANSI--  %1").arg(read.legacyError));
+        ctx.log.error(QString::fromUtf8(log_lines::kLogViewAnsiUnreadable).arg(read.legacyError));
     }
     list->scrollToBottom();
 
     const QFileInfo log(ctx.tunnel.logPath);
     QString error;
     if (log.exists() && log.size() > kLogLimitAfterShow) {
-        if (rotateLog(ctx.tunnel.logPath, OpenVPN::tunnelRunning(ctx), &error))
+        if (rotateLog(ctx.tunnel.logPath, openVpnRunning(ctx.tunnel), &error))
             ctx.tunnel.logSizeAtStart = 0; // what OpenVPN writes from now on starts the file
         else
-            ctx.log.error(QStringLiteral("Delete openvpn.log  %1").arg(error));
+            ctx.log.error(QString::fromUtf8(log_lines::kLogViewRotateFailed).arg(error));
     }
 }
 
@@ -95,9 +97,9 @@ void toggleConnectionPanel(AppContext& ctx) {
         }
         try {
             showOpenVpnLog(ctx);
-            showTunnelState(ctx, ctx.tunnel.shared.tunnelUp, true);
+            showTunnelState(ctx, ctx.tunnel.shared.tunnelUp);
         } catch (const std::exception& e) {
-            ctx.log.error(QString::fromUtf8(tunnel_log_lines::kLogPanelFailed).arg(errorText(e)));
+            ctx.log.error(QString::fromUtf8(log_lines::kLogPanelFailed).arg(errorText(e)));
         }
     } else {
         ui.connectionPanel->hide();
@@ -108,27 +110,27 @@ void toggleConnectionPanel(AppContext& ctx) {
     }
 }
 
-void connectTunnel(AppContext& ctx) {
+void connectTunnelOnWindow(AppContext& ctx) {
     ensureProgressTimer(ctx);
     WindowConnectionView view(ctx);
-    connectTunnel(ctx, view);
+    runConnect(ctx, view);
 }
 
-void checkConnectProgress(AppContext& ctx) {
+void checkConnectProgressOnWindow(AppContext& ctx) {
     try {
         WindowConnectionView view(ctx);
-        checkConnectProgress(ctx, view);
+        runConnectProgressTick(ctx, view);
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kProcessQueryFailed) + errorText(e));
+        ctx.log.error(QString::fromUtf8(log_lines::kProcessQueryFailed) + errorText(e));
     }
 }
 
-void disconnectTunnel(AppContext& ctx) {
+void disconnectTunnelOnWindow(AppContext& ctx) {
     try {
         WindowConnectionView view(ctx);
-        disconnectTunnel(ctx, view);
+        runDisconnect(ctx, view);
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kDisconnectFailed));
+        ctx.log.error(QString::fromUtf8(log_lines::kDisconnectFailed));
     }
 }
 
@@ -137,7 +139,7 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
         // A timeout during a step's wait (the tick's own verification included) is passed over: the
         // next one, at most an interval later, runs the tick once the step has ended.
         if (!step_wait::waiting())
-            checkConnectProgress(ctx);
+            checkConnectProgressOnWindow(ctx);
     });
 }
 
@@ -148,3 +150,5 @@ QTimer* ensureProgressTimer(AppContext& ctx) {
     }
     return ctx.tunnel.connectProgressTimer;
 }
+
+} // namespace tunnel

@@ -7,6 +7,8 @@ struct AppContext;
 class QObject;
 class QTimer;
 
+namespace tunnel {
+
 // Refills the log view from OpenVPN's log and scrolls to its newest line; a log larger than
 // 1000000 bytes is deleted once it has been shown.
 void showOpenVpnLog(AppContext& ctx);
@@ -16,9 +18,9 @@ void showOpenVpnLog(AppContext& ctx);
 void toggleConnectionPanel(AppContext& ctx);
 
 // The Connect and Disconnect buttons and the progress tick, on the window.
-void connectTunnel(AppContext& ctx);
-void checkConnectProgress(AppContext& ctx);
-void disconnectTunnel(AppContext& ctx);
+void connectTunnelOnWindow(AppContext& ctx);
+void checkConnectProgressOnWindow(AppContext& ctx);
+void disconnectTunnelOnWindow(AppContext& ctx);
 
 // Binds `timer`'s timeout to checkConnectProgress, in `context`; a timeout that falls in a step's wait
 // runs nothing, so that no tick starts in the middle of a step.
@@ -27,3 +29,5 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context);
 // The progress tick's timer: `ctx.tunnel.connectProgressTimer`, created (parented to the window) and bound to
 // checkConnectProgress when there is none yet.
 QTimer* ensureProgressTimer(AppContext& ctx);
+
+} // namespace tunnel

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace tunnel {
+
 namespace {
 
 const QString kObjectName = QStringLiteral("tunnelDiagnosisLabel");
@@ -64,3 +66,5 @@ void showTunnelDiagnosis(AppContext& ctx) {
     label->show();
     label->raise();
 }
+
+} // namespace tunnel

@@ -7,8 +7,12 @@
 struct AppContext;
 class QLabel;
 
+namespace tunnel {
+
 // Made once at start-up, inside the connection panel; follows ctx.tunnel's diagnosis from then on.
 QLabel* installDiagnosisBanner(AppContext& ctx);
 
 // Shows the current diagnosis (or hides the banner) in the current language.
 void showTunnelDiagnosis(AppContext& ctx);
+
+} // namespace tunnel

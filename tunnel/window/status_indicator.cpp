@@ -18,6 +18,8 @@
 
 #include <exception>
 
+namespace tunnel {
+
 namespace {
 
 constexpr MessagePair kUp{"在线状态", "Connected"};
@@ -25,18 +27,17 @@ constexpr MessagePair kDown{"离线状态", "Disconnected"};
 
 } // namespace
 
-void showTunnelState(AppContext& ctx, bool connected, bool showText) {
+void showTunnelState(AppContext& ctx, bool connected) {
     if (!ctx.window.ui || !ctx.window.ui->tunnelButton || !ctx.window.ui->userMessageLabel) {
-        ctx.log.error(QString::fromUtf8(tunnel_log_lines::kIndicatorFailed)
-                          .arg(QStringLiteral("the window is not built")));
+        ctx.log.error(
+            QString::fromUtf8(log_lines::kIndicatorFailed).arg(QStringLiteral("the window is not built")));
         return;
     }
     try {
         QPushButton* button = ctx.window.ui->tunnelButton;
         button->setIconSize(laidOut(button, QSize(30, 30)));
         if (connected) {
-            if (showText)
-                ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.window.chinese));
+            ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.window.chinese));
             button->setIcon(parameterIcon(QStringLiteral("connect.png")));
         } else {
             ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.window.chinese));
@@ -51,8 +52,7 @@ void showTunnelState(AppContext& ctx, bool connected, bool showText) {
             QAccessible::updateAccessibility(&alert);
         }
     } catch (const std::exception& e) {
-        ctx.log.error(
-            QString::fromUtf8(tunnel_log_lines::kIndicatorFailed).arg(QString::fromLocal8Bit(e.what())));
+        ctx.log.error(QString::fromUtf8(log_lines::kIndicatorFailed).arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -66,20 +66,18 @@ void describeTunnelState(AppContext& ctx) {
     button->setAccessibleDescription(description); // which tells assistive technology
 }
 
-void startHeartbeat(AppContext& ctx) {
+void startHeartbeatAndPollOnWindow(AppContext& ctx) {
     QObject* window = ctx.window.main;
     // Never in the middle of a step: held until it has ended, in order, so the last write wins.
     ctx.tunnel.indicatorUpdate = [&ctx](bool connected) {
         step_wait::afterSteps([&ctx, connected] {
             // Down while OpenVPN still runs: the heartbeat lost the tunnel server.
-            if (!connected && OpenVPN::tunnelRunning(ctx))
+            if (!connected && openVpnRunning(ctx.tunnel))
                 reportTunnelDiagnosis(ctx, diagnoseHeartbeatLost(ctx.deployment.tunnelServerAddress));
-            showTunnelState(ctx, connected, true);
+            showTunnelState(ctx, connected);
         });
     };
     startHeartbeatAndPoll(ctx, window, ctx.tunnel.indicatorUpdate);
 }
 
-void waitForHeartbeat(AppContext& ctx) {
-    waitHeartbeatAndPoll(ctx);
-}
+} // namespace tunnel

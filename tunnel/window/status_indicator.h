@@ -5,17 +5,18 @@
 
 struct AppContext;
 
-// The status indicator: the settings button's picture and, for down always and for up when
-// `showText`, the state text in the user tab's message label.
-void showTunnelState(AppContext& ctx, bool connected, bool showText = false);
+namespace tunnel {
+
+// The status indicator: the settings button's picture and the state text in the user tab's message
+// label.
+void showTunnelState(AppContext& ctx, bool connected);
 // The state the indicator shows, as assistive technology reads it (the settings button's
 // description), in the current language; again after a language switch.
 void describeTunnelState(AppContext& ctx);
 
-// Start-up, once the window is shown: starts the heartbeat thread and arms the first status poll,
-// whose indicator updates reach the window on the GUI thread.
-void startHeartbeat(AppContext& ctx);
+// Start-up, once the window is shown: starts the heartbeat thread and arms the first status poll
+// (startHeartbeatAndPoll), whose indicator updates reach the window on the GUI thread. After the
+// event loop, waitHeartbeatAndPoll ends both.
+void startHeartbeatAndPollOnWindow(AppContext& ctx);
 
-// After the event loop has ended, before the window is destroyed: stops the heartbeat and the status
-// poll and waits for both to finish.
-void waitForHeartbeat(AppContext& ctx);
+} // namespace tunnel

@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "support_report.h"
+#include "tunnel_log_lines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QShortcut>
+
+namespace tunnel {
 
 namespace {
 
@@ -61,7 +64,7 @@ QString saveDiagnosticsNow(AppContext& ctx) {
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     QString error;
     if (!saveSupportReport(ctx, SupportReportExtras{displayScale(ctx)}, path, &error)) {
-        ctx.log.error(QStringLiteral("Cannot save the diagnostics file %1: %2").arg(path, error));
+        ctx.log.error(QString::fromUtf8(log_lines::kDiagnosticsNotSaved).arg(path, error));
         return QString();
     }
     return path;
@@ -103,3 +106,5 @@ QPushButton* installSupportReportAction(AppContext& ctx) {
     QObject::connect(shortcut, &QShortcut::activated, ctx.window.main, save);
     return button;
 }
+
+} // namespace tunnel

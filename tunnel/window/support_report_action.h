@@ -8,6 +8,8 @@
 struct AppContext;
 class QPushButton;
 
+namespace tunnel {
+
 // The shortcut, for the window and its tests.
 inline constexpr const char* kSaveDiagnosticsShortcut = "Ctrl+Shift+D";
 
@@ -17,3 +19,5 @@ QPushButton* installSupportReportAction(AppContext& ctx);
 // Saves the file now, in the install root beside PLR.log, named
 // "PellucorViewer-diagnostics-<date>-<time>.txt". Its path, or empty (the reason logged).
 QString saveDiagnosticsNow(AppContext& ctx);
+
+} // namespace tunnel

@@ -10,17 +10,21 @@
 #include <QTimer>
 #include <QtWidgets/QPushButton>
 
+namespace tunnel {
+
 void connectTunnelHandlers(AppContext& ctx) {
     installDiagnosisBanner(ctx);
     installSupportReportAction(ctx);
     QObject::connect(ctx.window.ui->tunnelButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleConnectionPanel(ctx); });
     QObject::connect(ctx.window.ui->connectButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { connectTunnel(ctx); });
+                     [&ctx] { connectTunnelOnWindow(ctx); });
     QObject::connect(ctx.window.ui->disconnectButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { disconnectTunnel(ctx); });
+                     [&ctx] { disconnectTunnelOnWindow(ctx); });
     if (ctx.tunnel.connectProgressTimer)
         connectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.window.main);
     else
         ensureProgressTimer(ctx);
 }
+
+} // namespace tunnel
