@@ -70,7 +70,7 @@ private slots:
                    "2027-01-03 21:00:01 TLS Error: TLS handshake failed\n-----BEGIN PRIVATE KEY-----\n") +
                  kKeyBody.at(1) + T("\n-----END PRIVATE KEY-----\n"))
                     .toUtf8());
-        reportTunnelDiagnosis(f.ctx, diagnoseFailedStart(f.ctx));
+        reportTunnelDiagnosis(f.ctx.tunnel, f.ctx.log, diagnoseFailedStart(f.ctx.platform, f.ctx.tunnel));
 
         const QByteArray report =
             buildSupportReport(f.ctx, SupportReportExtras{QStringLiteral("1.5 (144 dpi)")});

@@ -62,13 +62,13 @@ QString proxyOptionsForStart(AppContext& ctx, const QString& configPath) {
 
 } // namespace
 
-bool logOfThisStartSaysConnected(AppContext& ctx) {
-    return tunnelLogSaysConnected(ctx, ctx.tunnel.logSizeAtStart);
+bool logOfThisStartSaysConnected(platform::Platform& platform, AppLog& log, const TunnelState& tunnel) {
+    return tunnelLogSaysConnected(platform, log, tunnel.logPath, tunnel.logSizeAtStart);
 }
 
 void runConnect(AppContext& ctx, ConnectionView& view) {
     ctx.tunnel.connectProgressTicks = 0;
-    clearTunnelDiagnosis(ctx);
+    clearTunnelDiagnosis(ctx.tunnel);
     view.showMessage(QString());
     view.setBarVisible(true);
     view.showMessage(pick(kConnecting, ctx.window.chinese));
@@ -120,7 +120,8 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
     }
     // Refused, or interrupted before an OpenVPN was held: diagnosed now, as no tick can see it.
     if (!ctx.tunnel.openVpn)
-        reportTunnelDiagnosis(ctx, diagnoseStartFailure(paths.executable, ctx.tunnel.lastStartFailure));
+        reportTunnelDiagnosis(ctx.tunnel, ctx.log,
+                              diagnoseStartFailure(paths.executable, ctx.tunnel.lastStartFailure));
     if (ctx.tunnel.connectProgressTimer)
         ctx.tunnel.connectProgressTimer->start(ctx.timings.progressTick);
 }
@@ -139,7 +140,7 @@ void runConnectProgressTick(AppContext& ctx, ConnectionView& view) {
             view.refreshLog();
             view.setBarVisible(false);
             if (ctx.tunnel.openVpn) // a refused start was diagnosed when it happened
-                reportTunnelDiagnosis(ctx, diagnoseFailedStart(ctx));
+                reportTunnelDiagnosis(ctx.tunnel, ctx.log, diagnoseFailedStart(ctx.platform, ctx.tunnel));
             return;
         }
         if (!openVpnRunning(ctx.tunnel))
@@ -149,7 +150,7 @@ void runConnectProgressTick(AppContext& ctx, ConnectionView& view) {
         step_wait::pause(ctx.timings.verificationWait);
         bool up = false;
         for (int check = 1; check <= ctx.timings.verificationChecks; ++check) {
-            if (logOfThisStartSaysConnected(ctx)) {
+            if (logOfThisStartSaysConnected(ctx.platform, ctx.log, ctx.tunnel)) {
                 up = true;
                 break;
             }
@@ -158,7 +159,7 @@ void runConnectProgressTick(AppContext& ctx, ConnectionView& view) {
         }
         if (!up) {
             ctx.log.warning(QString::fromUtf8(log_lines::kConnectTimedOut));
-            reportTunnelDiagnosis(ctx, diagnoseFailedStart(ctx));
+            reportTunnelDiagnosis(ctx.tunnel, ctx.log, diagnoseFailedStart(ctx.platform, ctx.tunnel));
         }
         ctx.tunnel.shared.tunnelUp = up;
         view.showIndicator(up);

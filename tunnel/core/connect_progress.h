@@ -6,6 +6,11 @@
 #include <QString>
 
 struct AppContext;
+class AppLog;
+struct TunnelState;
+namespace platform {
+class Platform;
+}
 
 namespace tunnel {
 
@@ -36,6 +41,6 @@ void runConnectProgressTick(AppContext& ctx, ConnectionView& view);
 void runDisconnect(AppContext& ctx, ConnectionView& view);
 
 // The log check of the start being followed: only what OpenVPN appended since that start counts.
-bool logOfThisStartSaysConnected(AppContext& ctx);
+bool logOfThisStartSaysConnected(platform::Platform& platform, AppLog& log, const TunnelState& tunnel);
 
 } // namespace tunnel

@@ -13,39 +13,39 @@ void rememberDiagnosisLine(TunnelState& tunnel, const QString& line) {
         tunnel.recentDiagnoses.removeFirst();
 }
 
-void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis) {
+void reportTunnelDiagnosis(TunnelState& tunnel, AppLog& log, const TunnelDiagnosis& diagnosis) {
     // The same failure seen twice in one start (at OpenVPN's end, then at the check that gives up)
     // is told once.
-    if (diagnosis.isEmpty() || (diagnosis.english == ctx.tunnel.diagnosisEnglish &&
-                                diagnosis.evidence == ctx.tunnel.diagnosisEvidence))
+    if (diagnosis.isEmpty() ||
+        (diagnosis.english == tunnel.diagnosisEnglish && diagnosis.evidence == tunnel.diagnosisEvidence))
         return;
     const QString line = diagnosisLogLine(diagnosis);
-    ctx.log.warning(line);
-    rememberDiagnosisLine(ctx.tunnel, line);
-    ctx.tunnel.diagnosisChinese = diagnosis.chinese;
-    ctx.tunnel.diagnosisEnglish = diagnosis.english;
-    ctx.tunnel.diagnosisEvidence = diagnosis.evidence;
-    if (ctx.tunnel.diagnosisChanged)
-        ctx.tunnel.diagnosisChanged();
+    log.warning(line);
+    rememberDiagnosisLine(tunnel, line);
+    tunnel.diagnosisChinese = diagnosis.chinese;
+    tunnel.diagnosisEnglish = diagnosis.english;
+    tunnel.diagnosisEvidence = diagnosis.evidence;
+    if (tunnel.diagnosisChanged)
+        tunnel.diagnosisChanged();
 }
 
-void clearTunnelDiagnosis(AppContext& ctx) {
-    if (ctx.tunnel.diagnosisEnglish.isEmpty())
+void clearTunnelDiagnosis(TunnelState& tunnel) {
+    if (tunnel.diagnosisEnglish.isEmpty())
         return;
-    ctx.tunnel.diagnosisChinese.clear();
-    ctx.tunnel.diagnosisEnglish.clear();
-    ctx.tunnel.diagnosisEvidence.clear();
-    if (ctx.tunnel.diagnosisChanged)
-        ctx.tunnel.diagnosisChanged();
+    tunnel.diagnosisChinese.clear();
+    tunnel.diagnosisEnglish.clear();
+    tunnel.diagnosisEvidence.clear();
+    if (tunnel.diagnosisChanged)
+        tunnel.diagnosisChanged();
 }
 
-QStringList openVpnLinesOfThisStart(AppContext& ctx) {
-    return readLogLines(ctx.platform, ctx.tunnel.logPath, ctx.tunnel.logSizeAtStart).lines;
+QStringList openVpnLinesOfThisStart(platform::Platform& platform, const TunnelState& tunnel) {
+    return readLogLines(platform, tunnel.logPath, tunnel.logSizeAtStart).lines;
 }
 
-TunnelDiagnosis diagnoseFailedStart(AppContext& ctx) {
-    const QStringList lines = openVpnLinesOfThisStart(ctx);
-    const bool ended = !openVpnRunning(ctx.tunnel);
+TunnelDiagnosis diagnoseFailedStart(platform::Platform& platform, const TunnelState& tunnel) {
+    const QStringList lines = openVpnLinesOfThisStart(platform, tunnel);
+    const bool ended = !openVpnRunning(tunnel);
     const TunnelDiagnosis diagnosis = diagnoseOpenVpnLines(lines, ended);
     return diagnosis.isEmpty() ? unknownTunnelFailure(lines, ended) : diagnosis;
 }
@@ -57,7 +57,8 @@ void checkNetworkOverlap(AppContext& ctx) {
             devices.append(record.at(1));
     }
     reportTunnelDiagnosis(
-        ctx, diagnoseNetworkOverlap(localNetworks(), ctx.deployment.tunnelServerAddress, devices));
+        ctx.tunnel, ctx.log,
+        diagnoseNetworkOverlap(localNetworks(), ctx.deployment.tunnelServerAddress, devices));
 }
 
 } // namespace tunnel

@@ -8,6 +8,10 @@
 #include <QStringList>
 
 struct AppContext;
+class AppLog;
+namespace platform {
+class Platform;
+}
 struct TunnelState;
 
 namespace tunnel {
@@ -18,15 +22,16 @@ inline constexpr int kRecentDiagnoses = 10;
 // Keeps a diagnosis's PLR.log line among the recent ones, for the diagnostics file.
 void rememberDiagnosisLine(TunnelState& tunnel, const QString& line);
 
-void reportTunnelDiagnosis(AppContext& ctx, const TunnelDiagnosis& diagnosis);
-void clearTunnelDiagnosis(AppContext& ctx);
+// Logs a diagnosis and keeps it as the current one, unless it is the current one already.
+void reportTunnelDiagnosis(TunnelState& tunnel, AppLog& log, const TunnelDiagnosis& diagnosis);
+void clearTunnelDiagnosis(TunnelState& tunnel);
 
 // The lines OpenVPN wrote since the last start (empty when the log cannot be read).
-QStringList openVpnLinesOfThisStart(AppContext& ctx);
+QStringList openVpnLinesOfThisStart(platform::Platform& platform, const TunnelState& tunnel);
 
 // From OpenVPN's lines of this start: what failed, or, when nothing recognisable did, an unknown
 // failure with the last lines it saw.
-TunnelDiagnosis diagnoseFailedStart(AppContext& ctx);
+TunnelDiagnosis diagnoseFailedStart(platform::Platform& platform, const TunnelState& tunnel);
 
 // Before a start goes on: a local network that overlaps the tunnel's server or a device is reported.
 void checkNetworkOverlap(AppContext& ctx);

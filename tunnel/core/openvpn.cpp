@@ -107,7 +107,7 @@ TunnelStart startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtS
         ctx.tunnel.lastStartFailure = {};
         ++ctx.tunnel.openVpnStarts;
         ctx.tunnel.openVpnEndRequested = false;
-        followTunnelProcessEnd(ctx);
+        followTunnelProcessEnd(ctx.tunnel, ctx.platform, ctx.log);
         if (ctx.tunnel.openVpn) {
             step_wait::pause(ctx.timings.afterElevatedStart);
             return TunnelStart::Started;

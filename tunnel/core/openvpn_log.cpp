@@ -1,6 +1,6 @@
 #include "openvpn_log.h"
 
-#include "app_context.h"
+#include "app_log.h"
 #include "platform.h"
 #include "tunnel_log_lines.h"
 
@@ -131,12 +131,13 @@ bool logReportsConnected(const QStringList& linesOfThisRun) {
     return std::any_of(linesOfThisRun.cbegin(), linesOfThisRun.cend(), isCompletionLine);
 }
 
-bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset) {
-    const LogRead read = readLogLines(ctx.platform, ctx.tunnel.logPath, fromOffset);
+bool tunnelLogSaysConnected(platform::Platform& platform, AppLog& log, const QString& logPath,
+                            qint64 fromOffset) {
+    const LogRead read = readLogLines(platform, logPath, fromOffset);
     if (read.utf8Failed)
-        ctx.log.warning(QString::fromUtf8(log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
+        log.warning(QString::fromUtf8(log_lines::kOpenVpnLogUtf8Unreadable).arg(read.utf8Error));
     if (!read.ok) {
-        ctx.log.error(QString::fromUtf8(log_lines::kOpenVpnLogAnsiUnreadable).arg(read.legacyError));
+        log.error(QString::fromUtf8(log_lines::kOpenVpnLogAnsiUnreadable).arg(read.legacyError));
         return false;
     }
     return logReportsConnected(read.lines);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-struct AppContext;
+class AppLog;
 namespace platform {
 class Platform;
 }
@@ -61,8 +61,9 @@ bool isCompletionLine(const QString& line);
 // OpenVPN's completion line. OpenVPN 2.6 writes more lines after that one, so it need not be the last.
 bool logReportsConnected(const QStringList& linesOfThisRun);
 
-// The log check of the connect progress: reads `ctx.tunnel.logPath` from `fromOffset` on, writes the log
-// lines of a failed read, and judges the lines.
-bool tunnelLogSaysConnected(AppContext& ctx, qint64 fromOffset);
+// The log check of the connect progress: reads the log at `logPath` from `fromOffset` on, writes the
+// log lines of a failed read to `log`, and judges the lines.
+bool tunnelLogSaysConnected(platform::Platform& platform, AppLog& log, const QString& logPath,
+                            qint64 fromOffset);
 
 } // namespace tunnel

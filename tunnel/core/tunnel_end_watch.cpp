@@ -10,32 +10,33 @@
 
 namespace tunnel {
 
-void followTunnelProcessEnd(AppContext& ctx) {
-    if (!ctx.tunnel.openVpn)
+void followTunnelProcessEnd(TunnelState& tunnel, platform::Platform& platform, AppLog& log) {
+    if (!tunnel.openVpn)
         return;
-    // Queued to an object of the GUI thread that the context owns, so that an end reported after the
-    // context has gone (a test's) is dropped with it.
-    if (!ctx.tunnel.endReceiver)
-        ctx.tunnel.endReceiver = std::make_unique<QObject>();
-    QObject* receiver = ctx.tunnel.endReceiver.get();
-    const quint64 start = ctx.tunnel.openVpnStarts;
-    ctx.tunnel.openVpn->onEnded([&ctx, receiver, start] {
+    // Queued to an object of the GUI thread that the tunnel state owns, so that an end reported
+    // after the state has gone (a test's) is dropped with it.
+    if (!tunnel.endReceiver)
+        tunnel.endReceiver = std::make_unique<QObject>();
+    QObject* receiver = tunnel.endReceiver.get();
+    const quint64 start = tunnel.openVpnStarts;
+    tunnel.openVpn->onEnded([&tunnel, &platform, &log, receiver, start] {
         QMetaObject::invokeMethod(
-            receiver, [&ctx, start] { tunnelProcessEnded(ctx, start); }, Qt::QueuedConnection);
+            receiver, [&tunnel, &platform, &log, start] { tunnelProcessEnded(tunnel, platform, log, start); },
+            Qt::QueuedConnection);
     });
 }
 
-void tunnelProcessEnded(AppContext& ctx, quint64 start) {
-    if (start != ctx.tunnel.openVpnStarts || ctx.tunnel.openVpnEndRequested)
+void tunnelProcessEnded(TunnelState& tunnel, platform::Platform& platform, AppLog& log, quint64 start) {
+    if (start != tunnel.openVpnStarts || tunnel.openVpnEndRequested)
         return;
-    ctx.log.warning(QString::fromUtf8(log_lines::kOpenVpnEndedByItself));
-    reportTunnelDiagnosis(ctx, diagnoseOpenVpnLines(openVpnLinesOfThisStart(ctx), true));
-    if (!ctx.tunnel.shared.tunnelUp)
+    log.warning(QString::fromUtf8(log_lines::kOpenVpnEndedByItself));
+    reportTunnelDiagnosis(tunnel, log, diagnoseOpenVpnLines(openVpnLinesOfThisStart(platform, tunnel), true));
+    if (!tunnel.shared.tunnelUp)
         return; // a start being followed: its tick sees the process gone
-    ctx.tunnel.shared.tunnelUp = false;
-    setPingAnswered(ctx.tunnel.shared, false);
-    if (ctx.tunnel.indicatorUpdate)
-        ctx.tunnel.indicatorUpdate(false);
+    tunnel.shared.tunnelUp = false;
+    setPingAnswered(tunnel.shared, false);
+    if (tunnel.indicatorUpdate)
+        tunnel.indicatorUpdate(false);
 }
 
 } // namespace tunnel

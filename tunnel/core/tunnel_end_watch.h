@@ -6,17 +6,21 @@
 
 #include <QtGlobal>
 
-struct AppContext;
+class AppLog;
+struct TunnelState;
+namespace platform {
+class Platform;
+}
 
 namespace tunnel {
 
-// Right after a start: the end of `ctx.tunnel.openVpn` reaches tunnelProcessEnded on the GUI thread.
-void followTunnelProcessEnd(AppContext& ctx);
+// Right after a start: the end of `tunnel.openVpn` reaches tunnelProcessEnded on the GUI thread.
+void followTunnelProcessEnd(TunnelState& tunnel, platform::Platform& platform, AppLog& log);
 
-// The end of start number `start` (ctx.tunnel.openVpnStarts when it began), on the GUI thread. An end
+// The end of start number `start` (tunnel.openVpnStarts when it began), on the GUI thread. An end
 // that the program asked for (the kill step), or of an earlier start, changes nothing. Otherwise
 // it is logged, and a tunnel that counted as up counts as down: the tunnel flag and the ping flag
-// are cleared and the indicator update (ctx.tunnel.indicatorUpdate) is handed the new state.
-void tunnelProcessEnded(AppContext& ctx, quint64 start);
+// are cleared and the indicator update (tunnel.indicatorUpdate) is handed the new state.
+void tunnelProcessEnded(TunnelState& tunnel, platform::Platform& platform, AppLog& log, quint64 start);
 
 } // namespace tunnel

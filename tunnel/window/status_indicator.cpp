@@ -43,8 +43,8 @@ void showTunnelState(AppContext& ctx, bool connected) {
             ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.window.chinese));
             button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
-        const bool changed = ctx.window.tunnelShownUp != connected;
-        ctx.window.tunnelShownUp = connected;
+        const bool changed = ctx.tunnel.tunnelShownUp != connected;
+        ctx.tunnel.tunnelShownUp = connected;
         describeTunnelState(ctx);
         if (changed) {
             // The picture alone shows the change; a screen reader says it.
@@ -57,9 +57,9 @@ void showTunnelState(AppContext& ctx, bool connected) {
 }
 
 void describeTunnelState(AppContext& ctx) {
-    if (!ctx.window.ui || !ctx.window.tunnelShownUp)
+    if (!ctx.window.ui || !ctx.tunnel.tunnelShownUp)
         return; // before the first state, the button's picture says nothing
-    const QString description = pick(*ctx.window.tunnelShownUp ? kUp : kDown, ctx.window.chinese);
+    const QString description = pick(*ctx.tunnel.tunnelShownUp ? kUp : kDown, ctx.window.chinese);
     QPushButton* button = ctx.window.ui->tunnelButton;
     if (button->accessibleDescription() == description)
         return;
@@ -73,7 +73,8 @@ void startHeartbeatAndPollOnWindow(AppContext& ctx) {
         step_wait::afterSteps([&ctx, connected] {
             // Down while OpenVPN still runs: the heartbeat lost the tunnel server.
             if (!connected && openVpnRunning(ctx.tunnel))
-                reportTunnelDiagnosis(ctx, diagnoseHeartbeatLost(ctx.deployment.tunnelServerAddress));
+                reportTunnelDiagnosis(ctx.tunnel, ctx.log,
+                                      diagnoseHeartbeatLost(ctx.deployment.tunnelServerAddress));
             showTunnelState(ctx, connected);
         });
     };
