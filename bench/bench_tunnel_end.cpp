@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     MainWindowUi& ui = bench.ui;
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
     ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
-    ctx.timings.afterKillStep = std::chrono::milliseconds(0);
+    ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(0);
     ctx.timings.heartbeatPause = std::chrono::minutes(10);
     ctx.timings.statusPoll = std::chrono::minutes(10);
     ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.1");

@@ -76,7 +76,7 @@ struct TunnelState {
     std::unique_ptr<QObject> endReceiver;
     std::unique_ptr<platform::OwnedProcess> openVpn; // the OpenVPN this program started last
     quint64 openVpnStarts = 0;        // starts so far: tells a late end of an earlier one apart
-    bool openVpnEndRequested = false; // the kill step ended it: not an end by itself
+    bool openVpnEndRequested = false; // this program ended it: not an end by itself
     // Shows a tunnel state on the status indicator, held until a running step has ended; set with
     // the heartbeat at start-up.
     std::function<void(bool connected)> indicatorUpdate;

@@ -56,12 +56,12 @@ struct StandinWindow {
     StandinWindow() {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
-        ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
+        placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
         ctx.tools.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
         ctx.timings.afterOpenVpnEnd = ms(100);
-        ctx.timings.afterKillStep = ms(20);
+        ctx.timings.beforeOpenVpnStart = ms(20);
         ctx.timings.progressTick = ms(50);
         // The stand-in is a shell script: on a loaded machine its first lines can take a second.
         ctx.timings.verificationWait = ms(200);

@@ -251,7 +251,7 @@ void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart() {
     QFETCH(bool, accepted);
     TunnelFixture f;
     f.platform.acceptStarts = accepted;
-    f.ctx.timings.afterKillStep = std::chrono::milliseconds(100);
+    f.ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(100);
     // Long enough that a wrongly taken pause cannot hide in scheduling noise.
     f.ctx.timings.afterElevatedStart = std::chrono::milliseconds(accepted ? 200 : 3000);
     const QString root = f.makeOpenVpnRoot(true, true);

@@ -29,7 +29,7 @@ public:
         Timings t;
         t.afterElevatedStart = ms(0);
         t.afterOpenVpnEnd = ms(0);
-        t.afterKillStep = ms(0);
+        t.beforeOpenVpnStart = ms(0);
         t.progressTick = ms(1);
         t.verificationWait = ms(1);
         t.verificationRetry = ms(1);

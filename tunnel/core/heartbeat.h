@@ -19,10 +19,10 @@ class Platform;
 
 namespace tunnel {
 
-// All that the heartbeat thread reaches besides its own fields, each safe on any thread by its
-// type: the flags it shares with the GUI thread and the status poll are atomic, the platform's ping
-// (runPing, cancelPing, decodeLegacyCodePage) is made to be called from any thread, and the log
-// serialises its records under its own mutex.
+// All that the heartbeat thread reaches besides its own fields. The flags it shares with the GUI
+// thread and the status poll are atomic; of the platform it calls only runPing (one ping at a time:
+// this thread's, which the GUI thread may end with cancelPing) and decodeLegacyCodePage, which keeps
+// no state; the log serialises its records under its own mutex.
 struct HeartbeatLinks {
     CrossThreadFlags& flags;
     platform::Platform& pinger;
@@ -40,6 +40,7 @@ public:
     const QString name;
     const std::chrono::milliseconds pingPause; // between two pings
 
+    // Both are safe from any thread (the network watch calls pingNow on its own).
     // Cuts the current pause short; the loop ends there when the stop flag is set.
     void wake();
     // The network changed or the computer woke: the next ping comes at once, not after the pause

@@ -82,7 +82,7 @@ TunnelStart startTunnel(AppContext& ctx, const QString& root, qint64* logSizeAtS
                      StartOptions{ctx.deployment.fullTunnel, proxyOptions,
                                   QString::fromStdString(ctx.platform.systemWindowsFolder())});
     stopTunnel(ctx.tunnel, ctx.timings);
-    step_wait::pause(ctx.timings.afterKillStep);
+    step_wait::pause(ctx.timings.beforeOpenVpnStart);
 
     // The OpenVPN of the last start has been ended: its log is moved aside rather than deleted, so
     // that even a process slow to go never writes into a file without a name. A log that cannot be

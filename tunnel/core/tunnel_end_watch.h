@@ -18,7 +18,7 @@ namespace tunnel {
 void followTunnelProcessEnd(TunnelState& tunnel, platform::Platform& platform, AppLog& log);
 
 // The end of start number `start` (tunnel.openVpnStarts when it began), on the GUI thread. An end
-// that the program asked for (the kill step), or of an earlier start, changes nothing. Otherwise
+// that the program asked for (endStartedOpenVpn), or of an earlier start, changes nothing. Otherwise
 // it is logged, and a tunnel that counted as up counts as down: the tunnel flag and the ping flag
 // are cleared and the indicator update (tunnel.indicatorUpdate) is handed the new state.
 void tunnelProcessEnded(TunnelState& tunnel, platform::Platform& platform, AppLog& log, quint64 start);

@@ -134,7 +134,7 @@ void disconnectTunnelOnWindow(AppContext& ctx) {
     }
 }
 
-void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
+void bindConnectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
     QObject::connect(timer, &QTimer::timeout, context, [&ctx] {
         // A timeout during a step's wait (the tick's own verification included) is passed over: the
         // next one, at most an interval later, runs the tick once the step has ended.
@@ -146,7 +146,7 @@ void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context) {
 QTimer* ensureProgressTimer(AppContext& ctx) {
     if (!ctx.tunnel.connectProgressTimer) {
         ctx.tunnel.connectProgressTimer = new QTimer(ctx.window.main);
-        connectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.tunnel.connectProgressTimer);
+        bindConnectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.tunnel.connectProgressTimer);
     }
     return ctx.tunnel.connectProgressTimer;
 }

@@ -22,12 +22,12 @@ void connectTunnelOnWindow(AppContext& ctx);
 void checkConnectProgressOnWindow(AppContext& ctx);
 void disconnectTunnelOnWindow(AppContext& ctx);
 
-// Binds `timer`'s timeout to checkConnectProgress, in `context`; a timeout that falls in a step's wait
-// runs nothing, so that no tick starts in the middle of a step.
-void connectProgressTick(AppContext& ctx, QTimer* timer, QObject* context);
+// Binds `timer`'s timeout to checkConnectProgressOnWindow, in `context`; a timeout that falls in a step's
+// wait runs nothing, so that no tick starts in the middle of a step.
+void bindConnectProgressTick(AppContext& ctx, QTimer* timer, QObject* context);
 
 // The progress tick's timer: `ctx.tunnel.connectProgressTimer`, created (parented to the window) and bound to
-// checkConnectProgress when there is none yet.
+// checkConnectProgressOnWindow when there is none yet.
 QTimer* ensureProgressTimer(AppContext& ctx);
 
 } // namespace tunnel

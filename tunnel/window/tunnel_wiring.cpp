@@ -22,7 +22,7 @@ void connectTunnelHandlers(AppContext& ctx) {
     QObject::connect(ctx.window.ui->disconnectButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { disconnectTunnelOnWindow(ctx); });
     if (ctx.tunnel.connectProgressTimer)
-        connectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.window.main);
+        bindConnectProgressTick(ctx, ctx.tunnel.connectProgressTimer, ctx.window.main);
     else
         ensureProgressTimer(ctx);
 }
