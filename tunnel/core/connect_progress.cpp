@@ -85,6 +85,7 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
     if (!executableThere) {
         view.showMessage(pick(kPathIncorrect, ctx.window.chinese));
         view.setBarVisible(false);
+        reportTunnelDiagnosis(ctx.tunnel, ctx.log, diagnoseMissingOpenVpn(paths.executable));
         return;
     }
 
@@ -116,6 +117,8 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
     // A start that threw is told like one without its executable: nothing is there to follow.
     if (!outcome || *outcome == TunnelStart::ExecutableMissing) {
         view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
+        if (!QFileInfo::exists(paths.executable)) // gone while the earlier tunnel was ended
+            reportTunnelDiagnosis(ctx.tunnel, ctx.log, diagnoseMissingOpenVpn(paths.executable));
         return;
     }
     // Refused, or interrupted before an OpenVPN was held: diagnosed now, as no tick can see it.
