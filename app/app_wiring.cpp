@@ -18,7 +18,7 @@
 void connectAllHandlers(AppContext& ctx) {
     connectLoginHandlers(ctx);
     connectDevicesHandlers(ctx);
-    connectTunnelHandlers(ctx);
+    tunnel::connectTunnelHandlers(ctx);
     connectSettingsHandlers(ctx);
     makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
     makeAccessibleToggleAClick(ctx.window.ui->englishRadio);

@@ -115,10 +115,10 @@ void writeTunnelLogin(AppContext& ctx) {
         removeTunnelLogin(ctx);
         return;
     }
-    const QString path = tunnel_proxy::authFilePath(ctx.tools.openVpnFolder);
+    const QString path = tunnel::via_proxy::authFilePath(ctx.tools.openVpnFolder);
     if (ctx.session.proxyLoginFile.path != path)
         removeTunnelLogin(ctx);
-    const QByteArray content = tunnel_proxy::authFileContent(*proxy.credentials);
+    const QByteArray content = tunnel::via_proxy::authFileContent(*proxy.credentials);
     const auto written = platform::writePrivateFile(path.toStdString(), content.toStdString());
     if (!written.ok) {
         ctx.log.warning(

@@ -106,7 +106,7 @@ public:
         assembleMainWindow(ctx, ui, window);
         connectLoginHandlers(ctx);
         connectDevicesHandlers(ctx);
-        connectTunnelHandlers(ctx);
+        tunnel::connectTunnelHandlers(ctx);
         connectSettingsHandlers(ctx, [](QWidget*, const QString&, const QString&) { return QString(); });
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
@@ -161,7 +161,8 @@ public:
     static void shrinkTimings(Timings& t) {
         using std::chrono::milliseconds;
         t.afterElevatedStart = milliseconds(0);
-        t.afterKillStep = milliseconds(0);
+        t.afterOpenVpnEnd = milliseconds(0);
+        t.beforeOpenVpnStart = milliseconds(0);
         t.progressTick = milliseconds(20);
         t.verificationWait = milliseconds(0);
         t.verificationRetry = milliseconds(0);
