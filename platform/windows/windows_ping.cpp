@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+// The shared PingRunner's Windows half.
 namespace platform {
 namespace {
 
