@@ -84,6 +84,7 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     if (!executableThere) {
         view.showMessage(pick(kPathIncorrect, ctx.window.chinese));
         view.setBarVisible(false);
+        reportTunnelDiagnosis(ctx, diagnoseMissingOpenVpn(paths.executable));
         return;
     }
 
@@ -115,6 +116,8 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     }
     if (!started) {
         view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
+        if (!QFileInfo::exists(paths.executable)) // gone while the earlier tunnel was ended
+            reportTunnelDiagnosis(ctx, diagnoseMissingOpenVpn(paths.executable));
         return;
     }
     if (!ctx.tunnel.openVpn)

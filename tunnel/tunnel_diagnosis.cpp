@@ -14,6 +14,10 @@ struct Texts {
     const char* english;
 };
 
+const Texts kOpenVpnMissing{"找不到 OpenVPN 程序。请在连接面板中检查 OpenVPN 的路径，或重新安装 OpenVPN。",
+                            "The OpenVPN program was not found. Check OpenVPN's folder in the connection "
+                            "panel, or reinstall OpenVPN."};
+
 // The evidence is shown beneath the text and logged after it.
 TunnelDiagnosis make(TunnelFault fault, const Texts& texts, QStringList evidence) {
     TunnelDiagnosis d;
@@ -178,16 +182,17 @@ bool inNetwork(quint32 address, const LocalNetwork& network) {
 
 } // namespace
 
+TunnelDiagnosis diagnoseMissingOpenVpn(const QString& program) {
+    return make(TunnelFault::ExecutableMissing, kOpenVpnMissing,
+                {program + QStringLiteral(": no such file")});
+}
+
 TunnelDiagnosis diagnoseStartFailure(const QString& program, const platform::StartFailure& failure) {
     const QString reason = QString::fromStdString(failure.describe());
     const QStringList evidence{program + QStringLiteral(": ") + reason};
     // ENOENT and ERROR_FILE_NOT_FOUND are both 2, ERROR_PATH_NOT_FOUND is 3.
     if (failure.code == 2 || failure.code == 3)
-        return make(TunnelFault::ExecutableMissing,
-                    {"找不到 OpenVPN 程序。请在连接面板中检查 OpenVPN 的路径，或重新安装 OpenVPN。",
-                     "The OpenVPN program was not found. Check OpenVPN's folder in the connection panel, or "
-                     "reinstall OpenVPN."},
-                    evidence);
+        return make(TunnelFault::ExecutableMissing, kOpenVpnMissing, evidence);
     // EACCES, EPERM; ERROR_ACCESS_DENIED, ERROR_ELEVATION_REQUIRED, ERROR_CANCELLED (prompt declined).
     if (failure.code == 13 || failure.code == 1 || failure.code == 5 || failure.code == 740 ||
         failure.code == 1223)

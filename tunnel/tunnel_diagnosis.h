@@ -40,6 +40,9 @@ struct TunnelDiagnosis {
     QString text(bool chinese_) const { return chinese_ ? chinese : english; }
 };
 
+// OpenVPN's executable is not where the OpenVPN folder says, seen before any start.
+TunnelDiagnosis diagnoseMissingOpenVpn(const QString& program);
+
 // A start of OpenVPN that the system refused, from its error code and text.
 TunnelDiagnosis diagnoseStartFailure(const QString& program, const platform::StartFailure& failure);
 

@@ -163,13 +163,20 @@ void TestConnectProgress::startFailures_data() {
 
     QTest::newRow("missing executable")
         << "no executable"
-        << "VPN 路径错误" << QList<int>{10} << false << true << true << QStringList{} << false;
+        << "VPN 路径错误" << QList<int>{10} << false << true << true
+        << QStringList{QStringLiteral(
+               "WARNING - Diagnosis: The OpenVPN program was not found. Check OpenVPN's "
+               "folder in the connection panel, or reinstall OpenVPN. | ")}
+        << false;
     QTest::newRow("missing client.ovpn")
         << "no configuration"
         << "请退出并获得证书" << QList<int>{10, 20} << false << true << true << QStringList{} << false;
     QTest::newRow("DoConnect false") << "executable vanishes"
                                      << "请检查VPN路径和文件" << QList<int>{10, 20, 50} << true << true
-                                     << true << QStringList{} << false;
+                                     << true
+                                     << QStringList{QStringLiteral(
+                                            "WARNING - Diagnosis: The OpenVPN program was not found.")}
+                                     << false;
     QTest::newRow("51st tick without OpenVPN")
         << "never runs"
         << "连接失败" << climb << false << true << true
