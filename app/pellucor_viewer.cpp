@@ -157,7 +157,7 @@ bool loadStartupSettings(AppContext& ctx) {
 void buildMainWindow(AppContext& ctx) {
     ctx.installRoot = QDir::currentPath();
     tunnel::placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
-    ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
+    ctx.deployment = service::loadDeployment(ctx.installRoot, ctx.log);
     ctx.policy = loadMachinePolicy(ctx.platform, ctx.log);
     ctx.window.savedAccounts->followPolicy(ctx.policy);
 

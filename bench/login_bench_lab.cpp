@@ -105,7 +105,8 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
     ctx.installRoot = root;
     ctx.tunnel.logPath = QDir(root).filePath(QStringLiteral("openvpn.log"));
     QString error;
-    if (!readDeploymentFile(QDir(data).filePath(QStringLiteral("deployment.json")), ctx.deployment, &error))
+    if (!service::readDeploymentFile(QDir(data).filePath(QStringLiteral("deployment.json")), ctx.deployment,
+                                     &error))
         fail(QStringLiteral("deployment file: ") + error);
     ctx.tools.openVpnFolder = root + QStringLiteral("/vpn");
 

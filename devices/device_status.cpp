@@ -16,7 +16,7 @@
 
 namespace {
 
-class WindowStatusView final : public status_query::StatusQueryView {
+class WindowStatusView final : public service::status_query::StatusQueryView {
 public:
     explicit WindowStatusView(AppContext& ctx) : m_ctx(ctx) {}
 
@@ -51,7 +51,7 @@ bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account,
                        const std::optional<QString>& loginTime) {
     ctx.session.chooseRegion(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());
     WindowStatusView view(ctx);
-    return status_query::runStatusQuery(
+    return service::status_query::runStatusQuery(
         ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log, view, account,
         loginTime, ctx.devices.records);
 }
@@ -60,7 +60,8 @@ void refreshDevices(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
     const bool ok = ctx.session.account && queryDeviceStatus(ctx, *ctx.session.account, std::nullopt);
     if (!ok) {
-        ctx.window.ui->userMessageLabel->setText(pick(status_query::kUpdateFailed, ctx.window.chinese));
+        ctx.window.ui->userMessageLabel->setText(
+            pick(service::status_query::kUpdateFailed, ctx.window.chinese));
         ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
     }
 }

@@ -57,7 +57,7 @@ QByteArray escaped(const QByteArray& bytes) {
 // profiles OpenVPN reads here, after their first line ("dev null"): a byte-order mark at its start
 // is part of it there, not skipped as on a file's first line.
 Reading readerReading(const QByteArray& line) {
-    const openvpn_config::ReadResult read = openvpn_config::read('\n' + line + '\n');
+    const service::openvpn_config::ReadResult read = service::openvpn_config::read('\n' + line + '\n');
     Reading reading;
     if (!read.ok || !read.blocks.isEmpty())
         return reading;
@@ -65,7 +65,7 @@ Reading readerReading(const QByteArray& line) {
         reading.kind = Reading::Kind::Nothing;
         return reading;
     }
-    const openvpn_config::Directive& directive = read.directives.first();
+    const service::openvpn_config::Directive& directive = read.directives.first();
     if (directive.name != "remote" || directive.params.isEmpty()) {
         reading.kind = Reading::Kind::Other;
         return reading;
@@ -161,7 +161,8 @@ public:
             ++m_lines;
             QByteArray compared = line;
             Reading reading = readerReading(line);
-            if (reading.kind == Reading::Kind::Other && line.size() + 7 <= openvpn_config::kMaxLineBytes) {
+            if (reading.kind == Reading::Kind::Other &&
+                line.size() + 7 <= service::openvpn_config::kMaxLineBytes) {
                 compared = "remote " + line;
                 reading = readerReading(compared);
             }
@@ -290,7 +291,7 @@ public:
                 break;
             }
         }
-        return line.left(openvpn_config::kMaxLineBytes);
+        return line.left(service::openvpn_config::kMaxLineBytes);
     }
 
     // The next line to compare: a seed mutated, or a remote line made up.

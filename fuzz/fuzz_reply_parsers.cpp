@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace service_protocol;
+using namespace service::protocol;
 
 namespace {
 
@@ -30,10 +30,10 @@ QByteArray withoutByteOrderMark(const QByteArray& bytes) {
 
 // The input as a served file: the client configuration, or one of the credential files.
 void checkServedFile(const QByteArray& file) {
-    const openvpn_config::ReadResult read = openvpn_config::read(file);
+    const service::openvpn_config::ReadResult read = service::openvpn_config::read(file);
     if (read.ok) {
         int previous = 0;
-        for (const openvpn_config::Directive& directive : read.directives) {
+        for (const service::openvpn_config::Directive& directive : read.directives) {
             require(directive.line > previous);
             previous = directive.line;
         }
@@ -44,11 +44,11 @@ void checkServedFile(const QByteArray& file) {
 
     const QStringList ownFiles{QStringLiteral("/c/ca.crt"), QStringLiteral("/c/n.crt"),
                                QStringLiteral("/c/n.key"), QStringLiteral("/c/ta.key")};
-    const client_config::Verdict verdict = client_config::check(file, ownFiles);
+    const service::client_config::Verdict verdict = service::client_config::check(file, ownFiles);
     require(verdict.accepted == verdict.refusal.isEmpty());
     if (verdict.accepted) {
         require(read.ok);
-        for (const openvpn_config::Directive& directive : read.directives) {
+        for (const service::openvpn_config::Directive& directive : read.directives) {
             for (const char* never :
                  {"up", "down", "script-security", "plugin", "config", "management", "log", "status",
                   "writepid", "cd", "chroot", "setenv", "redirect-gateway", "redirect-private", "dhcp-option",
@@ -70,9 +70,10 @@ void checkServedFile(const QByteArray& file) {
     for (const QChar c : verdict.refusal)
         require(c.unicode() >= 0x20 && c.unicode() < 0x7F);
 
-    for (const auto kind : {credential_files::Kind::Certificates, credential_files::Kind::PrivateKey,
-                            credential_files::Kind::StaticKey}) {
-        if (credential_files::holds(kind, file))
+    for (const auto kind :
+         {service::credential_files::Kind::Certificates, service::credential_files::Kind::PrivateKey,
+          service::credential_files::Kind::StaticKey}) {
+        if (service::credential_files::holds(kind, file))
             require(file.contains("-----BEGIN ") && file.contains("-----END "));
     }
 }

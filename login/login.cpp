@@ -69,7 +69,7 @@ void login(AppContext& ctx) {
     try {
         ctx.devices.listViewShown = false;
         ctx.session.chooseRegion(ctx.deployment, ui.regionCombo->currentIndex());
-        const QString targetFolder = configFolderFor(ctx.tools.openVpnFolder);
+        const QString targetFolder = service::configFolderFor(ctx.tools.openVpnFolder);
 
         const LoginAccount credentials = login_core::credentialsFromForm(
             ui.groupCombo->lineEdit()->text(), ui.userCombo->lineEdit()->text(), ui.passwordEdit->text());
@@ -88,14 +88,14 @@ void login(AppContext& ctx) {
         ui.loginProgressBar->show();
         tunnel::setLoginRunning(ctx.tunnel.shared, true);
 
-        FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
+        service::FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
             ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.window.chinese));
         });
-        reportLoginDiagnosis(ctx, ServiceDiagnosis());
+        reportLoginDiagnosis(ctx, service::ServiceDiagnosis());
         login_proxy::chooseForLogin(ctx);
-        ServiceDiagnosis diagnosis;
+        service::ServiceDiagnosis diagnosis;
         const auto provision = [&] {
-            return provisionCredentials(
+            return service::provisionCredentials(
                 ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log,
                 credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel, ctx.session.provisionedFiles,
                 &written, &diagnosis);
@@ -141,7 +141,7 @@ void login(AppContext& ctx) {
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
         // As a failed provisioning does: no key of a login that did not complete stays behind.
-        deleteFilesAsWritten(written);
+        service::deleteFilesAsWritten(written);
         login_proxy::removeTunnelLogin(ctx);
         endLogin(ctx);
         ui.tabs->setCurrentWidget(ui.loginTab);

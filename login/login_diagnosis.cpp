@@ -48,7 +48,7 @@ QLabel* installLoginDiagnosisLabel(AppContext& ctx) {
     return label;
 }
 
-void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
+void reportLoginDiagnosis(AppContext& ctx, const service::ServiceDiagnosis& diagnosis) {
     QLabel* label = diagnosisLabel(ctx);
     if (diagnosis.isEmpty()) {
         if (label) {
@@ -58,7 +58,7 @@ void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
         }
         return;
     }
-    const QString line = serviceDiagnosisLogLine(diagnosis);
+    const QString line = service::serviceDiagnosisLogLine(diagnosis);
     ctx.log.warning(line);
     tunnel::rememberDiagnosisLine(ctx.tunnel, line);
     if (!label)

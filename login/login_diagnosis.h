@@ -5,10 +5,12 @@
 
 class QLabel;
 struct AppContext;
+namespace service {
 struct ServiceDiagnosis;
+}
 
 // The login tab's diagnosis label, made once under the login's message.
 QLabel* installLoginDiagnosisLabel(AppContext& ctx);
 
 // Shows `diagnosis` in it and writes its line to PLR.log; an empty one clears the label.
-void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis);
+void reportLoginDiagnosis(AppContext& ctx, const service::ServiceDiagnosis& diagnosis);

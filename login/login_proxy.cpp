@@ -29,10 +29,10 @@ bool fitsLoginFile(const ProxyCredentials& credentials) {
 
 void chooseForLogin(AppContext& ctx) {
     ProxyState& proxy = *ctx.session.proxy;
-    const proxy_choice::Choice choice =
-        proxy_choice::choose(ctx.deployment.proxy, ctx.platform,
-                             proxy_choice::serviceUrl(ctx.session.serviceAddress, ctx.deployment.servicePort),
-                             ctx.timings.network);
+    const service::proxy_choice::Choice choice = service::proxy_choice::choose(
+        ctx.deployment.proxy, ctx.platform,
+        service::proxy_choice::serviceUrl(ctx.session.serviceAddress, ctx.deployment.servicePort),
+        ctx.timings.network);
     if (!choice.error.isEmpty())
         ctx.log.warning(QString::fromUtf8(msg::kLogProxySettingUnusable).arg(choice.error));
     proxy.lastFailure = ProxyState::Failure::None;
@@ -140,7 +140,7 @@ bool removeTunnelLogin(AppContext& ctx) {
     WrittenFile& file = ctx.session.proxyLoginFile;
     if (file.path.isEmpty())
         return true;
-    if (!deleteFilesAsWritten({file}))
+    if (!service::deleteFilesAsWritten({file}))
         return false;
     file = WrittenFile();
     return true;

@@ -72,23 +72,24 @@ void signOut(AppContext& ctx) {
             ctx.window.savedAccounts->passwordSavedThisRun(account.region, account.group, account.user)
                 .value_or(QString());
 
-    if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder()) ||
+    if (!service::deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder()) ||
         !login_proxy::removeTunnelLogin(ctx)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }
     credentials_record::forget(ctx.installRoot);
 
-    if (!isRegionIndex(account.region)) {
+    if (!service::isRegionIndex(account.region)) {
         ctx.log.error(QString::fromLatin1(msg::kLogDisconnectError));
         return;
     }
     // From here on the local sign-out runs whatever the service answers.
     try {
-        FunctionMessageSink userLabel([&ctx](const MessagePair& message) { showOnUserTab(ctx, message); });
+        service::FunctionMessageSink userLabel(
+            [&ctx](const MessagePair& message) { showOnUserTab(ctx, message); });
         ctx.session.chooseRegion(ctx.deployment, account.region);
-        sendQuitCommand(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
-                        LoginAccount{account.group, account.user, account.password}, userLabel);
+        service::sendQuitCommand(ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network),
+                                 LoginAccount{account.group, account.user, account.password}, userLabel);
 
         ui.userMessageLabel->clear();
         ui.tabs->setCurrentWidget(ui.loginTab);

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace client_config {
+namespace service::client_config {
 namespace {
 
 using credential_files::Kind;
@@ -445,4 +445,4 @@ Verdict check(const QByteArray& config, const QStringList& credentialFiles, cons
     return Verdict{true, QString()};
 }
 
-} // namespace client_config
+} // namespace service::client_config

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace client_config {
+namespace service::client_config {
 
 struct Verdict {
     bool accepted = false;
@@ -40,4 +40,4 @@ Verdict check(const QByteArray& config, const QStringList& credentialFiles, cons
 // The names of the allowed options, in no particular order.
 QList<QByteArray> allowedOptions();
 
-} // namespace client_config
+} // namespace service::client_config

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-namespace credential_files {
+namespace service::credential_files {
 namespace {
 
 const QByteArray kStaticKeyLabel = QByteArrayLiteral("OpenVPN Static key V1");
@@ -117,4 +117,4 @@ bool holds(Kind kind, const QByteArray& content) {
     return false;
 }
 
-} // namespace credential_files
+} // namespace service::credential_files

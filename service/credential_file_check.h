@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-namespace credential_files {
+namespace service::credential_files {
 
 enum class Kind {
     Certificates, // one or more "CERTIFICATE" blocks (a CA file may hold a chain)
@@ -17,4 +17,4 @@ enum class Kind {
 
 bool holds(Kind kind, const QByteArray& content);
 
-} // namespace credential_files
+} // namespace service::credential_files

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+namespace service {
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -179,6 +181,8 @@ DeploymentSettings loadDeployment(const QString& installRoot, AppLog& log) {
         return deployment;
     QString error;
     if (!readDeploymentFile(path, deployment, &error))
-        log.error(QString::fromUtf8(service_log_lines::kDeploymentUnreadable) + error);
+        log.error(QString::fromUtf8(log_lines::kDeploymentUnreadable) + error);
     return deployment;
 }
+
+} // namespace service

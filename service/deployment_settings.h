@@ -6,6 +6,8 @@
 
 class AppLog;
 
+namespace service {
+
 // The deployment's values: the region table (service address, portal host, trust anchor, expected
 // server name) and the tunnel's server address. Built-in placeholders point every region at this
 // machine, so that a build without a deployment file never talks to anything else; a deployment
@@ -41,3 +43,5 @@ DeploymentSettings loadDeployment(const QString& installRoot, AppLog& log);
 
 // Dotted-quad IPv4 text, four decimal parts of at most three digits each, each at most 255.
 bool isDottedIpv4(const QString& text);
+
+} // namespace service

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+namespace service {
+
 // Where the protocol code sends the user-facing messages it produces. The protocol has no idea of
 // widgets: the caller decides which label shows the pair and picks the language at that moment.
 class MessageSink {
@@ -26,3 +28,5 @@ public:
 private:
     std::function<void(const MessagePair&)> m_function;
 };
+
+} // namespace service

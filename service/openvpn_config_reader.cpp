@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace openvpn_config {
+namespace service::openvpn_config {
 namespace {
 
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -194,4 +194,4 @@ ReadResult read(const QByteArray& text) {
     return result;
 }
 
-} // namespace openvpn_config
+} // namespace service::openvpn_config

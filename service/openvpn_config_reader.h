@@ -20,7 +20,7 @@
 #include <QList>
 #include <QString>
 
-namespace openvpn_config {
+namespace service::openvpn_config {
 
 struct Directive {
     QByteArray name;          // without a leading "--"
@@ -51,4 +51,4 @@ inline constexpr int kMaxWords = 16;
 
 ReadResult read(const QByteArray& text);
 
-} // namespace openvpn_config
+} // namespace service::openvpn_config

@@ -18,10 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace service {
+
 namespace {
 
-namespace msg = service_messages;
-using service_protocol::ActivationReply;
+namespace msg = messages;
+using protocol::ActivationReply;
 
 struct ProvisionedFile {
     const char* requestSuffix; // after "/<certificate name>"
@@ -53,26 +55,25 @@ NameFetch fetchName(AppLog& log, ServiceConnection& connection, const QByteArray
     NameFetch fetch;
     QString error;
     if (!connection.send(command, &error)) {
-        log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + error);
+        log.error(QString::fromUtf8(log_lines::kCertificateNameFailed) + error);
         sink.show(msg::kGetCertNameError);
         return fetch;
     }
-    const ReadResult read = connection.readOnce(service_protocol::kActivationReadLimit);
-    if (read.status == ReadResult::Status::Failed) {
-        log.error(QString::fromUtf8(service_log_lines::kCertificateNameFailed) + read.error);
+    const ConnectionRead read = connection.readOnce(protocol::kActivationReadLimit);
+    if (read.status == ConnectionRead::Status::Failed) {
+        log.error(QString::fromUtf8(log_lines::kCertificateNameFailed) + read.error);
         sink.show(msg::kGetCertNameError);
         return fetch;
     }
-    if (read.status == ReadResult::Status::Closed) {
+    if (read.status == ConnectionRead::Status::Closed) {
         sink.show(msg::kNoReceiveData);
         return fetch;
     }
-    const ActivationReply reply = service_protocol::parseActivationReply(read.data);
+    const ActivationReply reply = protocol::parseActivationReply(read.data);
     switch (reply.kind) {
     case ActivationReply::Kind::NoHeaderEnd:
         sink.show(msg::kReceiveDataError);
-        log.warning(
-            QString::fromUtf8(service_log_lines::kCertificateNameWithoutHeaderEnd).arg(read.data.size()));
+        log.warning(QString::fromUtf8(log_lines::kCertificateNameWithoutHeaderEnd).arg(read.data.size()));
         return fetch;
     case ActivationReply::Kind::Refused:
         diagnosis = diagnoseAccountRefused();
@@ -130,11 +131,11 @@ FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const client_c
         sink.show(msg::kGetFileError);
         return FetchOutcome::Failed;
     }
-    const ReadResult read = connection.readOnce(service_protocol::kFileReadLimit);
+    const ConnectionRead read = connection.readOnce(protocol::kFileReadLimit);
     // A closed connection or a reply that is no reply of this protocol fetched nothing: writing
     // it would leave a broken credential file in place of a good one.
     const std::optional<QByteArray> body =
-        read.status == ReadResult::Status::Data ? service_protocol::replyBody(read.data) : std::nullopt;
+        read.status == ConnectionRead::Status::Data ? protocol::replyBody(read.data) : std::nullopt;
     if (!body) {
         sink.show(msg::kGetFileError);
         return FetchOutcome::Failed;
@@ -150,14 +151,14 @@ FetchOutcome fetchFile(AppLog& log, const QString& openVpnFolder, const client_c
         const client_config::Verdict verdict =
             client_config::check(content, credentialFilePaths(openVpnFolder, certName), options);
         if (!verdict.accepted) {
-            log.error(QString::fromUtf8(service_log_lines::kClientConfigRefused).arg(verdict.refusal));
+            log.error(QString::fromUtf8(log_lines::kClientConfigRefused).arg(verdict.refusal));
             diagnosis = diagnoseRefusedFile(
                 fileName, QStringLiteral("the option \"%1\" is not allowed").arg(verdict.refusal));
             sink.show(msg::kGetFileError);
             return FetchOutcome::Refused;
         }
     } else if (!credential_files::holds(credentialKind(fileName), content)) {
-        log.error(QString::fromUtf8(service_log_lines::kCredentialFileRefused).arg(fileName));
+        log.error(QString::fromUtf8(log_lines::kCredentialFileRefused).arg(fileName));
         diagnosis = diagnoseRefusedFile(fileName, credentialCheckName(credentialKind(fileName)));
         sink.show(msg::kGetFileError);
         return FetchOutcome::Refused;
@@ -254,27 +255,27 @@ bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const Log
     QString error;
     if (!openServiceConnection(service, connection, &error)) {
         seen = connection.openFailure();
-        log.error(QString::fromUtf8(service_log_lines::kProvisioningConnectFailed) + error);
+        log.error(QString::fromUtf8(log_lines::kProvisioningConnectFailed) + error);
         sink.show(msg::kSocketConnectError);
         return false;
     }
 
-    const QByteArray command = commandFor(service, QString::fromLatin1(service_protocol::kActivationPath),
-                                          QString::fromLatin1(service_protocol::kActivateVerb), account.group,
+    const QByteArray command = commandFor(service, QString::fromLatin1(protocol::kActivationPath),
+                                          QString::fromLatin1(protocol::kActivateVerb), account.group,
                                           account.user, account.password);
     const NameFetch fetch = fetchName(log, connection, command, sink, seen);
     if (!fetch.answered)
         return false; // the connection closes as it goes out of scope
     // The name becomes a file name here and a path on the service: anything that could reach
     // outside the config folder or break the request line is refused before it is used.
-    if (!service_protocol::isPlainCertName(fetch.name)) {
+    if (!protocol::isPlainCertName(fetch.name)) {
         sink.show(msg::kReceiveDataError);
         return false;
     }
     const QString certName = QString::fromUtf8(fetch.name.constData(), fetch.name.size());
 
     if (!QDir().mkpath(targetFolder) || !QFileInfo(targetFolder).isDir()) {
-        log.error(QString::fromUtf8(service_log_lines::kCredentialFolderNotCreated) + targetFolder);
+        log.error(QString::fromUtf8(log_lines::kCredentialFolderNotCreated) + targetFolder);
         return false;
     }
 
@@ -305,9 +306,11 @@ bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const Log
     // The config folder is readable by every local user: the keys of a login that ends here would
     // stay in it with no sign-out to remove them.
     if (!provisioned && !deleteFilesAsWritten(written))
-        log.error(QString::fromUtf8(service_log_lines::kFailedProvisioningFilesKept));
+        log.error(QString::fromUtf8(log_lines::kFailedProvisioningFilesKept));
     held.passOn(sink);
     if (writtenFiles)
         *writtenFiles = provisioned ? written : QList<WrittenFile>();
     return provisioned;
 }
+
+} // namespace service

@@ -13,10 +13,13 @@
 #include <QStringList>
 
 class AppLog;
-class MessageSink;
 struct LoginAccount;
 struct ProvisionedFiles;
 struct ServiceEndpoint;
+
+namespace service {
+
+class MessageSink;
 struct ServiceDiagnosis;
 
 // The OpenVPN root joined with "config", with forward slashes ("C:\Program Files\OpenVPN" gives
@@ -50,3 +53,5 @@ bool provisionCredentials(const ServiceEndpoint& service, AppLog& log, const Log
 // nothing and files whose content changed since (another program's) are passed over. Stops at the
 // first file that cannot be deleted and returns false; the files deleted before it stay deleted.
 bool deleteFilesAsWritten(const QList<WrittenFile>& files);
+
+} // namespace service

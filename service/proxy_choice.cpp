@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-namespace proxy_choice {
+namespace service::proxy_choice {
 namespace {
 
 constexpr qint64 kLookupPollMs = 20;
@@ -182,4 +182,4 @@ Choice choose(const ProxySetting& setting, platform::Platform& platform, const Q
     return choice;
 }
 
-} // namespace proxy_choice
+} // namespace service::proxy_choice

@@ -13,7 +13,7 @@ namespace platform {
 class Platform;
 }
 
-namespace proxy_choice {
+namespace service::proxy_choice {
 
 // A proxy as the systems spell it: "host:port", "http://[user[:password]@]host[:port][/]", or
 // Windows' list of "scheme=value" entries separated by ";" or blanks, of which the https entry
@@ -44,4 +44,4 @@ QString serviceUrl(const QString& address, quint16 port);
 Choice choose(const ProxySetting& setting, platform::Platform& platform, const QString& url,
               std::chrono::milliseconds limit);
 
-} // namespace proxy_choice
+} // namespace service::proxy_choice

@@ -20,6 +20,8 @@
 #include <QSslSocket>
 #include <QStringList>
 
+namespace service {
+
 namespace {
 
 QString resolveAnchorPath(const QString& installRoot, const QString& file) {
@@ -206,8 +208,8 @@ bool ServiceConnection::send(const QByteArray& request, QString* error) {
     return true;
 }
 
-ReadResult ServiceConnection::readOnce(qint64 limit) {
-    ReadResult result;
+ConnectionRead ServiceConnection::readOnce(qint64 limit) {
+    ConnectionRead result;
     if (!m_socket) {
         result.error = QStringLiteral("the connection is not open");
         return result;
@@ -218,7 +220,7 @@ ReadResult ServiceConnection::readOnce(qint64 limit) {
         },
         QDeadlineTimer(m_limit));
     if (m_socket->bytesAvailable() > 0) {
-        result.status = ReadResult::Status::Data;
+        result.status = ConnectionRead::Status::Data;
         result.data = m_socket->read(limit);
         return result;
     }
@@ -229,7 +231,7 @@ ReadResult ServiceConnection::readOnce(qint64 limit) {
     // Gone without an error of its own, or closed by the service: nothing more will come.
     const auto why = m_socket->error();
     if (why == QAbstractSocket::RemoteHostClosedError || why == QAbstractSocket::UnknownSocketError) {
-        result.status = ReadResult::Status::Closed;
+        result.status = ConnectionRead::Status::Closed;
         return result;
     }
     result.error = m_socket->errorString();
@@ -253,38 +255,40 @@ bool openServiceConnection(const ServiceEndpoint& service, ServiceConnection& co
 }
 
 QByteArray requestFor(const ServiceEndpoint& service, const QString& path, const QByteArray& body) {
-    return service_protocol::serviceRequest(service.address, service.deployment.servicePort, path, body);
+    return protocol::serviceRequest(service.address, service.deployment.servicePort, path, body);
 }
 
 QByteArray commandFor(const ServiceEndpoint& service, const QString& path, const QString& verb,
                       const QString& group, const QString& user, const QString& password) {
-    return requestFor(service, path, service_protocol::credentialBody(verb, group, user, password));
+    return requestFor(service, path, protocol::credentialBody(verb, group, user, password));
 }
 
 QString receiveReply(AppLog& log, ServiceConnection& connection, MessageSink& sink) {
-    using service_protocol::CountedReply;
+    using protocol::CountedReply;
     CountedReply reply;
     for (;;) {
-        const ReadResult chunk = connection.readOnce(service_protocol::kCountedReadChunk);
+        const ConnectionRead chunk = connection.readOnce(protocol::kCountedReadChunk);
         switch (chunk.status) {
-        case ReadResult::Status::Closed:
-            sink.show(service_messages::kReceiveDataError);
-            log.warning(QString::fromUtf8(service_log_lines::kReplyEmpty));
+        case ConnectionRead::Status::Closed:
+            sink.show(messages::kReceiveDataError);
+            log.warning(QString::fromUtf8(log_lines::kReplyEmpty));
             return QString();
-        case ReadResult::Status::Failed:
-            log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + chunk.error);
+        case ConnectionRead::Status::Failed:
+            log.error(QString::fromUtf8(log_lines::kReplyReadFailed) + chunk.error);
             return QString();
-        case ReadResult::Status::Data:
+        case ConnectionRead::Status::Data:
             break;
         }
         switch (reply.feed(chunk.data)) {
         case CountedReply::State::Complete:
             return reply.text();
         case CountedReply::State::Failed:
-            log.error(QString::fromUtf8(service_log_lines::kReplyReadFailed) + reply.error());
+            log.error(QString::fromUtf8(log_lines::kReplyReadFailed) + reply.error());
             return QString();
         case CountedReply::State::NeedMore:
             break;
         }
     }
 }
+
+} // namespace service

@@ -16,9 +16,12 @@
 class AppLog;
 struct DeploymentSettings;
 struct ServiceEndpoint;
-class MessageSink;
 class QSslSocket;
 struct ProxyState;
+
+namespace service {
+
+class MessageSink;
 
 // What a service's certificate is checked against: the CA certificates it must chain to, and the
 // name it must carry (the address itself when empty).
@@ -35,7 +38,7 @@ bool trustForAddress(const DeploymentSettings& deployment, const QString& instal
                      ServiceTrust& trust, QString* error);
 
 // The result of one receive.
-struct ReadResult {
+struct ConnectionRead {
     enum class Status {
         Data,   // `data` holds what arrived (never empty)
         Closed, // the service closed the connection: nothing more will come
@@ -72,7 +75,7 @@ public:
     bool send(const QByteArray& request, QString* error);
 
     // One receive of at most `limit` bytes: whatever is there, or whatever arrives first.
-    ReadResult readOnce(qint64 limit);
+    ConnectionRead readOnce(qint64 limit);
 
     void close();
 
@@ -98,3 +101,5 @@ QByteArray commandFor(const ServiceEndpoint& service, const QString& path, const
 // with the warning "recvall(): No recv date"; any other failure is logged as "recvall() :<why>"
 // and shows nothing.
 QString receiveReply(AppLog& log, ServiceConnection& connection, MessageSink& sink);
+
+} // namespace service

@@ -1,5 +1,9 @@
 #include "service_diagnosis.h"
 
+#include "service_log_lines.h"
+
+namespace service {
+
 namespace {
 
 struct Texts {
@@ -166,8 +170,11 @@ ServiceDiagnosis diagnoseRefusedFile(const QString& file, const QString& check) 
 }
 
 QString serviceDiagnosisLogLine(const ServiceDiagnosis& diagnosis) {
-    QString line = QStringLiteral("Diagnosis: ") + diagnosis.english;
-    if (!diagnosis.evidence.isEmpty())
-        line += QStringLiteral(" | ") + diagnosis.evidence.join(QStringLiteral("; "));
-    return line;
+    if (diagnosis.evidence.isEmpty())
+        return QString::fromUtf8(log_lines::kDiagnosis).arg(diagnosis.english);
+    return QString::fromUtf8(log_lines::kDiagnosisWithEvidence)
+        .arg(diagnosis.english,
+             diagnosis.evidence.join(QString::fromUtf8(log_lines::kDiagnosisEvidenceSeparator)));
 }
+
+} // namespace service

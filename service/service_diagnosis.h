@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace service {
+
 enum class ServiceFault {
     None,
     NoRoute,              // no route to the service's network or host
@@ -53,3 +55,5 @@ ServiceDiagnosis diagnoseRefusedFile(const QString& file, const QString& check);
 
 // The PLR.log line: "Diagnosis: <English text> | <evidence; ...>".
 QString serviceDiagnosisLogLine(const ServiceDiagnosis& diagnosis);
+
+} // namespace service

@@ -2,7 +2,7 @@
 
 // The service exchanges' lines in PLR.log. They name functions of an earlier
 // version of the program, and stay exactly as they are: whoever reads the log keys on them.
-namespace service_log_lines {
+namespace service::log_lines {
 
 inline constexpr const char* kDeploymentUnreadable = "load_deployment ";
 inline constexpr const char* kCertificateNameFailed = "getcert——getname——error:";
@@ -22,5 +22,11 @@ inline constexpr const char* kStatusSendFailed = "send_request error";
 inline constexpr const char* kStatusTimeUnreadable = "current_time error";
 inline constexpr const char* kStatusRequestFailed = "send_request ";
 inline constexpr const char* kStatusReplyFailed = "get_message:";
+inline constexpr const char* kStatusReplyUnreadable = "Receive Data Error!";
+inline constexpr const char* kDeviceStateFailed = "Get Device State Error!";
+// A diagnosis of a failed exchange: its English text, then what was seen, if anything.
+inline constexpr const char* kDiagnosis = "Diagnosis: %1";
+inline constexpr const char* kDiagnosisWithEvidence = "Diagnosis: %1 | %2";
+inline constexpr const char* kDiagnosisEvidenceSeparator = "; ";
 
-} // namespace service_log_lines
+} // namespace service::log_lines

@@ -4,7 +4,7 @@
 
 // The messages of the service exchanges, in both languages. The texts are the program's own and
 // must stay exactly as they are (spelling included).
-namespace service_messages {
+namespace service::messages {
 
 inline constexpr MessagePair kSocketConnectError{"连接失败!", "Socket Connect Error!"};
 inline constexpr MessagePair kGetCertNameError{"获取证书名称错误!", "Get Cert Name Error!"};
@@ -20,4 +20,4 @@ inline constexpr MessagePair kSignOutSuccess{"退出成功!", "Sign Out Success!
 inline constexpr MessagePair kSignOutFailed{"退出失败!", "Sign Out Failed!"};
 inline constexpr MessagePair kSignOutReceiveError{"接收数据错误!", "Receive Data Error!"};
 
-} // namespace service_messages
+} // namespace service::messages

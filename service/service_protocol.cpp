@@ -1,6 +1,6 @@
 #include "service_protocol.h"
 
-namespace service_protocol {
+namespace service::protocol {
 
 namespace {
 
@@ -201,4 +201,4 @@ CountedReply::State CountedReply::feed(const QByteArray& chunk) {
     return m_state;
 }
 
-} // namespace service_protocol
+} // namespace service::protocol

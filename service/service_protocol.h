@@ -9,7 +9,7 @@
 #include <QtGlobal>
 #include <optional>
 
-namespace service_protocol {
+namespace service::protocol {
 
 // Request paths and verbs.
 inline constexpr const char* kActivationPath = "/isusercommand";
@@ -101,4 +101,4 @@ private:
     QString m_error;
 };
 
-} // namespace service_protocol
+} // namespace service::protocol

@@ -12,7 +12,7 @@
 #include <exception>
 #include <memory>
 
-namespace status_query {
+namespace service::status_query {
 
 namespace {
 
@@ -29,7 +29,7 @@ SendOutcome sendAndRead(AppLog& log, StatusQueryView& view, StatusChannel& chann
 
     QString sendError;
     if (!channel.send(request, &sendError)) {
-        log.error(QString::fromUtf8(service_log_lines::kStatusSendFailed) + sendError);
+        log.error(QString::fromUtf8(log_lines::kStatusSendFailed) + sendError);
         // Nothing reached the service, so there is no device list to show: reporting an empty
         // list as a successful query would tell the user that the account has no devices.
         return SendOutcome::OwnError;
@@ -42,16 +42,15 @@ SendOutcome sendAndRead(AppLog& log, StatusQueryView& view, StatusChannel& chann
         if (saysUserGone(reply)) {
             view.showMessage(kUserChanged);
             if (!loginTime)
-                log.error(QString::fromUtf8(service_log_lines::kStatusTimeUnreadable));
+                log.error(QString::fromUtf8(log_lines::kStatusTimeUnreadable));
             return SendOutcome::Failed;
         }
         records = parseStatusReply(reply);
         view.redraw();
     } catch (const std::exception& e) {
-        log.error(QStringLiteral("Receive Data Error!"));
-        view.showMessage(service_messages::kReceiveDataError);
-        log.warning(QString::fromUtf8(service_log_lines::kStatusRequestFailed) +
-                    QString::fromLocal8Bit(e.what()));
+        log.error(QString::fromUtf8(log_lines::kStatusReplyUnreadable));
+        view.showMessage(messages::kReceiveDataError);
+        log.warning(QString::fromUtf8(log_lines::kStatusRequestFailed) + QString::fromLocal8Bit(e.what()));
         return SendOutcome::Failed;
     }
     return SendOutcome::Done;
@@ -70,7 +69,7 @@ QList<QStringList> parseStatusReply(const QString& replyText) {
 }
 
 bool saysUserGone(const QString& replyText) {
-    return replyText.contains(QLatin1String(service_protocol::kUnknownUserText));
+    return replyText.contains(QLatin1String(protocol::kUnknownUserText));
 }
 
 QString userLabelText(const QString& group, const QString& user, const QString& loginTime) {
@@ -91,22 +90,22 @@ bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView
     QString error;
     StatusChannel* channel = connector.open(&error);
     if (!channel) {
-        log.error(QString::fromUtf8(service_log_lines::kStatusReplyFailed) + error);
-        view.showMessage(service_messages::kSocketConnectError);
+        log.error(QString::fromUtf8(log_lines::kStatusReplyFailed) + error);
+        view.showMessage(messages::kSocketConnectError);
         return false;
     }
 
     SendOutcome outcome = SendOutcome::OwnError;
     try {
-        const QByteArray request = commandFor(service, QLatin1String(service_protocol::kStatusPath),
-                                              QLatin1String(service_protocol::kUserRequestVerb),
-                                              account.group, account.user, account.password);
+        const QByteArray request = commandFor(service, QLatin1String(protocol::kStatusPath),
+                                              QLatin1String(protocol::kUserRequestVerb), account.group,
+                                              account.user, account.password);
         outcome = sendAndRead(log, view, *channel, request, loginTime, records);
     } catch (const std::exception&) {
         outcome = SendOutcome::OwnError;
     }
     if (outcome == SendOutcome::OwnError) {
-        log.error(QStringLiteral("Get Device State Error!"));
+        log.error(QString::fromUtf8(log_lines::kDeviceStateFailed));
         view.showMessage(kGetDeviceStateError);
     }
     connector.close(channel);
@@ -127,7 +126,7 @@ public:
     bool send(const QByteArray& request, QString* error) override {
         return m_connection.send(request, error);
     }
-    QString readReply() override { return ::receiveReply(m_log, m_connection, m_sink); }
+    QString readReply() override { return service::receiveReply(m_log, m_connection, m_sink); }
     void close() { m_connection.close(); }
 
 private:
@@ -170,4 +169,4 @@ bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView
     return runStatusQuery(service, log, view, connector, account, loginTime, records);
 }
 
-} // namespace status_query
+} // namespace service::status_query

@@ -16,7 +16,7 @@ class AppLog;
 struct LoginAccount;
 struct ServiceEndpoint;
 
-namespace status_query {
+namespace service::status_query {
 
 // The message pairs of the query, in userMessageLabel.
 inline constexpr MessagePair kGetDeviceStateError{"获取设备状态失败!", "Get Device State Error!"};
@@ -81,4 +81,4 @@ bool runStatusQuery(const ServiceEndpoint& service, AppLog& log, StatusQueryView
                     const LoginAccount& account, const std::optional<QString>& loginTime,
                     QList<QStringList>& records);
 
-} // namespace status_query
+} // namespace service::status_query

@@ -8,24 +8,12 @@
 # Usage: test_windows_installer.sh PELLUCOR_VIEWER_EXE (in the folder scripts/windows-build makes,
 # beside the installer). Runs in private network and process namespaces; exit 77 = skipped.
 set -euo pipefail
-if [ "${PELLUCOR_IN_PRIVATE_NETNS:-}" != 1 ]; then
-    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/netns-run" "$0" "$@"
-fi
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-src=${PELLUCOR_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
+. "$(dirname "${BASH_SOURCE[0]}")/wine_installer_support.sh"
 exe=$(realpath -e "${1:?usage: $0 PELLUCOR_VIEWER_EXE}")
 build=$(dirname "$(dirname "$exe")")
 setup=$(ls "$build"/PellucorViewer-*-setup.exe 2>/dev/null | head -n 1)
 [ -n "$setup" ] || { echo "FAIL: no installer beside $exe"; exit 1; }
-for tool in Xvfb xdotool socat; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
-
-. "$here/wine_installer_support.sh"
-wi_start_session "$build/wine-template"
-
-dir="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
+wi_setup "$build/wine-template"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PellucorViewer'
 registered() { "$WINELOADER" reg.exe query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *1\.4\.0$'; }
 
@@ -38,35 +26,21 @@ done
 [ -f "$menu/Pellucor Viewer.lnk" ] || fail "no Start-menu shortcut"
 registered || fail "no uninstall entry for version 1.4.0"
 
-start_installed() {
-    (cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
-    viewer=$!
-    wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v1\.4\.0$'
-}
-# The installer closed the copy: it ended with exit code 0. (That it was asked to close rather than
-# ended by force shows below, where a copy without a window survives.)
-expect_closed() {
-    local status=0
-    wait "$viewer" || status=$?
-    viewer=
-    [ "$status" = 0 ] || fail "the running copy $1 ended with $status, not by its own close"
-}
+start_installed() { wi_start_installed '^Pellucor Viewer v1\.4\.0$'; }
+# The installer closes the copy (wi_expect_closed: it ended with exit code 0). That it was asked to
+# close rather than ended by force shows below, where a copy without a window survives.
 
 echo "== the installed program starts from Program Files"
 start_installed
 
 echo "== installing again closes the running copy"
 "$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer exited with $? over a running copy"
-expect_closed "met by the installer"
+wi_expect_closed "met by the installer"
 cmp -s "$dir/PellucorViewer.exe" "$(dirname "$exe")/PellucorViewer.exe" || fail "the program was not replaced"
 
 echo "== a copy that does not close stops the installer, which changes nothing"
-# A console program with no window to close in the executable's place; it writes the file named by
-# its argument once it runs.
-cp "$build/standins/unclosable.exe" "$dir/PellucorViewer.exe"
-(cd "$dir" && exec "$WINELOADER" PellucorViewer.exe "Z:$work/started.log" >/dev/null 2>&1) &
-viewer=$!
-wait_until 20 "the copy that does not close" test -s "$work/started.log"
+# A console program with no window to close in the executable's place.
+wi_start_unclosable "$build/standins/unclosable.exe"
 status=0
 "$WINELOADER" "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "the installer exited with $status over a copy that does not close, not 2"
@@ -124,7 +98,7 @@ done | iconv -f UTF-8 -t UTF-16LE >"$dir/Parameter/credentials.lst"
 # The uninstaller copies itself away and returns at once; its copy does the work.
 "$WINELOADER" "$dir/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller exited with $?"
 wait_until 90 "the uninstall to end" sh -c "[ ! -e '$dir/Uninstall.exe' ] && [ ! -e '$menu' ]"
-expect_closed "met by the uninstaller"
+wi_expect_closed "met by the uninstaller"
 for f in ca.crt demo.key client.ovpn http-proxy-auth.txt; do
     [ ! -e "$vpn/config/$f" ] || fail "the uninstaller left the credential file $f"
 done

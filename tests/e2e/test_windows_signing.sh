@@ -10,11 +10,7 @@
 # Usage: test_windows_signing.sh PELLUCOR_VIEWER_EXE (in the folder scripts/windows-build makes).
 # Runs in private network and process namespaces; exit 77 = skipped.
 set -euo pipefail
-if [ "${PELLUCOR_IN_PRIVATE_NETNS:-}" != 1 ]; then
-    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/netns-run" "$0" "$@"
-fi
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-src=${PELLUCOR_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
+. "$(dirname "${BASH_SOURCE[0]}")/wine_installer_support.sh"
 exe=$(realpath -e "${1:?usage: $0 PELLUCOR_VIEWER_EXE}")
 build=$(dirname "$(dirname "$exe")")
 built=$(ls "$build"/PellucorViewer-*.msi 2>/dev/null | head -n 1)
@@ -24,8 +20,6 @@ version=${version#PellucorViewer-}
 for tool in osslsigncode openssl wixl makensis Xvfb socat; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
-
-. "$here/wine_installer_support.sh"
 
 echo "== a throwaway CA and code-signing certificate"
 pki=$work/pki

@@ -12,11 +12,7 @@
 # the second with a higher PELLUCOR_VERSION). Runs in private network and process namespaces;
 # exit 77 = skipped.
 set -euo pipefail
-if [ "${PELLUCOR_IN_PRIVATE_NETNS:-}" != 1 ]; then
-    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/netns-run" "$0" "$@"
-fi
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-src=${PELLUCOR_SOURCE_DIR:-$(cd "$here/../.." && pwd)}
+. "$(dirname "${BASH_SOURCE[0]}")/wine_installer_support.sh"
 old_exe=$(realpath -e "${1:?usage: $0 PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR}")
 old_build=$(dirname "$(dirname "$old_exe")")
 new_build=$(realpath -e "${2:?usage: $0 PELLUCOR_VIEWER_EXE NEXT_BUILD_DIR}")
@@ -32,15 +28,7 @@ old_setup=$(package "$old_build" -setup.exe) new_setup=$(package "$new_build" -s
 version_of() { basename "$1" | sed -n 's/^PellucorViewer-\([0-9.]*[0-9]\)[.-].*/\1/p'; }
 old_version=$(version_of "$old_msi") new_version=$(version_of "$new_msi")
 [ "$old_version" != "$new_version" ] || { echo "FAIL: both builds are version $old_version"; exit 1; }
-for tool in Xvfb xdotool socat; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
-
-. "$here/wine_installer_support.sh"
-wi_start_session "$old_build/wine-template"
-
-dir="$WINEPREFIX/drive_c/Program Files/Pellucor Viewer"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
+wi_setup "$old_build/wine-template"
 # Wine's msiexec takes ProgramMenuFolder from the user's profile even for a per-machine package
 # (Windows uses the all-users one): the MSI's entry is looked for in both.
 user_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pellucor Viewer"
@@ -66,18 +54,7 @@ run() { # exit code of a Windows program, run silently
     "$WINELOADER" "$@" </dev/null >/dev/null 2>&1 || status=$?
     echo "$status"
 }
-start_installed() {
-    (cd "$dir" && QT_QPA_PLATFORM=windows exec "$WINELOADER" PellucorViewer.exe >"$work/viewer.out" 2>&1) &
-    viewer=$!
-    wait_until 60 "the installed program's window" xdotool search --onlyvisible --name '^Pellucor Viewer v'
-}
-expect_closed() {
-    local status=0
-    wait_until 90 "the running copy to end" sh -c "! kill -0 $viewer"
-    wait "$viewer" || status=$?
-    viewer=
-    [ "$status" = 0 ] || fail "the running copy $1 ended with $status, not by its own close"
-}
+start_installed() { wi_start_installed '^Pellucor Viewer v'; }
 # The user's files as the program and an administrator leave them.
 seed_user_files() {
     printf '[{"Login Time": "2026-12-01 08:00:00", "Sever Location": 1, "Domain": "Plant", "User Name": "eu@example.com", "Password": "dpapi:AAAA", "Remember PassWord": true}]' \
@@ -128,12 +105,8 @@ expect_entries "$old_version" "MSI $old_version"
 cmp -s "$dir/Parameter/deployment.json" "$deployment" || fail "the deployment file was not placed in Parameter"
 
 echo "== MSI $new_version over a copy that does not close: stopped, nothing changed"
-# A console program with no window to close in the executable's place; it writes the file named by
-# its argument once it runs.
-cp "$old_build/standins/unclosable.exe" "$dir/PellucorViewer.exe"
-(cd "$dir" && exec "$WINELOADER" PellucorViewer.exe "Z:$work/started.log" >/dev/null 2>&1) &
-viewer=$!
-wait_until 20 "the copy that does not close" test -s "$work/started.log"
+# A console program with no window to close in the executable's place.
+wi_start_unclosable "$old_build/standins/unclosable.exe"
 status=$(run msiexec.exe /i "Z:$new_msi" /qn)
 # A custom action that fails ends msiexec with 1603 on Windows, 1627 under Wine.
 [ "$status" = "$(exit_code 1603)" ] || [ "$status" = "$(exit_code 1627)" ] ||
@@ -166,7 +139,7 @@ start_installed
 seed_user_files
 status=$(run msiexec.exe /i "Z:$new_msi" /qn)
 [ "$status" = 0 ] || fail "msiexec /i $new_version exited with $status"
-expect_closed "met by the MSI upgrade"
+wi_expect_closed "met by the MSI upgrade"
 expect_program "$new_exe" "MSI upgrade"
 expect_user_files "MSI upgrade"
 expect_entries "$new_version" "MSI upgrade"
@@ -227,7 +200,7 @@ start_installed
 seed_user_files
 status=$(run "$new_setup" /S)
 [ "$status" = 0 ] || fail "the $new_version installer exited with $status"
-expect_closed "met by the NSIS upgrade"
+wi_expect_closed "met by the NSIS upgrade"
 expect_program "$new_exe" "NSIS upgrade"
 expect_user_files "NSIS upgrade"
 expect_entries "$new_version" "NSIS upgrade"

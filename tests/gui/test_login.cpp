@@ -442,7 +442,7 @@ void TestLogin::hostileConfigurationRefused() {
     QTemporaryDir mark;
     QVERIFY(service_test::writeFile(mark.filePath(QStringLiteral("marker.sh")),
                                     "#!/bin/sh\necho ran >\"$0.ran\"\n"));
-    const QString config = configFolderFor(w.ctx.tools.openVpnFolder);
+    const QString config = service::configFolderFor(w.ctx.tools.openVpnFolder);
 
     // The case's files in its certificate folder, the demo's for the rest, placeholders filled in.
     const QDir data(m_lab.data.path());
@@ -533,7 +533,7 @@ void TestLogin::allowlistedProfileLogsIn() {
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QCOMPARE(w.openVpnStarts(), 1);
     QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
-             served + clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
+             served + service::clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
 }
 
 // A profile that takes the default route and the name service is refused unless the deployment
@@ -577,7 +577,7 @@ void TestLogin::failedLoginsLeaveNoFiles() {
                                             bytes));
         }
     }
-    const QString config = configFolderFor(w.ctx.tools.openVpnFolder);
+    const QString config = service::configFolderFor(w.ctx.tools.openVpnFolder);
     const QList<QPair<QString, QString>> failing{{kDroppedUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedConfigUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedUser, QStringLiteral("User Information Error!")},

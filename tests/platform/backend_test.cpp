@@ -20,8 +20,8 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "session_account.h"
 #include "wide_text.h"
+#include "windows_session_account.h"
 
 #include <windows.h>
 
@@ -30,8 +30,8 @@
 #include <wincrypt.h>
 #else
 #include "linux_instance_claim.h"
+#include "linux_platform.h"
 #include "linux_secret_store.h"
-#include "platform_linux.h"
 
 #include <csignal>
 #include <poll.h>
@@ -65,9 +65,9 @@ std::unique_ptr<platform::Platform> makePlatform() {
 #ifdef _WIN32
     return platform::createSystemPlatform();
 #else
-    platform::LinuxPlatform::Options options;
+    platform::linux_backend::LinuxPlatform::Options options;
     options.keyFilePath = (fs::current_path() / "keys" / "secret.key").string();
-    return std::make_unique<platform::LinuxPlatform>(options);
+    return std::make_unique<platform::linux_backend::LinuxPlatform>(options);
 #endif
 }
 
@@ -828,23 +828,24 @@ TEST_CASE(the_ansi_code_page_decodes_and_refuses_undefined_sequences) {
 #else
 TEST_CASE(the_legacy_charset_decodes_and_refuses_undefined_sequences) {
     for (const DecodeRow& row : decodeRows()) {
-        platform::LinuxPlatform::Options options;
+        platform::linux_backend::LinuxPlatform::Options options;
         options.legacyCharset = "CP" + std::to_string(row.codePage);
-        platform::LinuxPlatform backend(options);
+        platform::linux_backend::LinuxPlatform backend(options);
         checkDecoding(backend, row);
     }
     // glibc leaves the five holes of code page 1252 undefined.
-    platform::LinuxPlatform::Options options;
+    platform::linux_backend::LinuxPlatform::Options options;
     options.legacyCharset = "CP1252";
-    CHECK(!platform::LinuxPlatform(options).decodeLegacyCodePage("a\x81").ok);
+    CHECK(!platform::linux_backend::LinuxPlatform(options).decodeLegacyCodePage("a\x81").ok);
 }
 
 TEST_CASE(a_utf8_or_ascii_locale_reads_bytes_as_latin1) {
     for (const char* charset : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ISO-8859-1"}) {
         minitest::Context context(charset);
-        platform::LinuxPlatform::Options options;
+        platform::linux_backend::LinuxPlatform::Options options;
         options.legacyCharset = charset;
-        const auto result = platform::LinuxPlatform(options).decodeLegacyCodePage("caf\xE9 \x81\xFF");
+        const auto result =
+            platform::linux_backend::LinuxPlatform(options).decodeLegacyCodePage("caf\xE9 \x81\xFF");
         CHECK(result.ok);
         CHECK_EQ(result.value, "caf\xC3\xA9 \xC2\x81\xC3\xBF");
     }
@@ -852,7 +853,7 @@ TEST_CASE(a_utf8_or_ascii_locale_reads_bytes_as_latin1) {
     const char* previous = std::getenv("LC_ALL");
     const std::string saved = previous != nullptr ? previous : "";
     ::setenv("LC_ALL", "C", 1);
-    const auto result = platform::LinuxPlatform().decodeLegacyCodePage("\xE9");
+    const auto result = platform::linux_backend::LinuxPlatform().decodeLegacyCodePage("\xE9");
     if (previous != nullptr)
         ::setenv("LC_ALL", saved.c_str(), 1);
     else
@@ -979,8 +980,9 @@ std::string processAccountSid() {
 
 TEST_CASE(a_saved_password_turns_back_only_for_the_account_it_was_saved_for) {
     auto backend = makePlatform();
-    const std::string mine = platform::kAccountEntropyPrefix + processAccountSid();
-    const std::string someoneElse = std::string(platform::kAccountEntropyPrefix) + "S-1-5-21-1-2-3-1001";
+    const std::string mine = platform::windows_backend::kAccountEntropyPrefix + processAccountSid();
+    const std::string someoneElse =
+        std::string(platform::windows_backend::kAccountEntropyPrefix) + "S-1-5-21-1-2-3-1001";
     CHECK_EQ(backend->unprotectSecret(dpapiValue("pa55", &mine)).value, "pa55");
     // The same administrator's DPAPI key, but saved for another person at the keyboard, or bound to
     // nobody (as a value saved before the binding existed): never turned back.
@@ -1114,12 +1116,13 @@ TEST_CASE(without_root_the_relaunch_goes_through_pkexec_in_the_given_folder) {
     writeScript(bin / "pkexec", "exit 0\n");
     writeScript(bin / "tool", "exit 0\n");
     PathPrefix path(bin);
-    const Args command =
-        platform::LinuxPlatform::elevatedCommand("tool", {"--elevated"}, "/opt/pellucor", false);
+    const Args command = platform::linux_backend::LinuxPlatform::elevatedCommand("tool", {"--elevated"},
+                                                                                 "/opt/pellucor", false);
     const Args expected = {(bin / "pkexec").string(), "/usr/bin/env", "--chdir=/opt/pellucor",
                            (bin / "tool").string(), "--elevated"};
     CHECK_EQ(command, expected);
-    const Args asRoot = platform::LinuxPlatform::elevatedCommand("tool", {"x"}, "/opt/pellucor", true);
+    const Args asRoot =
+        platform::linux_backend::LinuxPlatform::elevatedCommand("tool", {"x"}, "/opt/pellucor", true);
     CHECK_EQ(asRoot, (Args{(bin / "tool").string(), "x"}));
 }
 
@@ -1143,9 +1146,9 @@ TEST_CASE(started_programs_leave_no_zombie_behind) {
 
 TEST_CASE(the_key_file_is_private_and_made_once) {
     const fs::path keyFile = fs::current_path() / "data" / "PellucorViewer" / "secret.key";
-    platform::LinuxPlatform::Options options;
+    platform::linux_backend::LinuxPlatform::Options options;
     options.keyFilePath = keyFile.string();
-    platform::LinuxPlatform backend(options);
+    platform::linux_backend::LinuxPlatform backend(options);
 
     // Nothing is made just to fail reading.
     CHECK(!backend
@@ -1166,16 +1169,16 @@ TEST_CASE(the_key_file_is_private_and_made_once) {
     const std::string key = readFile(keyFile);
 
     // Later protections, also by another instance, keep using that key.
-    const auto second = platform::LinuxPlatform(options).protectSecret("two");
+    const auto second = platform::linux_backend::LinuxPlatform(options).protectSecret("two");
     REQUIRE(second.ok);
     CHECK_EQ(readFile(keyFile), key);
     CHECK_EQ(backend.unprotectSecret(second.value).value, "two");
     CHECK_EQ(std::distance(fs::directory_iterator(keyFile.parent_path()), fs::directory_iterator()), 1);
 
     // Another user's key (another file) cannot read it.
-    platform::LinuxPlatform::Options otherOptions;
+    platform::linux_backend::LinuxPlatform::Options otherOptions;
     otherOptions.keyFilePath = (fs::current_path() / "other" / "secret.key").string();
-    platform::LinuxPlatform other(otherOptions);
+    platform::linux_backend::LinuxPlatform other(otherOptions);
     REQUIRE(other.protectSecret("x").ok);
     CHECK(!other.unprotectSecret(first.value).ok);
 }
@@ -1204,12 +1207,13 @@ TEST_CASE(the_key_file_lives_in_the_users_data_folder) {
     const std::string savedHome = home ? home : "";
     ::setenv("XDG_DATA_HOME", "/srv/data", 1);
     ::setenv("HOME", "/home/someone", 1);
-    CHECK_EQ(platform::LinuxPlatform::defaultKeyFilePath(), "/srv/data/PellucorViewer/secret.key");
+    CHECK_EQ(platform::linux_backend::LinuxPlatform::defaultKeyFilePath(),
+             "/srv/data/PellucorViewer/secret.key");
     ::setenv("XDG_DATA_HOME", "relative/data", 1); // only absolute values count
-    CHECK_EQ(platform::LinuxPlatform::defaultKeyFilePath(),
+    CHECK_EQ(platform::linux_backend::LinuxPlatform::defaultKeyFilePath(),
              "/home/someone/.local/share/PellucorViewer/secret.key");
     ::unsetenv("XDG_DATA_HOME");
-    CHECK_EQ(platform::LinuxPlatform::defaultKeyFilePath(),
+    CHECK_EQ(platform::linux_backend::LinuxPlatform::defaultKeyFilePath(),
              "/home/someone/.local/share/PellucorViewer/secret.key");
     xdg ? (void)::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
     home ? (void)::setenv("HOME", savedHome.c_str(), 1) : (void)::unsetenv("HOME");

@@ -12,7 +12,7 @@
 
 #include <windows.h>
 #else
-#include "platform_linux.h"
+#include "linux_platform.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,9 +87,9 @@ void write(const fs::path& path, const std::string& text) {
 }
 
 platform::MachinePolicyRead readFrom(const fs::path& path) {
-    platform::LinuxPlatform::Options options;
+    platform::linux_backend::LinuxPlatform::Options options;
     options.policyFilePath = path.string();
-    return platform::LinuxPlatform(options).readMachinePolicy();
+    return platform::linux_backend::LinuxPlatform(options).readMachinePolicy();
 }
 
 // The case's folder, owned by root and closed to others, as /etc is.

@@ -72,7 +72,7 @@ private:
     QString m_logPath;
 };
 
-class RecordingSink final : public MessageSink {
+class RecordingSink final : public service::MessageSink {
 public:
     void show(const MessagePair& message) override;
     QStringList english; // in the order shown

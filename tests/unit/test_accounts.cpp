@@ -2,9 +2,9 @@
 
 #include "app_context.h"
 #include "fake_platform.h"
+#include "linux_platform.h"
 #include "main_window.h"
 #include "main_window_ui.h"
-#include "platform_linux.h"
 #include "saved_accounts_form.h"
 #include "settings_test_root.h"
 #include "settings_wiring.h"
@@ -476,7 +476,7 @@ private slots:
     // ---- protection with the real backend ----------------------------------------------------
 
     void protectionRoundTrip() {
-        platform::LinuxPlatform backend(
+        platform::linux_backend::LinuxPlatform backend(
             {m_root->path(QStringLiteral("keys/secret.key")).toStdString(), {}, {}});
         Program p(&backend);
         p.fill(0, QStringLiteral("G"), QStringLiteral("u"), QStringLiteral("s3cret ü密码"), true);
@@ -541,8 +541,10 @@ private slots:
     // value, and a save writes the stored value back as it was.
     void unreadableProtectedValue() {
         QFETCH(QString, kind);
-        platform::LinuxPlatform mine({m_root->path(QStringLiteral("keys/mine.key")).toStdString(), {}, {}});
-        platform::LinuxPlatform other({m_root->path(QStringLiteral("keys/other.key")).toStdString(), {}, {}});
+        platform::linux_backend::LinuxPlatform mine(
+            {m_root->path(QStringLiteral("keys/mine.key")).toStdString(), {}, {}});
+        platform::linux_backend::LinuxPlatform other(
+            {m_root->path(QStringLiteral("keys/other.key")).toStdString(), {}, {}});
         std::string bad;
         if (kind == QLatin1String("tampered")) {
             bad = mine.protectSecret("tamper-me").value;

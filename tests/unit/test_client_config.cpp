@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-using credential_files::Kind;
+using service::credential_files::Kind;
 
 Q_DECLARE_METATYPE(Kind)
 
@@ -31,7 +31,7 @@ const QStringList kOwnFiles{QStringLiteral("/vpn/config/ca.crt"), QStringLiteral
 
 // What the reader made of a configuration, one line per directive ("name|param|param") and per
 // block ("<tag>" and its content with "\n" shown as "/"), or "error on line N".
-QByteArray render(const openvpn_config::ReadResult& read) {
+QByteArray render(const service::openvpn_config::ReadResult& read) {
     if (!read.ok)
         return "error on line " + QByteArray::number(read.errorLine);
     QList<QByteArray> lines;
@@ -138,7 +138,7 @@ void TestClientConfig::reading_data() {
 void TestClientConfig::reading() {
     QFETCH(QByteArray, config);
     QFETCH(QByteArray, read);
-    const openvpn_config::ReadResult result = openvpn_config::read(config);
+    const service::openvpn_config::ReadResult result = service::openvpn_config::read(config);
     QCOMPARE(render(result), read);
     if (!result.ok) {
         QVERIFY(!result.error.isEmpty());
@@ -151,19 +151,20 @@ void TestClientConfig::reading() {
 
 // OpenVPN 2.6 refuses a line of 255 bytes and more; the longest it takes reads as one line.
 void TestClientConfig::lineLimit() {
-    const QByteArray longest = "setenv X " + QByteArray(openvpn_config::kMaxLineBytes - 9, 'A');
-    QVERIFY(openvpn_config::read(longest + "\nverb 3\n").ok);
-    const openvpn_config::ReadResult tooLong = openvpn_config::read("verb 3\n" + longest + "A\r\n");
+    const QByteArray longest = "setenv X " + QByteArray(service::openvpn_config::kMaxLineBytes - 9, 'A');
+    QVERIFY(service::openvpn_config::read(longest + "\nverb 3\n").ok);
+    const service::openvpn_config::ReadResult tooLong =
+        service::openvpn_config::read("verb 3\n" + longest + "A\r\n");
     QVERIFY(!tooLong.ok);
     QCOMPARE(tooLong.errorLine, 2);
-    QVERIFY(!openvpn_config::read("<ca>\n" + longest + "A\n</ca>\n").ok);
+    QVERIFY(!service::openvpn_config::read("<ca>\n" + longest + "A\n</ca>\n").ok);
     // OpenVPN counts the first line's byte-order mark.
     const QByteArray mark = "\xEF\xBB\xBF";
-    QVERIFY(openvpn_config::read(mark + longest.left(longest.size() - 3) + "\nverb 3\n").ok);
+    QVERIFY(service::openvpn_config::read(mark + longest.left(longest.size() - 3) + "\nverb 3\n").ok);
     for (int extra = 1; extra <= 3; ++extra) {
         const QByteArray first = mark + longest.left(longest.size() - 3 + extra) + "\nverb 3\n";
-        QCOMPARE(openvpn_config::read(first).errorLine, 1);
-        QVERIFY(openvpn_config::read(longest.left(longest.size() - 3 + extra) + "\nverb 3\n").ok);
+        QCOMPARE(service::openvpn_config::read(first).errorLine, 1);
+        QVERIFY(service::openvpn_config::read(longest.left(longest.size() - 3 + extra) + "\nverb 3\n").ok);
     }
 }
 
@@ -375,7 +376,7 @@ void TestClientConfig::allowlist_data() {
 void TestClientConfig::allowlist() {
     QFETCH(QByteArray, config);
     QFETCH(QString, refusal);
-    const client_config::Verdict verdict = client_config::check(config, kOwnFiles);
+    const service::client_config::Verdict verdict = service::client_config::check(config, kOwnFiles);
     QCOMPARE(verdict.accepted, refusal.isEmpty());
     QCOMPARE(verdict.refusal, refusal);
 }
@@ -401,10 +402,11 @@ void TestClientConfig::fullTunnel() {
     QFETCH(QByteArray, line);
     QFETCH(QString, refusal);
     const QByteArray config = "client\nremote 127.0.0.1 1194\n" + line + "\n";
-    const client_config::Verdict full = client_config::check(config, kOwnFiles, client_config::Options{true});
+    const service::client_config::Verdict full =
+        service::client_config::check(config, kOwnFiles, service::client_config::Options{true});
     QCOMPARE(full.refusal, refusal);
     QCOMPARE(full.accepted, refusal.isEmpty());
-    QVERIFY(!client_config::check(config, kOwnFiles).accepted);
+    QVERIFY(!service::client_config::check(config, kOwnFiles).accepted);
 }
 
 void TestClientConfig::credentialFiles_data() {
@@ -458,7 +460,7 @@ void TestClientConfig::credentialFiles() {
     QFETCH(Kind, kind);
     QFETCH(QByteArray, content);
     QFETCH(bool, holds);
-    QCOMPARE(credential_files::holds(kind, content), holds);
+    QCOMPARE(service::credential_files::holds(kind, content), holds);
 }
 
 // The two profiles that connect through a real tunnel (test_real_tunnel_allowlisted_*) are accepted
@@ -471,17 +473,18 @@ void TestClientConfig::allowlistedProfilesCoverTheAllowlist() {
         QFile file(folder.filePath(name));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QByteArray profile = file.readAll();
-        const client_config::Options options{name == QStringLiteral("full-tunnel.ovpn")};
-        const client_config::Verdict verdict = client_config::check(profile, kOwnFiles, options);
+        const service::client_config::Options options{name == QStringLiteral("full-tunnel.ovpn")};
+        const service::client_config::Verdict verdict =
+            service::client_config::check(profile, kOwnFiles, options);
         QVERIFY2(verdict.accepted, qPrintable(name + QStringLiteral(": ") + verdict.refusal));
-        for (const auto& directive : openvpn_config::read(profile).directives)
+        for (const auto& directive : service::openvpn_config::read(profile).directives)
             used.insert(directive.name);
     }
     // The credential options come from the lines the program appends.
     for (const char* appended : {"ca", "cert", "key", "tls-auth"})
         used.insert(appended);
     QStringList missing;
-    for (const QByteArray& option : client_config::allowedOptions()) {
+    for (const QByteArray& option : service::client_config::allowedOptions()) {
         if (!used.contains(option) && option != "tls-crypt")
             missing << QString::fromLatin1(option);
     }

@@ -50,14 +50,14 @@ void TestDeploymentSettings::initTestCase() {
 }
 
 void TestDeploymentSettings::builtInValues() {
-    const DeploymentSettings s = builtInDeploymentSettings();
+    const DeploymentSettings s = service::builtInDeploymentSettings();
     QCOMPARE(s.servicePort, quint16(8092));
     QCOMPARE(s.tunnelServerAddress, QStringLiteral("10.8.0.1"));
     QVERIFY(!s.fullTunnel);
     for (const RegionEndpoint& r : s.regions) {
         // Placeholders never reach another machine.
         QVERIFY(r.serviceAddress.startsWith(QStringLiteral("127.")));
-        QVERIFY(isDottedIpv4(r.serviceAddress));
+        QVERIFY(service::isDottedIpv4(r.serviceAddress));
         QVERIFY(!r.trustAnchorFile.isEmpty());
         QVERIFY(!r.serverName.isEmpty());
         QVERIFY(!r.portalHost.isEmpty());
@@ -66,10 +66,11 @@ void TestDeploymentSettings::builtInValues() {
 
 void TestDeploymentSettings::noFileKeepsBuiltIns() {
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
-    f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
+    f.ctx.deployment = service::loadDeployment(f.ctx.installRoot, f.ctx.log);
     QCOMPARE(f.ctx.deployment.regions[1].serviceAddress,
-             builtInDeploymentSettings().regions[1].serviceAddress);
-    QCOMPARE(f.ctx.deployment.regions[2].portalHost, builtInDeploymentSettings().regions[2].portalHost);
+             service::builtInDeploymentSettings().regions[1].serviceAddress);
+    QCOMPARE(f.ctx.deployment.regions[2].portalHost,
+             service::builtInDeploymentSettings().regions[2].portalHost);
     QVERIFY(f.logLines().isEmpty());
 }
 
@@ -81,8 +82,8 @@ void TestDeploymentSettings::overrides_data() {
     QTest::addColumn<QString>("tunnel");
     QTest::addColumn<bool>("fullTunnel");
 
-    const QString builtIn = builtInDeploymentSettings().regions[0].serviceAddress;
-    const QString builtInAnchor = builtInDeploymentSettings().regions[0].trustAnchorFile;
+    const QString builtIn = service::builtInDeploymentSettings().regions[0].serviceAddress;
+    const QString builtInAnchor = service::builtInDeploymentSettings().regions[0].trustAnchorFile;
     QTest::newRow("everything")
         << QByteArray(R"({"regions": [{"serviceAddress": "203.0.113.10", "portalHost": "cn.example.com",
                           "trustAnchor": "/etc/ca.pem", "serverName": "cn.example.com"},
@@ -111,7 +112,7 @@ void TestDeploymentSettings::overrides() {
     QFETCH(bool, fullTunnel);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
-    f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
+    f.ctx.deployment = service::loadDeployment(f.ctx.installRoot, f.ctx.log);
     QCOMPARE(f.ctx.deployment.fullTunnel, fullTunnel);
     QCOMPARE(f.ctx.deployment.regions[0].serviceAddress, address0);
     QCOMPARE(f.ctx.deployment.regions[0].trustAnchorFile, anchor0);
@@ -147,8 +148,8 @@ void TestDeploymentSettings::unusableFile() {
     QFETCH(QByteArray, json);
     ClientFixture f(QStringLiteral("127.4.9.1"), QString());
     writeDeployment(f, json);
-    f.ctx.deployment = loadDeployment(f.ctx.installRoot, f.ctx.log);
-    const DeploymentSettings builtIn = builtInDeploymentSettings();
+    f.ctx.deployment = service::loadDeployment(f.ctx.installRoot, f.ctx.log);
+    const DeploymentSettings builtIn = service::builtInDeploymentSettings();
     for (int i = 0; i < DeploymentSettings::kRegionCount; ++i) {
         QCOMPARE(f.ctx.deployment.regions[size_t(i)].serviceAddress,
                  builtIn.regions[size_t(i)].serviceAddress);
@@ -232,9 +233,9 @@ void TestDeploymentSettings::trust() {
     f.ctx.deployment.regions[1] = RegionEndpoint{QStringLiteral("127.4.9.1"), QString(), anchor1, name1};
     f.ctx.deployment.regions[2] = RegionEndpoint{QStringLiteral("127.4.9.2"), QString(), anchor1, name1};
 
-    ServiceTrust trust;
+    service::ServiceTrust trust;
     QString error;
-    QCOMPARE(trustForAddress(f.ctx.deployment, f.ctx.installRoot, address, trust, &error), ok);
+    QCOMPARE(service::trustForAddress(f.ctx.deployment, f.ctx.installRoot, address, trust, &error), ok);
     if (ok) {
         QCOMPARE(trust.anchors.size(), 1);
         QCOMPARE(trust.serverName, QStringLiteral("r.test"));

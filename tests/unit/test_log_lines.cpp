@@ -53,42 +53,52 @@ void TestLogLines::bytes_data() {
         << QByteArray(devices_log_lines::kListLaunchFailed) << QByteArray("list_load error");
     QTest::newRow("devices_log_lines::kCardLaunchFailed")
         << QByteArray(devices_log_lines::kCardLaunchFailed) << QByteArray("view_load error");
-    QTest::newRow("service_log_lines::kDeploymentUnreadable")
-        << QByteArray(service_log_lines::kDeploymentUnreadable) << QByteArray("load_deployment ");
-    QTest::newRow("service_log_lines::kCertificateNameFailed")
-        << QByteArray(service_log_lines::kCertificateNameFailed)
+    QTest::newRow("service::log_lines::kDeploymentUnreadable")
+        << QByteArray(service::log_lines::kDeploymentUnreadable) << QByteArray("load_deployment ");
+    QTest::newRow("service::log_lines::kCertificateNameFailed")
+        << QByteArray(service::log_lines::kCertificateNameFailed)
         << QByteArray("getcert\xE2\x80\x94\xE2\x80\x94getname\xE2\x80\x94\xE2\x80\x94"
                       "error:");
-    QTest::newRow("service_log_lines::kCertificateNameWithoutHeaderEnd")
-        << QByteArray(service_log_lines::kCertificateNameWithoutHeaderEnd)
+    QTest::newRow("service::log_lines::kCertificateNameWithoutHeaderEnd")
+        << QByteArray(service::log_lines::kCertificateNameWithoutHeaderEnd)
         << QByteArray("getname no header end in a reply of %1 bytes");
-    QTest::newRow("service_log_lines::kClientConfigRefused")
-        << QByteArray(service_log_lines::kClientConfigRefused)
+    QTest::newRow("service::log_lines::kClientConfigRefused")
+        << QByteArray(service::log_lines::kClientConfigRefused)
         << QByteArray("getfile refused the client configuration: %1");
-    QTest::newRow("service_log_lines::kCredentialFileRefused")
-        << QByteArray(service_log_lines::kCredentialFileRefused)
+    QTest::newRow("service::log_lines::kCredentialFileRefused")
+        << QByteArray(service::log_lines::kCredentialFileRefused)
         << QByteArray("getfile refused %1: not the credential file it must be");
-    QTest::newRow("service_log_lines::kProvisioningConnectFailed")
-        << QByteArray(service_log_lines::kProvisioningConnectFailed)
+    QTest::newRow("service::log_lines::kProvisioningConnectFailed")
+        << QByteArray(service::log_lines::kProvisioningConnectFailed)
         << QByteArray("getcert\xE2\x80\x94sock.connect: ");
-    QTest::newRow("service_log_lines::kCredentialFolderNotCreated")
-        << QByteArray(service_log_lines::kCredentialFolderNotCreated)
+    QTest::newRow("service::log_lines::kCredentialFolderNotCreated")
+        << QByteArray(service::log_lines::kCredentialFolderNotCreated)
         << QByteArray("getcert - get cert key :cannot create the folder ");
-    QTest::newRow("service_log_lines::kFailedProvisioningFilesKept")
-        << QByteArray(service_log_lines::kFailedProvisioningFilesKept)
+    QTest::newRow("service::log_lines::kFailedProvisioningFilesKept")
+        << QByteArray(service::log_lines::kFailedProvisioningFilesKept)
         << QByteArray("getcert could not remove the files of a failed provisioning");
-    QTest::newRow("service_log_lines::kReplyEmpty")
-        << QByteArray(service_log_lines::kReplyEmpty) << QByteArray("recvall(): No recv date");
-    QTest::newRow("service_log_lines::kReplyReadFailed")
-        << QByteArray(service_log_lines::kReplyReadFailed) << QByteArray("recvall() :");
-    QTest::newRow("service_log_lines::kStatusSendFailed")
-        << QByteArray(service_log_lines::kStatusSendFailed) << QByteArray("send_request error");
-    QTest::newRow("service_log_lines::kStatusTimeUnreadable")
-        << QByteArray(service_log_lines::kStatusTimeUnreadable) << QByteArray("current_time error");
-    QTest::newRow("service_log_lines::kStatusRequestFailed")
-        << QByteArray(service_log_lines::kStatusRequestFailed) << QByteArray("send_request ");
-    QTest::newRow("service_log_lines::kStatusReplyFailed")
-        << QByteArray(service_log_lines::kStatusReplyFailed) << QByteArray("get_message:");
+    QTest::newRow("service::log_lines::kReplyEmpty")
+        << QByteArray(service::log_lines::kReplyEmpty) << QByteArray("recvall(): No recv date");
+    QTest::newRow("service::log_lines::kReplyReadFailed")
+        << QByteArray(service::log_lines::kReplyReadFailed) << QByteArray("recvall() :");
+    QTest::newRow("service::log_lines::kStatusSendFailed")
+        << QByteArray(service::log_lines::kStatusSendFailed) << QByteArray("send_request error");
+    QTest::newRow("service::log_lines::kStatusTimeUnreadable")
+        << QByteArray(service::log_lines::kStatusTimeUnreadable) << QByteArray("current_time error");
+    QTest::newRow("service::log_lines::kStatusRequestFailed")
+        << QByteArray(service::log_lines::kStatusRequestFailed) << QByteArray("send_request ");
+    QTest::newRow("service::log_lines::kStatusReplyFailed")
+        << QByteArray(service::log_lines::kStatusReplyFailed) << QByteArray("get_message:");
+    QTest::newRow("service::log_lines::kStatusReplyUnreadable")
+        << QByteArray(service::log_lines::kStatusReplyUnreadable) << QByteArray("Receive Data Error!");
+    QTest::newRow("service::log_lines::kDeviceStateFailed")
+        << QByteArray(service::log_lines::kDeviceStateFailed) << QByteArray("Get Device State Error!");
+    QTest::newRow("service::log_lines::kDiagnosis")
+        << QByteArray(service::log_lines::kDiagnosis) << QByteArray("Diagnosis: %1");
+    QTest::newRow("service::log_lines::kDiagnosisWithEvidence")
+        << QByteArray(service::log_lines::kDiagnosisWithEvidence) << QByteArray("Diagnosis: %1 | %2");
+    QTest::newRow("service::log_lines::kDiagnosisEvidenceSeparator")
+        << QByteArray(service::log_lines::kDiagnosisEvidenceSeparator) << QByteArray("; ");
     QTest::newRow("settings_log_lines::kFormFillFailed")
         << QByteArray(settings_log_lines::kFormFillFailed) << QByteArray("UpdateUserInfoToUI error :%1");
     QTest::newRow("settings_log_lines::kRegionChangeFailed")

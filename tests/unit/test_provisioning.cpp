@@ -60,7 +60,7 @@ enum class Setup { None, DirectoryAtCaCrt, DirectoryAtClientConfig, FileInPlaceO
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
-Q_DECLARE_METATYPE(ServiceFault)
+Q_DECLARE_METATYPE(service::ServiceFault)
 
 class TestProvisioning : public QObject {
     Q_OBJECT
@@ -82,13 +82,16 @@ private slots:
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
     std::unique_ptr<ClientFixture> client(const QString& ip = kGood, int networkMs = 5000) const;
-    QString target(const ClientFixture& f) const { return configFolderFor(f.ctx.tools.openVpnFolder); }
+    QString target(const ClientFixture& f) const {
+        return service::configFolderFor(f.ctx.tools.openVpnFolder);
+    }
     // The login's provisioning for `user` of the demo group into the config folder.
-    bool provision(ClientFixture& f, const QString& user, const QString& password, MessageSink& sink,
-                   QList<WrittenFile>* written = nullptr, ServiceDiagnosis* diagnosis = nullptr) const {
-        return provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
-                                    f.ctx.tools.openVpnFolder, target(f), sink,
-                                    f.ctx.session.provisionedFiles, written, diagnosis);
+    bool provision(ClientFixture& f, const QString& user, const QString& password, service::MessageSink& sink,
+                   QList<WrittenFile>* written = nullptr,
+                   service::ServiceDiagnosis* diagnosis = nullptr) const {
+        return service::provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
+                                             f.ctx.tools.openVpnFolder, target(f), sink,
+                                             f.ctx.session.provisionedFiles, written, diagnosis);
     }
     QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
     void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
@@ -184,7 +187,7 @@ QByteArray TestProvisioning::expectedFile(const ClientFixture& f, const QString&
     QByteArray bytes = readFile(
         QDir(m_data.path()).filePath(QStringLiteral("certs/%1/%2").arg(certName, kStoredNames[slot])));
     if (slot == 4)
-        bytes = clientConfigWithAdditions(bytes, f.ctx.tools.openVpnFolder, certName);
+        bytes = service::clientConfigWithAdditions(bytes, f.ctx.tools.openVpnFolder, certName);
     return bytes;
 }
 
@@ -275,11 +278,11 @@ void TestProvisioning::failures_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("logLine");    // the start of the one line PLR.log must hold after its level
-    QTest::addColumn<int>("slotsSet");       // slots that now name a written file; the rest keep theirs
-    QTest::addColumn<int>("files");          // files on disk afterwards, in slot order
-    QTest::addColumn<bool>("folder");        // whether the config folder exists afterwards
-    QTest::addColumn<ServiceFault>("fault"); // what the failure is diagnosed as
+    QTest::addColumn<QString>("logLine"); // the start of the one line PLR.log must hold after its level
+    QTest::addColumn<int>("slotsSet");    // slots that now name a written file; the rest keep theirs
+    QTest::addColumn<int>("files");       // files on disk afterwards, in slot order
+    QTest::addColumn<bool>("folder");     // whether the config folder exists afterwards
+    QTest::addColumn<service::ServiceFault>("fault"); // what the failure is diagnosed as
 
     const QStringList none;
     const QStringList receiveError{QStringLiteral("Receive Data Error!")};
@@ -289,55 +292,56 @@ void TestProvisioning::failures_data() {
         << kOtherCa << "ok" << kPassword << 5000 << plain << false
         << QStringList{QStringLiteral("Socket Connect Error!")}
         << QString::fromUtf8("ERROR - getcert—sock.connect: TLS handshake failed") << 0 << 0 << false
-        << ServiceFault::CertificateUntrusted;
+        << service::ServiceFault::CertificateUntrusted;
     QTest::newRow("activation read times out")
         << kGood << "slowName" << kPassword << 600 << plain << false
         << QStringList{QStringLiteral("Get Cert Name Error!")}
         << QString::fromUtf8("ERROR - getcert——getname——error:read timed out") << 0 << 0 << false
-        << ServiceFault::None;
+        << service::ServiceFault::None;
     QTest::newRow("activation read returns no data")
         << kGood << "closeName" << kPassword << 5000 << plain << false
         << QStringList{QStringLiteral("No Receive Data From Sever!")} << "" << 0 << 0 << false
-        << ServiceFault::None;
+        << service::ServiceFault::None;
     QTest::newRow("activation reply has no header end")
         << kGood << "noHeaderName" << kPassword << 5000 << plain << false << receiveError
-        << "WARNING - getname " << 0 << 0 << false << ServiceFault::None;
+        << "WARNING - getname " << 0 << 0 << false << service::ServiceFault::None;
     QTest::newRow("refusal") << kGood << "refused" << kPassword << 5000 << plain << false
                              << QStringList{QStringLiteral("User Information Error!")} << "" << 0 << 0
-                             << false << ServiceFault::AccountRefused;
+                             << false << service::ServiceFault::AccountRefused;
     QTest::newRow("wrong password is a refusal")
         << kGood << "ok"
         << "wrong" << 5000 << plain << false << QStringList{QStringLiteral("User Information Error!")} << ""
-        << 0 << 0 << false << ServiceFault::AccountRefused;
+        << 0 << 0 << false << service::ServiceFault::AccountRefused;
     for (const char* user :
          {"dotdot", "slash", "backslash", "colon", "emptyName", "blank", "quote", "crlf"}) {
         QTest::addRow("certificate name not a plain file name: %s", user)
             << kGood << user << kPassword << 5000 << plain << false << receiveError << "" << 0 << 0 << false
-            << ServiceFault::None;
+            << service::ServiceFault::None;
     }
     QTest::newRow("target folder cannot be created")
         << kGood << "ok" << kPassword << 5000 << Setup::FileInPlaceOfFolder << false << none
-        << "ERROR - getcert - get cert key :" << 0 << 0 << false << ServiceFault::None;
+        << "ERROR - getcert - get cert key :" << 0 << 0 << false << service::ServiceFault::None;
     QTest::newRow("first file without header end")
         << kGood << "noHeader1" << kPassword << 5000 << plain << false << getFileError << "" << 0 << 0 << true
-        << ServiceFault::None;
+        << service::ServiceFault::None;
     QTest::newRow("first file cannot be written")
         << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtCaCrt << false
         << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 0 << 0 << true
-        << ServiceFault::None;
+        << service::ServiceFault::None;
     // A failed provisioning removes what it wrote; a slot names only a file this login wrote.
-    QTest::newRow("second fetch times out") << kGood << "slow2" << kPassword << 600 << plain << false
-                                            << getFileError << "" << 1 << 0 << true << ServiceFault::None;
+    QTest::newRow("second fetch times out")
+        << kGood << "slow2" << kPassword << 600 << plain << false << getFileError << "" << 1 << 0 << true
+        << service::ServiceFault::None;
     QTest::newRow("third fetch fails: slots 2 to 4 untouched")
         << kGood << "close3" << kPassword << 5000 << plain << false << getFileError << "" << 2 << 0 << true
-        << ServiceFault::None;
+        << service::ServiceFault::None;
     // OpenVPN would start on whatever "client.ovpn" is there: all five files must be this login's.
     QTest::newRow("fifth fetch fails") << kGood << "close5" << kPassword << 5000 << plain << false
-                                       << getFileError << "" << 4 << 0 << true << ServiceFault::None;
+                                       << getFileError << "" << 4 << 0 << true << service::ServiceFault::None;
     QTest::newRow("fifth file cannot be written (a folder in its place)")
         << kGood << "ok" << kPassword << 5000 << Setup::DirectoryAtClientConfig << false
         << QStringList{QStringLiteral("Please Modify the Path Permissions")} << "" << 4 << 0 << true
-        << ServiceFault::None;
+        << service::ServiceFault::None;
 }
 
 void TestProvisioning::failures() {
@@ -352,7 +356,7 @@ void TestProvisioning::failures() {
     QFETCH(int, slotsSet);
     QFETCH(int, files);
     QFETCH(bool, folder);
-    QFETCH(ServiceFault, fault);
+    QFETCH(service::ServiceFault, fault);
 
     const auto f = client(ip, networkMs);
     if (setup == Setup::FileInPlaceOfFolder)
@@ -363,11 +367,11 @@ void TestProvisioning::failures() {
         QVERIFY(QDir().mkpath(target(*f) + QStringLiteral("/client.ovpn/held")));
 
     RecordingSink sink;
-    ServiceDiagnosis diagnosis;
+    service::ServiceDiagnosis diagnosis;
     QCOMPARE(provision(*f, user, password, sink, nullptr, &diagnosis), result);
     QCOMPARE(sink.english, messages);
     QCOMPARE(diagnosis.fault, fault);
-    QVERIFY(!serviceDiagnosisLogLine(diagnosis).contains(password));
+    QVERIFY(!service::serviceDiagnosisLogLine(diagnosis).contains(password));
 
     const QStringList lines = f->logLines();
     if (logLine.isEmpty()) {
@@ -432,17 +436,17 @@ void TestProvisioning::refusedContent() {
     QFETCH(QString, check);
     const auto f = client();
     RecordingSink sink;
-    ServiceDiagnosis diagnosis;
+    service::ServiceDiagnosis diagnosis;
     QVERIFY(!provision(*f, certName, kPassword, sink, nullptr, &diagnosis));
     QCOMPARE(sink.english, QStringList{QStringLiteral("Get File Error!")});
     // The diagnosis names the file and the check, and quotes nothing of what was served.
-    QCOMPARE(diagnosis.fault, ServiceFault::FileRefused);
+    QCOMPARE(diagnosis.fault, service::ServiceFault::FileRefused);
     QCOMPARE(diagnosis.evidence.size(), 1);
     QVERIFY2(diagnosis.evidence[0].startsWith(savedName(refusedSlot, certName) + QStringLiteral(": ")),
              qPrintable(diagnosis.evidence[0]));
     QVERIFY2(diagnosis.evidence[0].contains(check), qPrintable(diagnosis.evidence[0]));
-    QVERIFY(!serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("evil")));
-    QVERIFY(!serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("BEGIN")));
+    QVERIFY(!service::serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("evil")));
+    QVERIFY(!service::serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("BEGIN")));
 
     const QStringList lines = f->logLines();
     QCOMPARE(lines.size(), 1);
@@ -468,7 +472,7 @@ void TestProvisioning::failureRemovesItsFilesBeforeItsMessage() {
     QVERIFY(writeFile(earlier, "earlier login\n"));
     QVERIFY(writeFile(other, "not the program's\n"));
     QStringList seen;
-    FunctionMessageSink sink([&](const MessagePair& message) {
+    service::FunctionMessageSink sink([&](const MessagePair& message) {
         seen << QString::fromUtf8(message.english) << QDir(target(*f)).entryList(QDir::Files, QDir::Name);
     });
     QList<WrittenFile> written{WrittenFile{QStringLiteral("left as it was"), 0, {}}};
@@ -503,8 +507,8 @@ void TestProvisioning::lineBreakBeforeTheAddedLines() {
     QFETCH(QByteArray, served);
     QFETCH(QByteArray, before);
     const QString root = QStringLiteral("C:\\Program Files\\OpenVPN");
-    QCOMPARE(clientConfigWithAdditions(served, root, kDemoCertName),
-             before + clientConfigAdditions(root, kDemoCertName));
+    QCOMPARE(service::clientConfigWithAdditions(served, root, kDemoCertName),
+             before + service::clientConfigAdditions(root, kDemoCertName));
 }
 
 QTEST_GUILESS_MAIN(TestProvisioning)

@@ -92,7 +92,7 @@ void TestProxyChoice::systemText() {
     ProxyServer server{QStringLiteral("stale"), 1};
     std::optional<ProxyCredentials> credentials = ProxyCredentials{QStringLiteral("stale"), QString()};
     QString error;
-    QCOMPARE(proxy_choice::parseProxyText(text, server, credentials, &error), ok);
+    QCOMPARE(service::proxy_choice::parseProxyText(text, server, credentials, &error), ok);
     if (!ok) {
         QVERIFY(!error.isEmpty());
         QVERIFY(!server.isSet());
@@ -131,7 +131,7 @@ void TestProxyChoice::setting() {
     QFETCH(QString, hostPort);
     ProxySetting setting;
     QString error;
-    QCOMPARE(proxy_choice::parseProxySetting(text, setting, &error), ok);
+    QCOMPARE(service::proxy_choice::parseProxySetting(text, setting, &error), ok);
     QCOMPARE(error.isEmpty(), ok);
     QCOMPARE(setting.mode, mode);
     QCOMPARE(setting.named.isSet() ? setting.named.hostAndPort() : QString(), hostPort);
@@ -140,21 +140,21 @@ void TestProxyChoice::setting() {
 void TestProxyChoice::choice() {
     FakePlatform platform;
     platform.systemProxy = "http://u:secret@127.0.0.5:3128";
-    const QString url = proxy_choice::serviceUrl(QStringLiteral("127.4.9.1"), 8092);
+    const QString url = service::proxy_choice::serviceUrl(QStringLiteral("127.4.9.1"), 8092);
     QCOMPARE(url, QStringLiteral("https://127.4.9.1:8092/"));
 
     // The deployment's proxy wins over the system's, and "none" over both.
     const ProxySetting named{ProxySetting::Mode::Named, ProxyServer{QStringLiteral("10.0.0.1"), 8080}};
-    proxy_choice::Choice c = proxy_choice::choose(named, platform, url, 1s);
+    service::proxy_choice::Choice c = service::proxy_choice::choose(named, platform, url, 1s);
     QCOMPARE(c.server.hostAndPort(), QStringLiteral("10.0.0.1:8080"));
     QCOMPARE(c.from, QStringLiteral("deployment"));
     QVERIFY(!c.credentials);
-    c = proxy_choice::choose(ProxySetting{ProxySetting::Mode::None, {}}, platform, url, 1s);
+    c = service::proxy_choice::choose(ProxySetting{ProxySetting::Mode::None, {}}, platform, url, 1s);
     QVERIFY(!c.server.isSet());
     QVERIFY(platform.callsOf("systemProxyFor").empty());
 
     // The system is asked about the service's own address.
-    c = proxy_choice::choose(ProxySetting{}, platform, url, 1s);
+    c = service::proxy_choice::choose(ProxySetting{}, platform, url, 1s);
     QCOMPARE(c.server.hostAndPort(), QStringLiteral("127.0.0.5:3128"));
     QCOMPARE(c.from, QStringLiteral("system"));
     QVERIFY(c.credentials);
@@ -165,17 +165,17 @@ void TestProxyChoice::choice() {
     // The step waits for the lookup, not for the limit.
     QElapsedTimer took;
     took.start();
-    proxy_choice::choose(ProxySetting{}, platform, url, 10s);
+    service::proxy_choice::choose(ProxySetting{}, platform, url, 10s);
     QVERIFY2(took.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
 
     // A setting that cannot be had or used is a direct connection, with the reason.
     platform.systemProxyError = "no settings";
-    c = proxy_choice::choose(ProxySetting{}, platform, url, 1s);
+    c = service::proxy_choice::choose(ProxySetting{}, platform, url, 1s);
     QVERIFY(!c.server.isSet());
     QCOMPARE(c.error, QStringLiteral("no settings"));
     platform.systemProxyError.clear();
     platform.systemProxy = "socks=127.0.0.5:1080";
-    c = proxy_choice::choose(ProxySetting{}, platform, url, 1s);
+    c = service::proxy_choice::choose(ProxySetting{}, platform, url, 1s);
     QVERIFY(!c.server.isSet());
     QVERIFY(c.error.contains(QStringLiteral("socks")));
 }
@@ -204,10 +204,10 @@ void TestProxyChoice::deploymentFile() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(json);
     file.close();
-    DeploymentSettings settings = builtInDeploymentSettings();
+    DeploymentSettings settings = service::builtInDeploymentSettings();
     settings.proxy = ProxySetting{};
     QString error;
-    QCOMPARE(readDeploymentFile(path, settings, &error), ok);
+    QCOMPARE(service::readDeploymentFile(path, settings, &error), ok);
     // A file that cannot be used changes nothing.
     QCOMPARE(settings.proxy.mode, mode);
 }

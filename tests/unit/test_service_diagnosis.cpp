@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-Q_DECLARE_METATYPE(ServiceFault)
+Q_DECLARE_METATYPE(service::ServiceFault)
 
 namespace {
 
@@ -31,21 +31,24 @@ private slots:
 
 void TestServiceDiagnosis::connectFailure_data() {
     QTest::addColumn<QAbstractSocket::SocketError>("error");
-    QTest::addColumn<ServiceFault>("fault");
+    QTest::addColumn<service::ServiceFault>("fault");
 
-    QTest::newRow("refused") << QAbstractSocket::ConnectionRefusedError << ServiceFault::ConnectionRefused;
+    QTest::newRow("refused") << QAbstractSocket::ConnectionRefusedError
+                             << service::ServiceFault::ConnectionRefused;
     // Qt reports both ENETUNREACH and EHOSTUNREACH as a network error.
-    QTest::newRow("network or host unreachable") << QAbstractSocket::NetworkError << ServiceFault::NoRoute;
-    QTest::newRow("socket time-out") << QAbstractSocket::SocketTimeoutError << ServiceFault::NoAnswer;
+    QTest::newRow("network or host unreachable")
+        << QAbstractSocket::NetworkError << service::ServiceFault::NoRoute;
+    QTest::newRow("socket time-out") << QAbstractSocket::SocketTimeoutError
+                                     << service::ServiceFault::NoAnswer;
     QTest::newRow("anything else is not guessed at")
-        << QAbstractSocket::SocketResourceError << ServiceFault::Unknown;
+        << QAbstractSocket::SocketResourceError << service::ServiceFault::Unknown;
 }
 
 void TestServiceDiagnosis::connectFailure() {
     QFETCH(QAbstractSocket::SocketError, error);
-    QFETCH(ServiceFault, fault);
+    QFETCH(service::ServiceFault, fault);
     const QString text = QStringLiteral("the socket's own words");
-    const ServiceDiagnosis d = diagnoseConnectFailure(error, text, kAddress, kPort);
+    const service::ServiceDiagnosis d = service::diagnoseConnectFailure(error, text, kAddress, kPort);
     QCOMPARE(d.fault, fault);
     QCOMPARE(d.evidence, QStringList{text});
     // The user sees which service it was.
@@ -55,30 +58,33 @@ void TestServiceDiagnosis::connectFailure() {
 
 void TestServiceDiagnosis::handshakeFailure_data() {
     QTest::addColumn<QList<int>>("errors");
-    QTest::addColumn<ServiceFault>("fault");
+    QTest::addColumn<service::ServiceFault>("fault");
 
     using E = QSslError;
     QTest::newRow("self-signed") << QList<int>{E::SelfSignedCertificate}
-                                 << ServiceFault::CertificateUntrusted;
+                                 << service::ServiceFault::CertificateUntrusted;
     QTest::newRow("issuer unknown") << QList<int>{E::UnableToGetLocalIssuerCertificate,
                                                   E::UnableToVerifyFirstCertificate}
-                                    << ServiceFault::CertificateUntrusted;
-    QTest::newRow("expired") << QList<int>{E::CertificateExpired} << ServiceFault::CertificateDates;
-    QTest::newRow("not yet valid") << QList<int>{E::CertificateNotYetValid} << ServiceFault::CertificateDates;
-    QTest::newRow("another name") << QList<int>{E::HostNameMismatch} << ServiceFault::CertificateOtherName;
+                                    << service::ServiceFault::CertificateUntrusted;
+    QTest::newRow("expired") << QList<int>{E::CertificateExpired} << service::ServiceFault::CertificateDates;
+    QTest::newRow("not yet valid") << QList<int>{E::CertificateNotYetValid}
+                                   << service::ServiceFault::CertificateDates;
+    QTest::newRow("another name") << QList<int>{E::HostNameMismatch}
+                                  << service::ServiceFault::CertificateOtherName;
     // A foreign certificate's dates or name say nothing: it is not trusted in the first place.
     QTest::newRow("foreign and expired")
         << QList<int>{E::CertificateExpired, E::UnableToGetLocalIssuerCertificate}
-        << ServiceFault::CertificateUntrusted;
+        << service::ServiceFault::CertificateUntrusted;
     QTest::newRow("expired and for another name")
-        << QList<int>{E::HostNameMismatch, E::CertificateExpired} << ServiceFault::CertificateDates;
-    QTest::newRow("no certificate error") << QList<int>{} << ServiceFault::Unknown;
-    QTest::newRow("an error of no known kind") << QList<int>{E::PathLengthExceeded} << ServiceFault::Unknown;
+        << QList<int>{E::HostNameMismatch, E::CertificateExpired} << service::ServiceFault::CertificateDates;
+    QTest::newRow("no certificate error") << QList<int>{} << service::ServiceFault::Unknown;
+    QTest::newRow("an error of no known kind")
+        << QList<int>{E::PathLengthExceeded} << service::ServiceFault::Unknown;
 }
 
 void TestServiceDiagnosis::handshakeFailure() {
     QFETCH(QList<int>, errors);
-    QFETCH(ServiceFault, fault);
+    QFETCH(service::ServiceFault, fault);
     QList<QSslError> sslErrors;
     QStringList texts;
     for (int e : errors) {
@@ -86,27 +92,30 @@ void TestServiceDiagnosis::handshakeFailure() {
         texts << sslErrors.last().errorString();
     }
     const QString socketText = QStringLiteral("SSL handshake failed: alert");
-    const ServiceDiagnosis d = diagnoseHandshakeFailure(sslErrors, socketText);
+    const service::ServiceDiagnosis d = service::diagnoseHandshakeFailure(sslErrors, socketText);
     QCOMPARE(d.fault, fault);
     QCOMPARE(d.evidence, texts.isEmpty() ? QStringList{socketText} : texts);
 }
 
 void TestServiceDiagnosis::everyFaultSaysWhatToDo() {
-    const QList<ServiceDiagnosis> all{
-        diagnoseConnectFailure(QAbstractSocket::ConnectionRefusedError, QStringLiteral("r"), kAddress, kPort),
-        diagnoseConnectFailure(QAbstractSocket::NetworkError, QStringLiteral("n"), kAddress, kPort),
-        diagnoseConnectFailure(QAbstractSocket::SocketResourceError, QStringLiteral("u"), kAddress, kPort),
-        diagnoseNoAnswer(kAddress, kPort, QStringLiteral("connect timed out")),
-        diagnoseHandshakeFailure({QSslError(QSslError::SelfSignedCertificate)}, QString()),
-        diagnoseHandshakeFailure({QSslError(QSslError::CertificateExpired)}, QString()),
-        diagnoseHandshakeFailure({QSslError(QSslError::HostNameMismatch)}, QString()),
-        diagnoseHandshakeFailure({}, QStringLiteral("x")),
-        diagnoseAccountRefused(),
-        diagnoseRefusedFile(QStringLiteral("ta.key"), QStringLiteral("not an OpenVPN static key alone")),
+    const QList<service::ServiceDiagnosis> all{
+        service::diagnoseConnectFailure(QAbstractSocket::ConnectionRefusedError, QStringLiteral("r"),
+                                        kAddress, kPort),
+        service::diagnoseConnectFailure(QAbstractSocket::NetworkError, QStringLiteral("n"), kAddress, kPort),
+        service::diagnoseConnectFailure(QAbstractSocket::SocketResourceError, QStringLiteral("u"), kAddress,
+                                        kPort),
+        service::diagnoseNoAnswer(kAddress, kPort, QStringLiteral("connect timed out")),
+        service::diagnoseHandshakeFailure({QSslError(QSslError::SelfSignedCertificate)}, QString()),
+        service::diagnoseHandshakeFailure({QSslError(QSslError::CertificateExpired)}, QString()),
+        service::diagnoseHandshakeFailure({QSslError(QSslError::HostNameMismatch)}, QString()),
+        service::diagnoseHandshakeFailure({}, QStringLiteral("x")),
+        service::diagnoseAccountRefused(),
+        service::diagnoseRefusedFile(QStringLiteral("ta.key"),
+                                     QStringLiteral("not an OpenVPN static key alone")),
     };
     QSet<QString> english;
     QSet<QString> chinese;
-    for (const ServiceDiagnosis& d : all) {
+    for (const service::ServiceDiagnosis& d : all) {
         QVERIFY(!d.isEmpty());
         QVERIFY(!d.evidence.isEmpty());
         QVERIFY2(!d.chinese.contains(QLatin1Char('%')) && !d.english.contains(QLatin1Char('%')),
@@ -127,13 +136,14 @@ void TestServiceDiagnosis::everyFaultSaysWhatToDo() {
 }
 
 void TestServiceDiagnosis::logLine() {
-    const ServiceDiagnosis d =
-        diagnoseRefusedFile(QStringLiteral("client.ovpn"), QStringLiteral("check one"));
-    QCOMPARE(serviceDiagnosisLogLine(d),
+    const service::ServiceDiagnosis d =
+        service::diagnoseRefusedFile(QStringLiteral("client.ovpn"), QStringLiteral("check one"));
+    QCOMPARE(service::serviceDiagnosisLogLine(d),
              QStringLiteral("Diagnosis: ") + d.english + QStringLiteral(" | client.ovpn: check one"));
-    ServiceDiagnosis twoLines = d;
+    service::ServiceDiagnosis twoLines = d;
     twoLines.evidence << QStringLiteral("second");
-    QVERIFY(serviceDiagnosisLogLine(twoLines).endsWith(QStringLiteral(" | client.ovpn: check one; second")));
+    QVERIFY(service::serviceDiagnosisLogLine(twoLines).endsWith(
+        QStringLiteral(" | client.ovpn: check one; second")));
 }
 
 QTEST_GUILESS_MAIN(TestServiceDiagnosis)

@@ -14,7 +14,7 @@
 using namespace service_test;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(ServiceFault)
+Q_DECLARE_METATYPE(service::ServiceFault)
 
 namespace {
 
@@ -155,9 +155,9 @@ void TestServiceExchange::trust_data() {
     QTest::addColumn<QString>("serverName");
     QTest::addColumn<bool>("accepted");
 
-    QTest::addColumn<ServiceFault>("fault"); // what the failed open is diagnosed as
+    QTest::addColumn<service::ServiceFault>("fault"); // what the failed open is diagnosed as
 
-    using F = ServiceFault;
+    using F = service::ServiceFault;
     QTest::newRow("trusted") << kGood << "ca.crt" << kServerName << true << F::None;
     QTest::newRow("no name set: the address must be in the certificate") << kGood << "ca.crt"
                                                                          << "" << true << F::None;
@@ -181,7 +181,7 @@ void TestServiceExchange::trust() {
     QFETCH(QString, anchor);
     QFETCH(QString, serverName);
     QFETCH(bool, accepted);
-    QFETCH(ServiceFault, fault);
+    QFETCH(service::ServiceFault, fault);
     ClientFixture f(ip, tls(anchor));
     for (RegionEndpoint& region : f.ctx.deployment.regions)
         region.serverName = serverName;
@@ -189,19 +189,19 @@ void TestServiceExchange::trust() {
     const int acceptedBefore = server->entries(QStringLiteral("accepted")).size();
     const int requestsBefore = server->entries(QStringLiteral("request")).size();
 
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QCOMPARE(openServiceConnection(f.service(), connection, &error), accepted);
+    QCOMPARE(service::openServiceConnection(f.service(), connection, &error), accepted);
     QCOMPARE(connection.openFailure().fault, fault);
     if (accepted) {
         // The connection works: a quit command gets its answer.
-        QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserquitcommand"),
-                                           QStringLiteral("pcuserrequest"), kGroup, QStringLiteral("plain"),
-                                           kPassword),
+        QVERIFY(connection.send(service::commandFor(f.service(), QStringLiteral("/isuserquitcommand"),
+                                                    QStringLiteral("pcuserrequest"), kGroup,
+                                                    QStringLiteral("plain"), kPassword),
                                 &error));
-        const ReadResult read = connection.readOnce(1024);
-        QCOMPARE(read.status, ReadResult::Status::Data);
-        QVERIFY(read.data.contains(service_protocol::kQuitSuccessText));
+        const service::ConnectionRead read = connection.readOnce(1024);
+        QCOMPARE(read.status, service::ConnectionRead::Status::Data);
+        QVERIFY(read.data.contains(service::protocol::kQuitSuccessText));
         return;
     }
     QVERIFY(!connection.isOpen());
@@ -218,27 +218,28 @@ void TestServiceExchange::trust() {
 
 void TestServiceExchange::unreachableService_data() {
     QTest::addColumn<bool>("listening"); // a TCP listener that accepts and never answers
-    QTest::addColumn<ServiceFault>("fault");
+    QTest::addColumn<service::ServiceFault>("fault");
     QTest::addColumn<QString>("evidence");
 
-    QTest::newRow("nothing listens: refused") << false << ServiceFault::ConnectionRefused << "refused";
+    QTest::newRow("nothing listens: refused")
+        << false << service::ServiceFault::ConnectionRefused << "refused";
     QTest::newRow("no TLS answer within the limit")
-        << true << ServiceFault::NoAnswer << "TLS handshake timed out";
+        << true << service::ServiceFault::NoAnswer << "TLS handshake timed out";
 }
 
 // A service that is down and one that never answers are told apart, with the port named.
 void TestServiceExchange::unreachableService() {
     QFETCH(bool, listening);
-    QFETCH(ServiceFault, fault);
+    QFETCH(service::ServiceFault, fault);
     QFETCH(QString, evidence);
     QTcpServer silent;
     if (listening)
         QVERIFY2(silent.listen(QHostAddress(kNobody), 8092), qPrintable(silent.errorString()));
     ClientFixture f(kNobody, tls(QStringLiteral("ca.crt")), 700ms);
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY(!openServiceConnection(f.service(), connection, &error));
-    const ServiceDiagnosis& diagnosis = connection.openFailure();
+    QVERIFY(!service::openServiceConnection(f.service(), connection, &error));
+    const service::ServiceDiagnosis& diagnosis = connection.openFailure();
     QCOMPARE(diagnosis.fault, fault);
     QVERIFY2(diagnosis.evidence.join(QLatin1Char(' ')).contains(evidence, Qt::CaseInsensitive),
              qPrintable(diagnosis.evidence.join(QLatin1Char(' '))));
@@ -248,16 +249,16 @@ void TestServiceExchange::unreachableService() {
 
 void TestServiceExchange::credentialBytesOnTheWire() {
     ClientFixture f(kGood, tls(QStringLiteral("ca.crt")));
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY2(openServiceConnection(f.service(), connection, &error), qPrintable(error));
+    QVERIFY2(service::openServiceConnection(f.service(), connection, &error), qPrintable(error));
     const QString group = QString::fromUtf8("中国");
-    QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserstatuscommand"),
-                                       QStringLiteral("pcuserrequest"), group, QStringLiteral("u"),
-                                       QStringLiteral("p4ss!")),
+    QVERIFY(connection.send(service::commandFor(f.service(), QStringLiteral("/isuserstatuscommand"),
+                                                QStringLiteral("pcuserrequest"), group, QStringLiteral("u"),
+                                                QStringLiteral("p4ss!")),
                             &error));
     RecordingSink sink;
-    const QString text = receiveReply(f.log, connection, sink);
+    const QString text = service::receiveReply(f.log, connection, sink);
     QCOMPARE(text, deviceText(devices(12)));
 
     const QJsonObject request = m_good.entries(QStringLiteral("request")).last();
@@ -314,14 +315,14 @@ void TestServiceExchange::countedRead() {
     QFETCH(QStringList, messages);
     QFETCH(QString, logLine);
     ClientFixture f(kGood, tls(QStringLiteral("ca.crt")), std::chrono::milliseconds(networkMs));
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY2(openServiceConnection(f.service(), connection, &error), qPrintable(error));
-    QVERIFY(connection.send(commandFor(f.service(), QStringLiteral("/isuserstatuscommand"),
-                                       QStringLiteral("pcuserrequest"), kGroup, user, kPassword),
+    QVERIFY2(service::openServiceConnection(f.service(), connection, &error), qPrintable(error));
+    QVERIFY(connection.send(service::commandFor(f.service(), QStringLiteral("/isuserstatuscommand"),
+                                                QStringLiteral("pcuserrequest"), kGroup, user, kPassword),
                             &error));
     RecordingSink sink;
-    QCOMPARE(receiveReply(f.log, connection, sink), text);
+    QCOMPARE(service::receiveReply(f.log, connection, sink), text);
     QCOMPARE(sink.english, messages);
     if (!messages.isEmpty())
         QCOMPARE(sink.chinese, QStringList{QString::fromUtf8("接受数据错误!")});
@@ -381,10 +382,11 @@ void TestServiceExchange::quit() {
 
     RecordingSink sink;
     // As the sign-out does: a region outside the table sends nothing.
-    QCOMPARE(isRegionIndex(region), region != 3);
+    QCOMPARE(service::isRegionIndex(region), region != 3);
     QCOMPARE(f.ctx.session.chooseRegion(f.ctx.deployment, region), region != 3);
-    if (isRegionIndex(region))
-        QCOMPARE(sendQuitCommand(f.service(), LoginAccount{kGroup, user, password}, sink), confirmed);
+    if (service::isRegionIndex(region))
+        QCOMPARE(service::sendQuitCommand(f.service(), LoginAccount{kGroup, user, password}, sink),
+                 confirmed);
     QCOMPARE(sink.chinese, chinese);
     QCOMPARE(sink.english, english);
     QCOMPARE(f.ctx.session.serviceAddress, region == 3

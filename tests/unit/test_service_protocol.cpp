@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-using namespace service_protocol;
+using namespace service::protocol;
 
 class TestServiceProtocol : public QObject {
     Q_OBJECT
@@ -66,7 +66,7 @@ void TestServiceProtocol::credentialBody() {
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(QByteArray, expected);
-    QCOMPARE(service_protocol::credentialBody(verb, group, user, password), expected);
+    QCOMPARE(service::protocol::credentialBody(verb, group, user, password), expected);
 }
 
 void TestServiceProtocol::requestFraming_data() {
@@ -114,7 +114,7 @@ void TestServiceProtocol::contentLength_data() {
 void TestServiceProtocol::contentLength() {
     QFETCH(QByteArray, header);
     QFETCH(qint64, expected);
-    const std::optional<qint64> value = service_protocol::contentLength(header);
+    const std::optional<qint64> value = service::protocol::contentLength(header);
     QCOMPARE(value.value_or(-1), expected);
 }
 
@@ -299,14 +299,14 @@ void TestServiceProtocol::clientConfigAdditions_data() {
 void TestServiceProtocol::clientConfigAdditions() {
     QFETCH(QString, root);
     QFETCH(QString, folder);
-    QCOMPARE(configFolderFor(root), folder);
+    QCOMPARE(service::configFolderFor(root), folder);
     const QByteArray expected = QStringLiteral("ca \"%1/ca.crt\"\r\n"
                                                "cert \"%1/u-7.crt\"\r\n"
                                                "key \"%1/u-7.key\"\r\n"
                                                "tls-auth \"%1/ta.key\"   1\r\n")
                                     .arg(folder)
                                     .toUtf8();
-    QCOMPARE(::clientConfigAdditions(root, QStringLiteral("u-7")), expected);
+    QCOMPARE(service::clientConfigAdditions(root, QStringLiteral("u-7")), expected);
 }
 
 QTEST_APPLESS_MAIN(TestServiceProtocol)

@@ -120,9 +120,9 @@ void TestServiceProxy::throughTheProxy() {
     const ServiceEndpoint endpoint = throughProxy(f, kProxyHost, login);
     endpoint.proxy->lastFailure = ProxyState::Failure::Unreachable; // a connection says anew
 
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QCOMPARE(openServiceConnection(endpoint, connection, &error), opens);
+    QCOMPARE(service::openServiceConnection(endpoint, connection, &error), opens);
     QCOMPARE(endpoint.proxy->lastFailure, failure);
     QVERIFY(!m_proxy.requests.isEmpty());
     // The proxy is asked for the service itself, by address and port.
@@ -137,13 +137,13 @@ void TestServiceProxy::throughTheProxy() {
         return;
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(connection.send(commandFor(endpoint, QStringLiteral("/isuserquitcommand"),
-                                       QStringLiteral("pcuserrequest"), kGroup, QStringLiteral("plain"),
-                                       kPassword),
+    QVERIFY(connection.send(service::commandFor(endpoint, QStringLiteral("/isuserquitcommand"),
+                                                QStringLiteral("pcuserrequest"), kGroup,
+                                                QStringLiteral("plain"), kPassword),
                             &error));
-    const ReadResult read = connection.readOnce(1024);
-    QCOMPARE(read.status, ReadResult::Status::Data);
-    QVERIFY(read.data.contains(service_protocol::kQuitSuccessText));
+    const service::ConnectionRead read = connection.readOnce(1024);
+    QCOMPARE(read.status, service::ConnectionRead::Status::Data);
+    QVERIFY(read.data.contains(service::protocol::kQuitSuccessText));
     QCOMPARE(m_service.entries(QStringLiteral("accepted")).size(), acceptedBefore + 1);
     if (proxyAsks)
         QCOMPARE(m_proxy.requests.last().authorization,
@@ -153,11 +153,11 @@ void TestServiceProxy::throughTheProxy() {
 void TestServiceProxy::proxyDown() {
     ClientFixture f(kService, tls(QStringLiteral("ca.crt")), 20s);
     const ServiceEndpoint endpoint = throughProxy(f, kNobody, kProxyLogin);
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
     QElapsedTimer took;
     took.start();
-    QVERIFY(!openServiceConnection(endpoint, connection, &error));
+    QVERIFY(!service::openServiceConnection(endpoint, connection, &error));
     // A refused connection to the proxy ends the step at once, not at the 20-second limit.
     QVERIFY2(took.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
     QCOMPARE(endpoint.proxy->lastFailure, ProxyState::Failure::Unreachable);
@@ -172,9 +172,9 @@ void TestServiceProxy::tlsStaysEndToEnd() {
     const int requestsBefore = m_service.entries(QStringLiteral("request")).size();
     ClientFixture f(kService, tls(QStringLiteral("other-ca.crt")));
     const ServiceEndpoint endpoint = throughProxy(f, kProxyHost, std::nullopt);
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY(!openServiceConnection(endpoint, connection, &error));
+    QVERIFY(!service::openServiceConnection(endpoint, connection, &error));
     QVERIFY2(error.contains(QStringLiteral("TLS handshake failed")), qPrintable(error));
     QCOMPARE(endpoint.proxy->lastFailure, ProxyState::Failure::None);
     QCOMPARE(m_service.entries(QStringLiteral("request")).size(), requestsBefore);
@@ -184,9 +184,9 @@ void TestServiceProxy::withoutAProxyNothingGoesToIt() {
     // Without a proxy in the endpoint nothing goes to the proxy.
     m_proxy.requests.clear();
     ClientFixture f(kService, tls(QStringLiteral("ca.crt")));
-    ServiceConnection connection(f.ctx.timings.network);
+    service::ServiceConnection connection(f.ctx.timings.network);
     QString error;
-    QVERIFY2(openServiceConnection(f.service(), connection, &error), qPrintable(error));
+    QVERIFY2(service::openServiceConnection(f.service(), connection, &error), qPrintable(error));
     QVERIFY(m_proxy.requests.isEmpty());
 }
 

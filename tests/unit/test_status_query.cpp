@@ -13,7 +13,7 @@
 
 #include <memory>
 
-using namespace status_query;
+using namespace service::status_query;
 
 using Records = QList<QStringList>;
 Q_DECLARE_METATYPE(Records)

@@ -17,12 +17,12 @@ QByteArray authFileContent(const ProxyCredentials& credentials) {
 }
 
 bool tunnelCanUseProxy(const QByteArray& clientConfig) {
-    const openvpn_config::ReadResult read = openvpn_config::read(clientConfig);
+    const service::openvpn_config::ReadResult read = service::openvpn_config::read(clientConfig);
     if (!read.ok)
         return false;
     QByteArray protocol = "udp";
     QList<QByteArray> remoteProtocols;
-    for (const openvpn_config::Directive& directive : read.directives) {
+    for (const service::openvpn_config::Directive& directive : read.directives) {
         if (directive.name == "proto" && !directive.params.isEmpty())
             protocol = directive.params[0];
         if (directive.name == "remote")

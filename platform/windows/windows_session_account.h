@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::windows_backend {
 
 // The security identifier of the session's logged-on account, as text ("S-1-5-21-…"). Windows only.
 Result<std::string> sessionAccountSid();
@@ -16,4 +16,4 @@ Result<std::string> sessionAccountSid();
 // A saved password is protected with this text followed by that identifier as DPAPI's entropy.
 inline constexpr const char* kAccountEntropyPrefix = "Pellucor Viewer saved password of ";
 
-} // namespace platform
+} // namespace platform::windows_backend

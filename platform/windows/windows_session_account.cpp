@@ -1,4 +1,4 @@
-#include "session_account.h"
+#include "windows_session_account.h"
 
 #include "wide_text.h"
 
@@ -7,7 +7,7 @@
 #include <sddl.h>
 #include <wtsapi32.h>
 
-namespace platform {
+namespace platform::windows_backend {
 namespace {
 
 std::wstring sessionText(DWORD session, WTS_INFO_CLASS what) {
@@ -49,4 +49,4 @@ Result<std::string> sessionAccountSid() {
     return Result<std::string>::success(result);
 }
 
-} // namespace platform
+} // namespace platform::windows_backend

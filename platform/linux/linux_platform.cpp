@@ -3,7 +3,7 @@
 // secrets, iputils ping, iconv. Each job lives in a linux_* file of its own; this class hands every
 // call to the one that does it.
 
-#include "platform_linux.h"
+#include "linux_platform.h"
 
 #include "linux_charsets.h"
 #include "linux_file_trust.h"
@@ -23,7 +23,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::linux_backend {
 
 LinuxPlatform::LinuxPlatform() = default;
 LinuxPlatform::LinuxPlatform(Options options) : m_options(std::move(options)) {}
@@ -139,8 +139,12 @@ Result<std::string> LinuxPlatform::systemProxyFor(const std::string& url) {
     });
 }
 
+} // namespace platform::linux_backend
+
+namespace platform {
+
 std::unique_ptr<Platform> createSystemPlatform() {
-    return std::make_unique<LinuxPlatform>();
+    return std::make_unique<linux_backend::LinuxPlatform>();
 }
 
 } // namespace platform

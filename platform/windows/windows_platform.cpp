@@ -30,11 +30,8 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform::windows_backend {
 namespace {
-
-using windows_backend::ComScope;
-using windows_backend::systemMessage;
 
 // The folder part of a path ("C:\\a\\b.exe" -> "C:\\a").
 std::wstring folderOf(const std::wstring& path) {
@@ -159,9 +156,12 @@ private:
 };
 
 } // namespace
+} // namespace platform::windows_backend
+
+namespace platform {
 
 std::unique_ptr<Platform> createSystemPlatform() {
-    return std::make_unique<WindowsPlatform>();
+    return std::make_unique<windows_backend::WindowsPlatform>();
 }
 
 } // namespace platform

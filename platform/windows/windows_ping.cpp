@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+// The shared PingRunner's Windows half.
 namespace platform {
 namespace {
 

@@ -1,7 +1,7 @@
 #include "windows_secret_store.h"
 
 #include "platform_util.h"
-#include "session_account.h"
+#include "windows_session_account.h"
 #include "windows_system.h"
 
 #include <optional>

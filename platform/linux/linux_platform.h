@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform::linux_backend {
 
 class LinuxPlatform final : public Platform {
 public:
@@ -62,4 +62,4 @@ private:
     PingRunner m_ping;
 };
 
-} // namespace platform
+} // namespace platform::linux_backend

@@ -16,6 +16,7 @@
 
 extern char** environ;
 
+// The shared PingRunner's Linux half.
 namespace platform {
 
 using linux_backend::errnoText;

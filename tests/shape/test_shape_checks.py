@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The layer checks catch what they are for: each case builds a small tree with one include and
+expects the check's verdict and the line it names."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layer_includes  # noqa: E402
+import widget_free_includes  # noqa: E402
+
+
+def tree(files):
+    root = tempfile.mkdtemp(prefix="shape-")
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(text)
+    return root
+
+
+class WidgetFreeIncludes(unittest.TestCase):
+    def setUp(self):
+        qt = tree({"QtWidgets/QWidget": "", "QtWidgets/qlabel.h": "", "QtWidgets/QtWidgets": "",
+                   "QtCore/QString": ""})
+        self.widgets = os.path.join(qt, "QtWidgets")
+        self.others = [os.path.join(qt, "QtCore")]
+
+    def verdict(self, path, include):
+        root = tree({path: f"#pragma once\n{include}\n"})
+        return list(widget_free_includes.offences(root, self.widgets, self.others))
+
+    def test_every_form_of_a_widget_include_in_widget_free_code(self):
+        for path in ("service/a.h", "platform/linux/a.cpp", "common/a.h", "device_models/a.cpp",
+                     "tunnel/core/a.h", "login/core/sub/a.cpp"):
+            for include in ("#include <QWidget>", "#include <QtWidgets/QWidget>", "#include <QtWidgets>",
+                            '#include "QtWidgets/QLabel"', "#include <qlabel.h>", '#include "ui_main_window.h"',
+                            "  #  include <QtWidgets/QFrame>"):
+                with self.subTest(path=path, include=include):
+                    found = self.verdict(path, include)
+                    self.assertEqual(len(found), 1)
+                    self.assertTrue(found[0].startswith(path + ":2: #include"), found[0])
+
+    def test_widgets_allowed_outside_widget_free_code(self):
+        for path in ("tunnel/window/a.cpp", "layout/a.h", "app/a.cpp", "login/a.cpp"):
+            with self.subTest(path=path):
+                self.assertEqual(self.verdict(path, "#include <QtWidgets/QWidget>"), [])
+
+    def test_core_headers_that_are_not_widgets_pass(self):
+        for include in ("#include <QString>", '#include "core_thing.h"', "#include <QtCore/QString>"):
+            with self.subTest(include=include):
+                self.assertEqual(self.verdict("service/a.cpp", include), [])
+
+
+class LayerIncludes(unittest.TestCase):
+    def verdict(self, files):
+        return list(layer_includes.offences(tree(files)))
+
+    def include_verdict(self, includer, target):
+        """The offences of a tree where `includer` includes `target` by its bare name."""
+        return self.verdict({includer: f'#include "{os.path.basename(target)}"\n', target: ""})
+
+    def test_an_include_up_the_layers_is_named(self):
+        cases = [
+            ("service/a.cpp", "login/core/login_x.h"),
+            ("platform/a.cpp", "common/common_x.h"),
+            ("common/a.h", "layout/layout_x.h"),
+            ("tunnel/core/a.cpp", "app/app_x.h"),
+            ("device_models/a.cpp", "layout/layout_x.h"),
+        ]
+        for includer, target in cases:
+            with self.subTest(includer=includer, target=target):
+                found = self.include_verdict(includer, target)
+                self.assertEqual(len(found), 1)
+                self.assertIn(f'{includer}:1: #include "{os.path.basename(target)}" reaches up', found[0])
+                self.assertIn(f"({target})", found[0])
+
+    def test_includes_down_and_across_a_layer_pass(self):
+        cases = [
+            ("login/a.cpp", "service/service_x.h"),
+            ("tunnel/core/a.cpp", "service/service_x.h"),
+            ("devices/window/a.cpp", "tunnel/core/tunnel_x.h"),
+            ("app/a.cpp", "platform/linux/linux_x.h"),
+            ("layout/a.cpp", "device_models/model_x.h"),
+            ("tunnel/window/a.cpp", "tunnel/core/tunnel_x.h"),
+        ]
+        for includer, target in cases:
+            with self.subTest(includer=includer, target=target):
+                self.assertEqual(self.include_verdict(includer, target), [])
+
+    def test_a_core_file_including_its_window_part(self):
+        found = self.verdict({"tunnel/core/a.cpp": '#include "panel.h"\n', "tunnel/window/panel.h": ""})
+        self.assertEqual(len(found), 1)
+        self.assertIn("reaches from tunnel/core/ into its window part (tunnel/window/panel.h)", found[0])
+
+    def test_a_name_two_folders_hold(self):
+        found = self.verdict({"login/a.cpp": '#include "x.h"\n', "tunnel/core/x.h": "", "settings/x.h": ""})
+        self.assertEqual(len(found), 1)
+        self.assertIn('#include "x.h" names 2 files', found[0])
+
+    def test_the_includers_own_folder_comes_first(self):
+        files = {"service/a.cpp": '#include "x.h"\n', "service/x.h": "", "login/x.h": ""}
+        self.assertEqual(self.verdict(files), [])
+
+    def test_a_tree_without_the_programs_folders_fails(self):
+        with self.assertRaises(SystemExit):
+            self.verdict({"elsewhere/a.cpp": ""})
+
+    def test_system_and_generated_headers_are_passed_over(self):
+        self.assertEqual(self.verdict({"platform/a.cpp": '#include <login.h>\n#include "ui_form.h"\n',
+                                       "login/login.h": ""}), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
