@@ -18,7 +18,10 @@ add_test(NAME shape_widget_free_includes
                  ${shape_widgets_folder} ${shape_other_qt_folders})
 add_test(NAME shape_layer_includes COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/shape/layer_includes.py
                                            ${PROJECT_SOURCE_DIR})
+# Each group of AppContext written only by its owner (the table in docs/architecture.md).
+add_test(NAME shape_group_writers COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/shape/group_writers.py
+                                          ${PROJECT_SOURCE_DIR})
 # The checks themselves, on small trees that break each rule.
 add_test(NAME shape_checks_self_test COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/shape/test_shape_checks.py)
-set_tests_properties(shape_widget_free_includes shape_layer_includes shape_checks_self_test PROPERTIES LABELS shape
+set_tests_properties(shape_widget_free_includes shape_layer_includes shape_group_writers shape_checks_self_test PROPERTIES LABELS shape
                                                                                                     TIMEOUT 60)

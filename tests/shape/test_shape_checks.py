@@ -8,6 +8,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import group_writers  # noqa: E402
 import layer_includes  # noqa: E402
 import widget_free_includes  # noqa: E402
 
@@ -112,6 +113,65 @@ class LayerIncludes(unittest.TestCase):
     def test_system_and_generated_headers_are_passed_over(self):
         self.assertEqual(self.verdict({"platform/a.cpp": '#include <login.h>\n#include "ui_form.h"\n',
                                        "login/login.h": ""}), [])
+
+
+class GroupWriters(unittest.TestCase):
+    TABLE = """# Architecture
+## Who owns what
+| Group | Type | Written by | Read by | Threads |
+|---|---|---|---|---|
+| `AppContext::tunnel` | `TunnelState` | `tunnel/` | all | GUI |
+| `AppContext::deployment` | DeploymentSettings, a value | `app/` | all | GUI |
+## Layer checks
+| `AppContext::devices` | `DeviceViewState` | `devices/` | not this section's | |
+"""
+
+    def verdict(self, files):
+        files = dict(files)
+        files["docs/architecture.md"] = self.TABLE
+        return list(group_writers.offences(tree(files)))
+
+    def test_writes_from_outside_the_owner_are_named(self):
+        cases = [
+            ("login/a.cpp", "    ctx.tunnel.logPath = path;"),
+            ("login/a.cpp", "ctx.tunnel.shared.loginRunning = true;"),
+            ("app/a.cpp", "++ctx.tunnel.openVpnStarts;"),
+            ("login/core/a.cpp", "ctx.tunnel.openVpnStarts += 1;"),
+            ("settings/a.cpp", "ctx.tunnel.recentDiagnoses.append(line);"),
+            ("login/a.cpp", "ctx.tunnel.shared.tunnelUp.store(false);"),
+            ("devices/a.cpp", "m_ctx->tunnel.openVpn.reset();"),
+            ("login/a.cpp", "ctx.deployment = loadDeployment(root);"),
+        ]
+        for path, line in cases:
+            with self.subTest(line=line):
+                found = self.verdict({path: line + "\n"})
+                self.assertEqual(len(found), 1, found)
+                self.assertTrue(found[0].startswith(f"{path}:1: writes AppContext::"), found[0])
+
+    def test_a_mutable_reference_of_a_state_group_outside_its_owner(self):
+        found = self.verdict({"login/a.h": "void f(TunnelState& tunnel);\n"})
+        self.assertEqual(len(found), 1)
+        self.assertIn("login/a.h:1: takes TunnelState to change it", found[0])
+
+    def test_reads_and_the_owners_writes_pass(self):
+        files = {
+            "login/a.cpp": "if (ctx.tunnel.logPath == p && ctx.tunnel.openVpnStarts >= 1) g(ctx.deployment);\n"
+                           "void f(const TunnelState& tunnel);\n// ctx.tunnel.logPath = p; in a comment\n",
+            "tunnel/core/a.cpp": "ctx.tunnel.logPath = p;\nvoid f(TunnelState& tunnel);\n",
+            "app/a.cpp": "ctx.deployment = loadDeployment(root);\n",
+            "service/a.h": "bool readDeploymentFile(DeploymentSettings& settings);\n",
+            "common/app_context.h": "struct TunnelState {\n};\nvoid f(TunnelState& t);\n",
+            "devices/a.cpp": "ctx.devices.records.clear();\n",
+            "layout/a.cpp": "ctx.devices.records.clear();\n",  # devices is outside the table's section
+        }
+        self.assertEqual(self.verdict(files), [])
+
+    def test_a_row_without_writers_or_a_missing_table_fails(self):
+        with self.assertRaises(SystemExit):
+            list(group_writers.offences(tree({"login/a.cpp": "", "docs/architecture.md": "# nothing\n"})))
+        broken = self.TABLE.replace("| `tunnel/` |", "| the tunnel |")
+        with self.assertRaises(SystemExit):
+            list(group_writers.offences(tree({"login/a.cpp": "", "docs/architecture.md": broken})))
 
 
 if __name__ == "__main__":
