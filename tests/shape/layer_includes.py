@@ -17,9 +17,10 @@ import sys
 from shape_sources import includes, report, source_files
 
 # Lowest first; a folder may include from its own layer and the layers below. The top-level
-# CMakeLists.txt draws the same picture: app -> login -> (service, tunnel, devices, settings) ->
-# (layout, device_models, common, platform); within the lowest, the layout builds the device views
-# over device_models, both speak common's vocabulary, and platform (plain C++) stands on nothing.
+# CMakeLists.txt and docs/architecture.md (checked by test_shape_checks.py) draw the same picture:
+# app -> login -> (service, tunnel, devices, settings) -> (layout, device_models, common, platform);
+# within the lowest, the layout builds the device views over device_models, both speak common's
+# vocabulary, and platform (plain C++) stands on nothing.
 LAYERS = (
     ("platform",),
     ("common",),

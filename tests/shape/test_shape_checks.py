@@ -3,6 +3,7 @@
 expects the check's verdict and the line it names."""
 
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -105,6 +106,13 @@ class LayerIncludes(unittest.TestCase):
     def test_the_includers_own_folder_comes_first(self):
         files = {"service/a.cpp": '#include "x.h"\n', "service/x.h": "", "login/x.h": ""}
         self.assertEqual(self.verdict(files), [])
+
+    def test_the_architecture_page_draws_the_layers_the_check_holds(self):
+        page = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "architecture.md")
+        with open(page, encoding="utf-8") as text:
+            picture = re.search(r"`platform` →.*?`app`", re.sub(r"\s+", " ", text.read())).group(0)
+        drawn = tuple(tuple(re.findall(r"`(\w+)`", step)) for step in picture.split("→"))
+        self.assertEqual(drawn, layer_includes.LAYERS, picture)
 
     def test_a_tree_without_the_programs_folders_fails(self):
         with self.assertRaises(SystemExit):
