@@ -11,5 +11,8 @@ inline constexpr const char* kStartFailed = "main out : %1";
 inline constexpr const char* kElevationRefused = "is_admin elevation refused : %1";
 inline constexpr const char* kStillNotElevated = "is_admin relaunched without administrator rights";
 inline constexpr const char* kInstallRootUntrusted = "install folder refused : %1";
+inline constexpr const char* kStartupLanguageFailed = "set UI language : %1";
+// After the executable's file name.
+inline constexpr const char* kAlreadyRunning = " has exist";
 
 } // namespace app_log_lines

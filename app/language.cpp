@@ -13,8 +13,7 @@
 
 namespace {
 void switchLanguage(AppContext& ctx, bool chinese) {
-    ctx.window.chinese = chinese;
-    saveToolFolders(ctx);
+    saveLanguage(ctx.paths, ctx.log, chinese);
     try {
         if (chinese)
             ctx.window.ui->applyChineseTexts(ctx.window.main);
@@ -38,13 +37,14 @@ void chooseEnglish(AppContext& ctx) {
 
 void applyStartupLanguage(AppContext& ctx) {
     try {
-        if (ctx.window.chinese) {
+        if (ctx.paths.chinese) {
             ctx.window.ui->chineseRadio->setChecked(true);
         } else {
             ctx.window.ui->englishRadio->setChecked(true);
             ctx.window.ui->applyEnglishTexts(ctx.window.main);
         }
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("set UI language : %1").arg(QString::fromUtf8(e.what())));
+        ctx.log.error(
+            QString::fromUtf8(app_log_lines::kStartupLanguageFailed).arg(QString::fromUtf8(e.what())));
     }
 }

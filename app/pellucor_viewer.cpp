@@ -144,7 +144,7 @@ void showStartupNotice(const QString& title, const QString& text) {
 }
 
 bool loadStartupSettings(AppContext& ctx) {
-    const bool pathsLoaded = loadToolFolders(ctx);
+    const bool pathsLoaded = loadPathSettingsIntoPanel(ctx);
     ctx.window.ui->tabs->setCurrentWidget(ctx.window.ui->loginTab);
     ctx.window.savedAccounts->applyPolicyToForm(ctx.window.ui->regionCombo,
                                                 ctx.window.ui->rememberPasswordCheck);
@@ -196,7 +196,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         std::unique_ptr<platform::InstanceClaim> claim = platform.claimSingleInstance();
         if (!claim) {
             log.error(QString::fromStdString(platform::imageName("PellucorViewer")) +
-                      QStringLiteral(" has exist"));
+                      QString::fromUtf8(app_log_lines::kAlreadyRunning));
             return 0;
         }
 

@@ -106,7 +106,7 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
     QString error;
     if (!readDeploymentFile(QDir(data).filePath(QStringLiteral("deployment.json")), ctx.deployment, &error))
         fail(QStringLiteral("deployment file: ") + error);
-    ctx.tools.openVpnFolder = root + QStringLiteral("/vpn");
+    ctx.paths.openVpnFolder = root + QStringLiteral("/vpn");
 
     m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
     m_window = std::make_unique<MainWindow>();

@@ -33,7 +33,6 @@ struct WindowParts {
     MainWindow* main = nullptr;
     MainWindowUi* ui = nullptr;                 // the layout object: every control by name
     SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
-    bool chinese = true;                        // the captions are Chinese (false: English)
     bool passwordShown = true;                  // the password field shows its text
     // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
     // when the user declined. Unset: nobody is asked.
@@ -41,11 +40,13 @@ struct WindowParts {
     std::optional<bool> tunnelShownUp; // what the status indicator last showed, if anything
 };
 
-// Where the three outside tools are installed, as the user set them or the start-up found them.
-struct ToolSettings {
+// What "path.json" keeps: where the three outside tools are installed, as the user set them or the
+// start-up found them, and the language of the captions. Written by the settings alone.
+struct SavedPathSettings {
     QString managerToolFolder;
     QString openVpnFolder; // holds "bin/" with the OpenVPN client, and "config/"
     QString vncViewerFolder;
+    bool chinese = true; // the captions are Chinese (false: English)
 };
 
 // What the device views draw and how.
@@ -115,7 +116,7 @@ struct AppContext {
     QString installRoot;  // the executable's folder, also the working directory
 
     WindowParts window;
-    ToolSettings tools;
+    SavedPathSettings paths;
     LoginSession session;
     DeviceViewState devices;
     TunnelState tunnel;

@@ -61,7 +61,7 @@ public:
 
     QTableView* view() const { return m_view; }
     ViewKind kind() const { return m_kind; }
-    bool chinese() const { return m_ctx.window.chinese; }
+    bool chinese() const { return m_ctx.paths.chinese; }
     int columns() const { return m_view->model()->columnCount(); }
     int rows() const { return m_view->model()->rowCount(); }
     // Qt's number of the child for a cell (row and column -1 for the header row and column).

@@ -22,7 +22,7 @@ public:
 
     void setUserLabel(const QString& text) override { m_ctx.window.ui->userInfoLabel->setText(text); }
     void showMessage(const MessagePair& message) override {
-        m_ctx.window.ui->userMessageLabel->setText(pick(message, m_ctx.window.chinese));
+        m_ctx.window.ui->userMessageLabel->setText(pick(message, m_ctx.paths.chinese));
     }
     void prepareForReply() override {
         if (!m_ctx.devices.listViewShown)
@@ -60,7 +60,7 @@ void refreshDevices(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
     const bool ok = ctx.session.account && queryDeviceStatus(ctx, *ctx.session.account, std::nullopt);
     if (!ok) {
-        ctx.window.ui->userMessageLabel->setText(pick(status_query::kUpdateFailed, ctx.window.chinese));
+        ctx.window.ui->userMessageLabel->setText(pick(status_query::kUpdateFailed, ctx.paths.chinese));
         ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
     }
 }

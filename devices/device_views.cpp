@@ -116,7 +116,7 @@ void showListView(AppContext& ctx) {
 
     const QString searchText = ui.searchEdit->text();
     QTableView* table = ui.deviceList;
-    devices::ListRows rows(ctx.devices.records, ctx.window.chinese);
+    devices::ListRows rows(ctx.devices.records, ctx.paths.chinese);
     try {
         ensureListButtons(ctx);
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
@@ -162,8 +162,8 @@ void onListSelectionChanged(AppContext& ctx) {
     const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
     QString hint = QStringLiteral(" ");
     if (current.isValid() &&
-        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.window.chinese))
-        hint = pick(kNotOnline, ctx.window.chinese);
+        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.paths.chinese))
+        hint = pick(kNotOnline, ctx.paths.chinese);
     ctx.window.ui->userMessageLabel->setText(hint);
 }
 
@@ -194,7 +194,7 @@ void showCardView(AppContext& ctx) {
         const devices::CardPlan plan = devices::planCards(ctx.devices.records);
         const int cards = plan.cards;
         const int gridRows = devices::cardGridRows(ctx.devices.records.size());
-        devices::cardModel(ui).show(ctx.devices.records, cards, gridRows, ctx.window.chinese, seriesIcon);
+        devices::cardModel(ui).show(ctx.devices.records, cards, gridRows, ctx.paths.chinese, seriesIcon);
         for (int row = (cards + 2) / 3; row < gridRows; ++row)
             grid->setRowHeight(row, plainHeight);
         if (plan.shortRecord >= 0)
@@ -206,5 +206,5 @@ void showCardView(AppContext& ctx) {
 }
 
 void onOfflineCardClicked(AppContext& ctx) {
-    ctx.window.ui->userMessageLabel->setText(pick(kNotOnline, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(pick(kNotOnline, ctx.paths.chinese));
 }

@@ -11,5 +11,6 @@ inline constexpr const char* kCardViewFailed = "openviewer ";
 inline constexpr const char* kListLaunchFailed = "list_load error";
 inline constexpr const char* kCardLaunchFailed = "view_load error";
 inline constexpr const char* kToolUntrusted = "tool refused : %1";
+inline constexpr const char* kParaFileNotWritten = "Open Para.dat error";
 
 } // namespace devices_log_lines

@@ -41,20 +41,20 @@ void launchFromCard(AppContext& ctx) {
     const QStringList ipParts =
         ctx.devices.records.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
     if (ipParts.size() < 4) {
-        ctx.window.ui->userMessageLabel->setText(pick(devices::kCheckIpMessage, ctx.window.chinese));
+        ctx.window.ui->userMessageLabel->setText(pick(devices::kCheckIpMessage, ctx.paths.chinese));
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::kDownload))
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
 }
 
-bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag) {
+bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, devices::CommandFlag mode) {
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::LaunchOutcome outcome = devices::startManagerTool(
-        ipParts, commandFlag, ctx.tools.managerToolFolder, ctx.installRoot, ctx.log, launcher);
+        ipParts, mode, ctx.paths.managerToolFolder, ctx.installRoot, ctx.log, launcher);
     if (outcome == devices::LaunchOutcome::BadAddress)
         return false;
-    ctx.window.ui->userMessageLabel->setText(devices::launchMessage(outcome, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(devices::launchMessage(outcome, ctx.paths.chinese));
     return true;
 }
 
@@ -62,6 +62,6 @@ void launchVncViewer(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
     devices::PlatformLauncher launcher(ctx.platform);
     const devices::VncOutcome outcome =
-        devices::startVncViewer(ctx.tools.vncViewerFolder, ctx.installRoot, ctx.log, launcher);
-    ctx.window.ui->userMessageLabel->setText(devices::vncMessage(outcome, ctx.window.chinese));
+        devices::startVncViewer(ctx.paths.vncViewerFolder, ctx.installRoot, ctx.log, launcher);
+    ctx.window.ui->userMessageLabel->setText(devices::vncMessage(outcome, ctx.paths.chinese));
 }

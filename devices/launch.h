@@ -2,6 +2,8 @@
 
 // The click handlers that start the manager tool against a device, or the VNC viewer.
 
+#include "launch_core.h"
+
 #include <QStringList>
 
 struct AppContext;
@@ -13,6 +15,6 @@ void launchFromList(AppContext& ctx);
 void launchFromCard(AppContext& ctx);
 // Writes "Para.dat" and starts the manager tool, showing the outcome in userMessageLabel. False, with
 // nothing written, started or shown, when a part of the address is not a whole number.
-bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, int commandFlag);
+bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, devices::CommandFlag mode);
 // The VNC button.
 void launchVncViewer(AppContext& ctx);

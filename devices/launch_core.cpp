@@ -74,8 +74,8 @@ QString vncViewerName() {
     return QString::fromStdString(platform::imageName("vncviewer"));
 }
 
-QString modeWord(int commandFlag) {
-    switch (commandFlag) {
+QString modeWord(CommandFlag mode) {
+    switch (mode) {
     case kUpload:
         return QStringLiteral("UPLOAD");
     case kNetworkPort:
@@ -85,7 +85,7 @@ QString modeWord(int commandFlag) {
     }
 }
 
-int commandFlagForColumn(int column) {
+CommandFlag commandFlagForColumn(int column) {
     if (column == 3)
         return kUpload;
     if (column == 5)
@@ -195,7 +195,7 @@ QString launchMessage(LaunchOutcome outcome, bool chinese) {
     return managerToolName() + (chinese ? QStringLiteral("不存在") : QStringLiteral("Is not Exist"));
 }
 
-LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& managerToolFolder,
+LaunchOutcome startManagerTool(const QStringList& ipParts, CommandFlag mode, const QString& managerToolFolder,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher) {
     const DeviceAddress address = formDeviceAddress(ipParts);
     if (!address.numeric)
@@ -210,7 +210,7 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, cons
 
     QString why;
     if (!address.fits || !writeParaDat(managerToolFolder, paraDatBytes(address.value), &why)) {
-        log.error(QStringLiteral("Open Para.dat error"));
+        log.error(QString::fromUtf8(devices_log_lines::kParaFileNotWritten));
         // A parameter file of an earlier launch would send the tool to that other device.
         if (!managerToolFolder.isEmpty())
             QFile::remove(inFolder(managerToolFolder, QStringLiteral("Para.dat")));
@@ -222,7 +222,7 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, cons
         return LaunchOutcome::ToolVanished;
     if (refuseUntrusted(launcher, tool, log))
         return LaunchOutcome::Untrusted;
-    if (!launcher.startDetached(tool, {modeWord(commandFlag)}, workingDirectory)) {
+    if (!launcher.startDetached(tool, {modeWord(mode)}, workingDirectory)) {
         log.error(startFailureLogLine(QDir::toNativeSeparators(tool), launcher.lastStartFailure()));
         return LaunchOutcome::ToolFailed;
     }

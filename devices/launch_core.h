@@ -22,11 +22,11 @@ namespace devices {
 QString managerToolName();
 QString vncViewerName();
 
-// commandFlag: 0 upload, 1 download, 2 pass-through.
+// The mode the manager tool starts in.
 enum CommandFlag : int { kUpload = 0, kDownload = 1, kNetworkPort = 2 };
-QString modeWord(int commandFlag); // "UPLOAD", "DOWNLOAD", "NETWORKPORT"
+QString modeWord(CommandFlag mode); // "UPLOAD", "DOWNLOAD", "NETWORKPORT"
 // The mode of a list-view button by its column: 3 upload, 5 pass-through, any other download.
-int commandFlagForColumn(int column);
+CommandFlag commandFlagForColumn(int column);
 
 // The device address p0 + p1·2^8 + p2·2^16 + p3·2^24 from the first four parts of the dotted
 // address; further parts are ignored, the parts are not range-tested.
@@ -88,12 +88,12 @@ enum class LaunchOutcome {
 // The text that an outcome puts into the message label (empty for a start).
 QString launchMessage(LaunchOutcome outcome, bool chinese);
 
-// Writes "Para.dat" for the device and starts the manager tool in the mode of commandFlag, in the
+// Writes "Para.dat" for the device and starts the manager tool in `mode`, in the
 // working directory. A refused start is logged with the system's reason ("Cannot start <tool>:
 // error N: text"). A failed write is logged ("Open Para.dat error") and does not stop the start;
 // any parameter file left from an earlier launch is removed then, so that the tool cannot act on
 // another device than the one the user chose.
-LaunchOutcome startManagerTool(const QStringList& ipParts, int commandFlag, const QString& managerToolFolder,
+LaunchOutcome startManagerTool(const QStringList& ipParts, CommandFlag mode, const QString& managerToolFolder,
                                const QString& workingDirectory, AppLog& log, ProcessLauncher& launcher);
 
 enum class VncOutcome { Started, NotFound, StartFailed, Untrusted };

@@ -161,15 +161,16 @@ void MainWindowUi::setupLoginForm() {
 
     loginFieldsGrid = new QGridLayout();
     loginFieldsGrid->setObjectName(QStringLiteral("gridLayout"));
-    regionCombo = formCombo(loginFormWidget, "serverLocationComb", false, QSize(16, 16), kComboSheet21);
+    regionCombo =
+        formCombo(loginFormWidget, "serverLocationComb", false, QSize(16, 16), kRegionGroupComboSheet);
     // Three regions by index; their texts come from the text tables.
     regionCombo->addItem(QString());
     regionCombo->addItem(QString());
     regionCombo->addItem(QString());
     loginFieldsGrid->addWidget(regionCombo, 0, 0, 1, 1);
-    groupCombo = formCombo(loginFormWidget, "DomainCombox", true, QSize(16, 20), kComboSheet21);
+    groupCombo = formCombo(loginFormWidget, "DomainCombox", true, QSize(16, 20), kRegionGroupComboSheet);
     loginFieldsGrid->addWidget(groupCombo, 1, 0, 1, 1);
-    userCombo = formCombo(loginFormWidget, "NameCombox", true, QSize(16, 20), kComboSheet22);
+    userCombo = formCombo(loginFormWidget, "NameCombox", true, QSize(16, 20), kUserComboSheet);
     loginFieldsGrid->addWidget(userCombo, 2, 0, 1, 1);
     passwordEdit = new QLineEdit(loginFormWidget);
     passwordEdit->setObjectName(QStringLiteral("passwordEdit"));

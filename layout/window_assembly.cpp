@@ -1,9 +1,9 @@
 #include "window_assembly.h"
 
 #include "app_context.h"
-#include "init_ui.h"
 #include "main_window.h"
 #include "main_window_ui.h"
+#include "window_decoration.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>

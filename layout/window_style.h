@@ -16,8 +16,8 @@ class QWidget;
 // small factories of widgets that recur with one look.
 namespace window_style {
 
-extern const char* const kComboSheet21;
-extern const char* const kComboSheet22;
+extern const char* const kRegionGroupComboSheet;
+extern const char* const kUserComboSheet;
 extern const char* const kTabGradient;
 
 // A font that sets only what is given, so that everything else is inherited from the parent.

@@ -4,12 +4,15 @@
 #include "connection_panel.h"
 #include "credentials_record.h"
 #include "device_status.h"
+#include "device_view_choice.h"
 #include "login_core.h"
 #include "login_diagnosis.h"
+#include "login_log_lines.h"
 #include "login_messages.h"
 #include "login_proxy.h"
 #include "main_window_ui.h"
 #include "message_sink.h"
+#include "path_settings.h"
 #include "platform.h"
 #include "provisioning.h"
 #include "saved_accounts_form.h"
@@ -66,9 +69,9 @@ void login(AppContext& ctx) {
     // What this login wrote into the config folder, for its removal when the login does not complete.
     QList<WrittenFile> written;
     try {
-        ctx.devices.listViewShown = false;
+        devices::showCardViewNext(ctx.devices);
         ctx.session.chooseRegion(ctx.deployment, ui.regionCombo->currentIndex());
-        const QString targetFolder = configFolderFor(ctx.tools.openVpnFolder);
+        const QString targetFolder = configFolderFor(ctx.paths.openVpnFolder);
 
         const LoginAccount credentials = login_core::credentialsFromForm(
             ui.groupCombo->lineEdit()->text(), ui.userCombo->lineEdit()->text(), ui.passwordEdit->text());
@@ -78,9 +81,9 @@ void login(AppContext& ctx) {
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
-        if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder)) {
+        if (!ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {
             ui.folderPanel->show();
-            ctx.tools.openVpnFolder.clear();
+            forgetOpenVpnFolder(ctx.paths);
             return;
         }
 
@@ -88,7 +91,7 @@ void login(AppContext& ctx) {
         ctx.tunnel.shared.loginRunning = true;
 
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
-            ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.window.chinese));
+            ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.paths.chinese));
         });
         reportLoginDiagnosis(ctx, ServiceDiagnosis());
         login_proxy::chooseForLogin(ctx);
@@ -96,7 +99,7 @@ void login(AppContext& ctx) {
         const auto provision = [&] {
             return provisionCredentials(
                 ctx.session.service(ctx.deployment, ctx.installRoot, ctx.timings.network), ctx.log,
-                credentials, ctx.tools.openVpnFolder, targetFolder, loginLabel, ctx.session.provisionedFiles,
+                credentials, ctx.paths.openVpnFolder, targetFolder, loginLabel, ctx.session.provisionedFiles,
                 &written, &diagnosis);
         };
         // A proxy that asks for a login gets one try with what the user gives.
@@ -115,7 +118,7 @@ void login(AppContext& ctx) {
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
         credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
-        ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.window.chinese));
+        ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.paths.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
 
@@ -138,35 +141,35 @@ void login(AppContext& ctx) {
         fillFormFromSavedAccounts(ctx);
         endLogin(ctx);
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromLatin1(msg::kLogLoginError) + QString::fromLocal8Bit(e.what()));
+        ctx.log.error(QString::fromLatin1(login_log_lines::kLoginError) + QString::fromLocal8Bit(e.what()));
         // As a failed provisioning does: no key of a login that did not complete stays behind.
         deleteFilesAsWritten(written);
         login_proxy::removeTunnelLogin(ctx);
         endLogin(ctx);
         ui.tabs->setCurrentWidget(ui.loginTab);
-        ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.window.chinese));
+        ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.paths.chinese));
     }
 }
 
-void closePathPanel(AppContext& ctx) {
+void closePathPanelAndLogIn(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
-    const QString pathError = pick(msg::kVpnRootPathError, ctx.window.chinese);
+    const QString pathError = pick(msg::kVpnRootPathError, ctx.paths.chinese);
     try {
-        if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder)) {
+        if (!ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {
             ui.folderPanelOpenVpnEdit->setText(pathError);
             return;
         }
         ui.folderPanel->hide();
         login(ctx);
-        ui.managerToolFolderEdit->setText(ctx.tools.managerToolFolder);
-        ui.openVpnFolderEdit->setText(ctx.tools.openVpnFolder);
-        ui.vncFolderEdit->setText(ctx.tools.vncViewerFolder);
+        ui.managerToolFolderEdit->setText(ctx.paths.managerToolFolder);
+        ui.openVpnFolderEdit->setText(ctx.paths.openVpnFolder);
+        ui.vncFolderEdit->setText(ctx.paths.vncViewerFolder);
     } catch (const std::exception&) {
         ui.folderPanelOpenVpnEdit->setText(pathError);
     }
 }
 
-void openurl(AppContext& ctx) {
+void openRegistrationPortal(AppContext& ctx) {
     // Every region's portal is in the deployment settings, South-East Asia's included.
     const QString address =
         login_core::portalAddress(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());

@@ -21,7 +21,7 @@ QString saveLoginAccount(AppContext& ctx);
 bool fillFormFromSavedAccounts(AppContext& ctx);
 
 // Handler of portalLinkButton: opens the selected region's registration portal in the browser.
-void openurl(AppContext& ctx);
+void openRegistrationPortal(AppContext& ctx);
 
 // Handler of the path panel's Done button: with a usable OpenVPN root, hides the panel and logs in.
-void closePathPanel(AppContext& ctx);
+void closePathPanelAndLogIn(AppContext& ctx);

@@ -63,7 +63,7 @@ void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
     rememberDiagnosisLine(ctx, line);
     if (!label)
         return;
-    const QString text = diagnosis.text(ctx.window.chinese);
+    const QString text = diagnosis.text(ctx.paths.chinese);
     const QString evidence = diagnosis.evidence.join(QLatin1Char('\n'));
     label->setText(text);
     // The whole text and what it was drawn from, for a text longer than the label's lines.

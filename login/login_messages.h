@@ -30,16 +30,4 @@ inline constexpr MessagePair kProxyLoginRefused{"代理服务器 %1 拒绝了登
 inline constexpr MessagePair kProxyRefusedService{"代理服务器 %1 拒绝连接服务器",
                                                   "Proxy %1 refuses the server"};
 
-// Log lines.
-inline constexpr const char* kLogOpenParameterFileFailed = "打开 Parameter 文件失败!";
-inline constexpr const char* kLogConfirmSignoutError = "confirm_signout error";
-inline constexpr const char* kLogDisconnectError = "dis_connect_vpn error";
-inline constexpr const char* kLogLoginError = "login ";
-// Which proxy the login goes through (host:port and where the setting came from; never a login).
-inline constexpr const char* kLogLoginThroughProxy = "login through the proxy %1 (%2)";
-inline constexpr const char* kLogProxySettingUnusable = "login cannot use the system's proxy setting: %1";
-inline constexpr const char* kLogProxyLoginNotSaved = "login cannot remember the proxy login: %1";
-inline constexpr const char* kLogProxyLoginNotWritten =
-    "login cannot write the proxy login for the tunnel: %1";
-
 } // namespace login_messages

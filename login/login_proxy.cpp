@@ -1,6 +1,7 @@
 #include "login_proxy.h"
 
 #include "app_context.h"
+#include "login_log_lines.h"
 #include "login_messages.h"
 #include "private_file.h"
 #include "provisioning.h"
@@ -34,7 +35,7 @@ void chooseForLogin(AppContext& ctx) {
                              proxy_choice::serviceUrl(ctx.session.serviceAddress, ctx.deployment.servicePort),
                              ctx.timings.network);
     if (!choice.error.isEmpty())
-        ctx.log.warning(QString::fromUtf8(msg::kLogProxySettingUnusable).arg(choice.error));
+        ctx.log.warning(QString::fromUtf8(login_log_lines::kProxySettingUnusable).arg(choice.error));
     proxy.lastFailure = ProxyState::Failure::None;
     if (!(choice.server == proxy.server))
         proxy.credentials.reset();
@@ -44,7 +45,7 @@ void chooseForLogin(AppContext& ctx) {
         return;
     }
     ctx.log.warning(
-        QString::fromUtf8(msg::kLogLoginThroughProxy).arg(proxy.server.hostAndPort(), choice.from));
+        QString::fromUtf8(login_log_lines::kLoginThroughProxy).arg(proxy.server.hostAndPort(), choice.from));
     if (proxy.credentials)
         return;
     if (choice.credentials)
@@ -83,7 +84,7 @@ void rememberAcceptedLogin(AppContext& ctx) {
     QString why;
     if (!proxy.credentials ||
         !proxy_login_store::save(ctx.platform, ctx.installRoot, proxy.server, *proxy.credentials, &why))
-        ctx.log.warning(QString::fromUtf8(msg::kLogProxyLoginNotSaved).arg(why));
+        ctx.log.warning(QString::fromUtf8(login_log_lines::kProxyLoginNotSaved).arg(why));
 }
 
 void explainFailure(AppContext& ctx, QLabel* label) {
@@ -105,7 +106,7 @@ void explainFailure(AppContext& ctx, QLabel* label) {
         message = &msg::kProxyRefusedService;
         break;
     }
-    const QString explanation = pick(*message, ctx.window.chinese).arg(proxy.server.hostAndPort());
+    const QString explanation = pick(*message, ctx.paths.chinese).arg(proxy.server.hostAndPort());
     label->setText(label->text().isEmpty() ? explanation : label->text() + QLatin1Char('\n') + explanation);
 }
 
@@ -115,14 +116,14 @@ void writeTunnelLogin(AppContext& ctx) {
         removeTunnelLogin(ctx);
         return;
     }
-    const QString path = tunnel_proxy::authFilePath(ctx.tools.openVpnFolder);
+    const QString path = tunnel_proxy::authFilePath(ctx.paths.openVpnFolder);
     if (ctx.session.proxyLoginFile.path != path)
         removeTunnelLogin(ctx);
     const QByteArray content = tunnel_proxy::authFileContent(*proxy.credentials);
     const auto written = platform::writePrivateFile(path.toStdString(), content.toStdString());
     if (!written.ok) {
-        ctx.log.warning(
-            QString::fromUtf8(msg::kLogProxyLoginNotWritten).arg(QString::fromStdString(written.error)));
+        ctx.log.warning(QString::fromUtf8(login_log_lines::kProxyLoginNotWritten)
+                            .arg(QString::fromStdString(written.error)));
         removeTunnelLogin(ctx);
         return;
     }

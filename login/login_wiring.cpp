@@ -14,16 +14,17 @@ void connectLoginHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     installLoginDiagnosisLabel(ctx);
     ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
-        return askProxyLoginInDialog(ctx.window.main, ctx.window.chinese, proxy, refused);
+        return askProxyLoginInDialog(ctx.window.main, ctx.paths.chinese, proxy, refused);
     };
     QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.window.main, [&ctx] { login(ctx); });
     QObject::connect(ui.signOutButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleSignOutPanel(ctx); });
-    QObject::connect(ui.portalLinkButton, &QPushButton::clicked, ctx.window.main, [&ctx] { openurl(ctx); });
+    QObject::connect(ui.portalLinkButton, &QPushButton::clicked, ctx.window.main,
+                     [&ctx] { openRegistrationPortal(ctx); });
     QObject::connect(ui.signOutConfirmButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { signOut(ctx); });
     QObject::connect(ui.signOutCancelButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { closeSignOutPanel(ctx); });
     QObject::connect(ui.folderPanelConfirmButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { closePathPanel(ctx); });
+                     [&ctx] { closePathPanelAndLogIn(ctx); });
 }

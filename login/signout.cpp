@@ -6,6 +6,7 @@
 #include "heartbeat.h"
 #include "login.h"
 #include "login_core.h"
+#include "login_log_lines.h"
 #include "login_messages.h"
 #include "login_proxy.h"
 #include "main_window_ui.h"
@@ -28,7 +29,7 @@ namespace {
 namespace msg = login_messages;
 
 void showOnUserTab(AppContext& ctx, const MessagePair& message) {
-    ctx.window.ui->userMessageLabel->setText(pick(message, ctx.window.chinese));
+    ctx.window.ui->userMessageLabel->setText(pick(message, ctx.paths.chinese));
 }
 
 } // namespace
@@ -55,11 +56,11 @@ void signOut(AppContext& ctx) {
         login_core::readSignOutAccount(ctx.platform, ctx.log, accountsFilePath(), keeping);
     switch (read.outcome) {
     case login_core::SignOutAccountRead::Outcome::FileFailed:
-        ctx.log.error(QString::fromUtf8(msg::kLogOpenParameterFileFailed));
+        ctx.log.error(QString::fromUtf8(login_log_lines::kOpenParameterFileFailed));
         showOnUserTab(ctx, msg::kOpenParameterFileFailed);
         return;
     case login_core::SignOutAccountRead::Outcome::NoAccount:
-        ctx.log.error(QString::fromLatin1(msg::kLogConfirmSignoutError));
+        ctx.log.error(QString::fromLatin1(login_log_lines::kConfirmSignoutError));
         return;
     case login_core::SignOutAccountRead::Outcome::Ok:
         break;
@@ -79,7 +80,7 @@ void signOut(AppContext& ctx) {
     credentials_record::forget(ctx.installRoot);
 
     if (!isRegionIndex(account.region)) {
-        ctx.log.error(QString::fromLatin1(msg::kLogDisconnectError));
+        ctx.log.error(QString::fromLatin1(login_log_lines::kDisconnectError));
         return;
     }
     // From here on the local sign-out runs whatever the service answers.
@@ -98,6 +99,6 @@ void signOut(AppContext& ctx) {
         showTunnelState(ctx, false, true);
         setPingAnswered(ctx, false);
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromLatin1(msg::kLogDisconnectError));
+        ctx.log.error(QString::fromLatin1(login_log_lines::kDisconnectError));
     }
 }

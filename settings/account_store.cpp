@@ -2,6 +2,7 @@
 
 #include "app_log.h"
 #include "platform.h"
+#include "settings_log_lines.h"
 
 #include <QStringList>
 #include <cmath>
@@ -109,8 +110,7 @@ void unprotectPassword(platform::Platform& platform, AppLog& log, AccountRecord&
     if (it == record.value.end())
         return;
     if (!it->is_string()) {
-        log.warning(
-            QStringLiteral("UseInfo.json: the password of saved account %1 is not a text").arg(index + 1));
+        log.warning(QString::fromUtf8(settings_log_lines::kSavedPasswordNotText).arg(index + 1));
         record.unreadablePassword = *it;
         *it = std::string();
         return;
@@ -120,7 +120,7 @@ void unprotectPassword(platform::Platform& platform, AppLog& log, AccountRecord&
     if (plain.ok) {
         *it = plain.value;
     } else if (platform::isProtectedText(stored)) {
-        log.warning(QStringLiteral("UseInfo.json: the password of saved account %1 cannot be unprotected: %2")
+        log.warning(QString::fromUtf8(settings_log_lines::kSavedPasswordNotUnprotected)
                         .arg(index + 1)
                         .arg(QString::fromStdString(plain.error)));
         record.unreadablePassword = *it;

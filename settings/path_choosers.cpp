@@ -10,7 +10,7 @@
 namespace {
 
 void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, const FolderDialog& dialog) {
-    const QString title = pick(folderChooserTexts(which).title, ctx.window.chinese);
+    const QString title = pick(folderChooserTexts(which).title, ctx.paths.chinese);
     QString chosen;
     if (dialog)
         chosen = dialog(ctx.window.ui ? ctx.window.ui->centralWidget : nullptr, title, QStringLiteral("C:/"));
@@ -25,13 +25,13 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
     return QFileDialog::getExistingDirectory(parent, title, startFolder);
 }
 
-bool loadToolFolders(AppContext& ctx) {
+bool loadPathSettingsIntoPanel(AppContext& ctx) {
     if (loadPathSettings(ctx) != PathLoadResult::Ready)
         return false;
     if (ctx.window.ui) {
-        ctx.window.ui->managerToolFolderEdit->setText(ctx.tools.managerToolFolder);
-        ctx.window.ui->openVpnFolderEdit->setText(ctx.tools.openVpnFolder);
-        ctx.window.ui->vncFolderEdit->setText(ctx.tools.vncViewerFolder);
+        ctx.window.ui->managerToolFolderEdit->setText(ctx.paths.managerToolFolder);
+        ctx.window.ui->openVpnFolderEdit->setText(ctx.paths.openVpnFolder);
+        ctx.window.ui->vncFolderEdit->setText(ctx.paths.vncViewerFolder);
     }
     return true;
 }
@@ -42,19 +42,21 @@ void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog) {
 }
 
 void chooseManagerToolFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::ManagerTool2,
+    chooseFolder(ctx, FolderChooser::ManagerToolAtLogin,
                  ctx.window.ui ? ctx.window.ui->folderPanelManagerToolEdit : nullptr, dialog);
 }
 
 void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Vpn, ctx.window.ui ? ctx.window.ui->openVpnFolderEdit : nullptr, dialog);
-}
-
-void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Vpn2, ctx.window.ui ? ctx.window.ui->folderPanelOpenVpnEdit : nullptr,
+    chooseFolder(ctx, FolderChooser::OpenVpn, ctx.window.ui ? ctx.window.ui->openVpnFolderEdit : nullptr,
                  dialog);
 }
 
+void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
+    chooseFolder(ctx, FolderChooser::OpenVpnAtLogin,
+                 ctx.window.ui ? ctx.window.ui->folderPanelOpenVpnEdit : nullptr, dialog);
+}
+
 void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::Vnc, ctx.window.ui ? ctx.window.ui->vncFolderEdit : nullptr, dialog);
+    chooseFolder(ctx, FolderChooser::VncViewer, ctx.window.ui ? ctx.window.ui->vncFolderEdit : nullptr,
+                 dialog);
 }

@@ -16,7 +16,7 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
 
 // The start-up load of the tool folders and the language: true when the OpenVPN root is usable and
 // the connection panel's three path fields were filled.
-bool loadToolFolders(AppContext& ctx);
+bool loadPathSettingsIntoPanel(AppContext& ctx);
 
 // Handlers of the five folder buttons: three in the connection panel, two in the panel the login
 // opens when the OpenVPN client is missing.

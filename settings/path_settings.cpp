@@ -38,14 +38,14 @@ bool readPathFile(AppContext& ctx, const QString& path) {
         target = QString::fromStdString(it->get<std::string>());
         return true;
     };
-    if (!text("Ornith Path", ctx.tools.managerToolFolder) || !text("VPN Path", ctx.tools.openVpnFolder) ||
-        !text("VNC Path", ctx.tools.vncViewerFolder))
+    if (!text("Ornith Path", ctx.paths.managerToolFolder) || !text("VPN Path", ctx.paths.openVpnFolder) ||
+        !text("VNC Path", ctx.paths.vncViewerFolder))
         return false;
     const auto language = first.find("language");
     if (language == first.end()) {
-        ctx.window.chinese = true;
+        ctx.paths.chinese = true;
     } else if (language->is_boolean()) {
-        ctx.window.chinese = language->get<bool>();
+        ctx.paths.chinese = language->get<bool>();
     } else {
         return false;
     }
@@ -69,13 +69,13 @@ void presetFolder(AppContext& ctx, const std::optional<QString>& preset, bool (*
 void presetFromPolicy(AppContext& ctx) {
     namespace names = machine_policy_names;
     presetFolder(ctx, ctx.policy.managerToolFolder, &ToolFolders::holdsManagerTool, names::kManagerToolFolder,
-                 ctx.tools.managerToolFolder);
+                 ctx.paths.managerToolFolder);
     presetFolder(ctx, ctx.policy.openVpnFolder, &ToolFolders::holdsOpenVpnClient, names::kOpenVpnFolder,
-                 ctx.tools.openVpnFolder);
+                 ctx.paths.openVpnFolder);
     presetFolder(ctx, ctx.policy.vncViewerFolder, &ToolFolders::holdsVncViewer, names::kVncViewerFolder,
-                 ctx.tools.vncViewerFolder);
+                 ctx.paths.vncViewerFolder);
     if (ctx.policy.chinese)
-        ctx.window.chinese = *ctx.policy.chinese;
+        ctx.paths.chinese = *ctx.policy.chinese;
 }
 
 } // namespace
@@ -85,46 +85,55 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
         const QString path = jsonfile::parameterFilePath(kPathFile);
         if (QFileInfo::exists(path)) {
             if (!readPathFile(ctx, path)) {
-                ctx.log.error(QStringLiteral("get path.json error"));
+                ctx.log.error(QString::fromUtf8(settings_log_lines::kPathFileUnreadable));
                 presetFromPolicy(ctx);
                 return PathLoadResult::Failed;
             }
             presetFromPolicy(ctx);
-            if (!ToolFolders::holdsManagerTool(ctx.tools.managerToolFolder))
-                ctx.tools.managerToolFolder =
+            if (!ToolFolders::holdsManagerTool(ctx.paths.managerToolFolder))
+                ctx.paths.managerToolFolder =
                     ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            if (!ToolFolders::holdsVncViewer(ctx.tools.vncViewerFolder))
-                ctx.tools.vncViewerFolder = workingDirectoryJoined("vnc");
-            if (!ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder))
-                ctx.tools.openVpnFolder = workingDirectoryJoined("vpn");
+            if (!ToolFolders::holdsVncViewer(ctx.paths.vncViewerFolder))
+                ctx.paths.vncViewerFolder = workingDirectoryJoined("vnc");
+            if (!ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder))
+                ctx.paths.openVpnFolder = workingDirectoryJoined("vpn");
         } else {
-            ctx.tools.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            ctx.tools.vncViewerFolder = workingDirectoryJoined("vnc");
-            ctx.tools.openVpnFolder = workingDirectoryJoined("vpn");
+            ctx.paths.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
+            ctx.paths.vncViewerFolder = workingDirectoryJoined("vnc");
+            ctx.paths.openVpnFolder = workingDirectoryJoined("vpn");
             presetFromPolicy(ctx);
         }
-        saveToolFolders(ctx);
-        return ToolFolders::holdsOpenVpnClient(ctx.tools.openVpnFolder) ? PathLoadResult::Ready
+        savePathSettings(ctx.paths, ctx.log);
+        return ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder) ? PathLoadResult::Ready
                                                                         : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
-        ctx.log.error(QStringLiteral("get path.json error"));
+        ctx.log.error(QString::fromUtf8(settings_log_lines::kPathFileUnreadable));
         return PathLoadResult::Failed;
     }
 }
 
-bool saveToolFolders(AppContext& ctx) {
+bool savePathSettings(const SavedPathSettings& paths, AppLog& log) {
     try {
         Json settings = Json::object();
-        settings["Ornith Path"] = ctx.tools.managerToolFolder.toStdString();
-        settings["VPN Path"] = ctx.tools.openVpnFolder.toStdString();
-        settings["VNC Path"] = ctx.tools.vncViewerFolder.toStdString();
-        settings["language"] = ctx.window.chinese;
+        settings["Ornith Path"] = paths.managerToolFolder.toStdString();
+        settings["VPN Path"] = paths.openVpnFolder.toStdString();
+        settings["VNC Path"] = paths.vncViewerFolder.toStdString();
+        settings["language"] = paths.chinese;
         if (jsonfile::writeFileAtomically(jsonfile::parameterFilePath(kPathFile), Json::array({settings})))
             return true;
     } catch (const std::exception&) {
     }
-    ctx.log.error(QString::fromUtf8(settings_log_lines::kFoldersNotSaved));
+    log.error(QString::fromUtf8(settings_log_lines::kFoldersNotSaved));
     return false;
+}
+
+bool saveLanguage(SavedPathSettings& paths, AppLog& log, bool chinese) {
+    paths.chinese = chinese;
+    return savePathSettings(paths, log);
+}
+
+void forgetOpenVpnFolder(SavedPathSettings& paths) {
+    paths.openVpnFolder.clear();
 }
 
 const FolderChooserTexts& folderChooserTexts(FolderChooser which) {
@@ -134,24 +143,24 @@ const FolderChooserTexts& folderChooserTexts(FolderChooser which) {
     static const MessagePair vpnMissing{"请选择 VPN 路径", "Please Select VPN Root Path"};
     static const FolderChooserTexts managerTool{
         title, managerToolBad, {"请设置 Ornith 路径", "Please Select Ornith Root Path"}};
-    static const FolderChooserTexts managerTool2{
+    static const FolderChooserTexts managerToolAtLogin{
         title, managerToolBad, {"请选择 Ornith 路径", "Please Select Ornith Root Path"}};
     // The connection panel's OpenVPN chooser has always carried a trailing blank in its English title.
-    static const FolderChooserTexts vpn{{"选择文件夹", "Choose Folder "}, vpnBad, vpnMissing};
-    static const FolderChooserTexts vpn2{title, vpnBad, vpnMissing};
+    static const FolderChooserTexts openVpn{{"选择文件夹", "Choose Folder "}, vpnBad, vpnMissing};
+    static const FolderChooserTexts openVpnAtLogin{title, vpnBad, vpnMissing};
     static const FolderChooserTexts vnc{{"选择文件夹", "Select path"},
                                         {"VNC 路径错误", "VNC Root Path Error"},
                                         {"选择 VNC 路径", "Please Select VNC Root Path"}};
     switch (which) {
     case FolderChooser::ManagerTool:
         return managerTool;
-    case FolderChooser::ManagerTool2:
-        return managerTool2;
-    case FolderChooser::Vpn:
-        return vpn;
-    case FolderChooser::Vpn2:
-        return vpn2;
-    case FolderChooser::Vnc:
+    case FolderChooser::ManagerToolAtLogin:
+        return managerToolAtLogin;
+    case FolderChooser::OpenVpn:
+        return openVpn;
+    case FolderChooser::OpenVpnAtLogin:
+        return openVpnAtLogin;
+    case FolderChooser::VncViewer:
         break;
     }
     return vnc;
@@ -162,38 +171,38 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
     FolderChoice choice;
     try {
         if (chosenFolder.isEmpty() || !QFileInfo(chosenFolder).isDir()) {
-            choice.lineEditText = pick(texts.badFolder, ctx.window.chinese);
+            choice.lineEditText = pick(texts.badFolder, ctx.paths.chinese);
             return choice;
         }
         bool (*check)(const QString&) = nullptr;
         QString* target = nullptr;
         switch (which) {
         case FolderChooser::ManagerTool:
-        case FolderChooser::ManagerTool2:
+        case FolderChooser::ManagerToolAtLogin:
             check = &ToolFolders::holdsManagerTool;
-            target = &ctx.tools.managerToolFolder;
+            target = &ctx.paths.managerToolFolder;
             break;
-        case FolderChooser::Vpn:
-        case FolderChooser::Vpn2:
+        case FolderChooser::OpenVpn:
+        case FolderChooser::OpenVpnAtLogin:
             check = &ToolFolders::holdsOpenVpnClient;
-            target = &ctx.tools.openVpnFolder;
+            target = &ctx.paths.openVpnFolder;
             break;
-        case FolderChooser::Vnc:
+        case FolderChooser::VncViewer:
             check = &ToolFolders::holdsVncViewer;
-            target = &ctx.tools.vncViewerFolder;
+            target = &ctx.paths.vncViewerFolder;
             break;
         }
         if (!check(chosenFolder)) {
-            choice.lineEditText = pick(texts.toolMissing, ctx.window.chinese);
+            choice.lineEditText = pick(texts.toolMissing, ctx.paths.chinese);
             return choice;
         }
         *target = QDir::fromNativeSeparators(chosenFolder);
-        saveToolFolders(ctx);
+        savePathSettings(ctx.paths, ctx.log);
         choice.stored = true;
         choice.lineEditText = *target;
     } catch (const std::exception&) {
         choice.stored = false;
-        choice.lineEditText = pick(texts.badFolder, ctx.window.chinese);
+        choice.lineEditText = pick(texts.badFolder, ctx.paths.chinese);
     }
     return choice;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 
 struct AppContext;
+struct SavedPathSettings;
+class AppLog;
 
 // The tool folders and the language preference kept in "path.json". Widget-free: the widget side
 // (path_choosers.h) shows what these functions decide.
@@ -22,10 +24,17 @@ PathLoadResult loadPathSettings(AppContext& ctx);
 
 // Saves the three folders and the language flag to "path.json". Logs "write_path error" on failure;
 // the values stay in force either way.
-bool saveToolFolders(AppContext& ctx);
+bool savePathSettings(const SavedPathSettings& paths, AppLog& log);
+
+// Makes the captions Chinese (true) or English and saves that with the folders.
+bool saveLanguage(SavedPathSettings& paths, AppLog& log, bool chinese);
+
+// Drops the OpenVPN folder the login found without its client, so that the path panel's chooser
+// sets it anew; saves nothing.
+void forgetOpenVpnFolder(SavedPathSettings& paths);
 
 // The five folder choosers of the connection panel and the path panel.
-enum class FolderChooser { ManagerTool, ManagerTool2, Vpn, Vpn2, Vnc };
+enum class FolderChooser { ManagerTool, ManagerToolAtLogin, OpenVpn, OpenVpnAtLogin, VncViewer };
 
 struct FolderChooserTexts {
     MessagePair title;

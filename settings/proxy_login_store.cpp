@@ -3,6 +3,7 @@
 #include "app_log.h"
 #include "json_file.h"
 #include "platform.h"
+#include "settings_log_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,9 @@ std::optional<ProxyCredentials> load(platform::Platform& platform, AppLog& log, 
     if (!read.ok || !document.is_object() || !document.contains(kProxyKey) || !document.contains(kUserKey) ||
         !document.contains(kPasswordKey) || !document[kProxyKey].is_string() ||
         !document[kUserKey].is_string() || !document[kPasswordKey].is_string()) {
-        log.warning(QStringLiteral("proxy.json cannot be read: %1")
-                        .arg(read.ok ? QStringLiteral("not a proxy login") : read.error));
+        log.warning(
+            QString::fromUtf8(settings_log_lines::kProxyLoginUnreadable)
+                .arg(read.ok ? QString::fromUtf8(settings_log_lines::kProxyLoginNotALogin) : read.error));
         return std::nullopt;
     }
     if (QString::fromStdString(document[kProxyKey].get<std::string>()) != server.hostAndPort())
@@ -41,12 +43,12 @@ std::optional<ProxyCredentials> load(platform::Platform& platform, AppLog& log, 
     const std::string stored = document[kPasswordKey].get<std::string>();
     // Never a password kept in clear: only a protected one is taken.
     if (!platform::isProtectedText(stored)) {
-        log.warning(QStringLiteral("proxy.json holds a password that is not protected; it is not used"));
+        log.warning(QString::fromUtf8(settings_log_lines::kProxyLoginInClear));
         return std::nullopt;
     }
     const auto plain = platform.unprotectSecret(stored);
     if (!plain.ok) {
-        log.warning(QStringLiteral("proxy.json: the password cannot be unprotected: %1")
+        log.warning(QString::fromUtf8(settings_log_lines::kProxyLoginNotUnprotected)
                         .arg(QString::fromStdString(plain.error)));
         return std::nullopt;
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kMissingWidget = QStringLiteral("a widget of the login form is missing");
+const QString kMissingWidget = QString::fromUtf8(settings_log_lines::kFormWidgetMissing);
 
 bool holdsItem(const QComboBox* combo, const QString& text) {
     for (int i = 0; i < combo->count(); ++i) {
@@ -70,7 +70,7 @@ std::optional<QString> SavedAccountsForm::passwordSavedThisRun(int region, const
 
 bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
                                      QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString warning = QStringLiteral("open userinfo.json error： %1");
+    const QString warning = QString::fromUtf8(settings_log_lines::kAccountsUnreadable);
     try {
         AccountsRead read = readAccounts(m_platform, m_log, accountsFilePath(), m_passwordKeeping);
         if (!read.ok) {
@@ -79,7 +79,7 @@ bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCom
         }
         savedRecords = std::move(read.records);
         if (savedRecords.empty()) {
-            m_log.warning(warning.arg(QStringLiteral("no saved account in the file")));
+            m_log.warning(warning.arg(QString::fromUtf8(settings_log_lines::kNoSavedAccountInFile)));
             return false;
         }
         lastAccount = savedRecords.front();
@@ -100,7 +100,7 @@ void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* group
             return;
         }
         if (!lastAccount) {
-            m_log.error(error.arg(QStringLiteral("no saved account was read")));
+            m_log.error(error.arg(QString::fromUtf8(settings_log_lines::kNoSavedAccountRead)));
             return;
         }
         // A damaged member is reported and the rest of the account still fills the form.
@@ -121,7 +121,7 @@ void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* group
         else if (!region)
             m_log.error(error.arg(problem));
         else if (*region < 0 || *region >= regionCombo->count())
-            m_log.error(error.arg(QStringLiteral("no region %1").arg(*region)));
+            m_log.error(error.arg(QString::fromUtf8(settings_log_lines::kNoSuchRegion).arg(*region)));
         else
             regionCombo->setCurrentIndex(*region);
         onRegionChosen(regionCombo->currentIndex(), groupCombo, userCombo, passwordEdit, rememberCheck);

@@ -12,6 +12,25 @@ inline constexpr const char* kAccountsNotSaved = "write_log error";
 inline constexpr const char* kFormReadFailed = "GetUserInfoFromUI error:%1";
 inline constexpr const char* kManagerToolRegistryFailed = "GetManagerPathFormWinReg: %1 ";
 inline constexpr const char* kFoldersNotSaved = "write_path error";
+inline constexpr const char* kPathFileUnreadable = "get path.json error";
+inline constexpr const char* kAccountsUnreadable = "open userinfo.json error\xEF\xBC\x9A %1";
+
+// What goes into the form's lines after the colon.
+inline constexpr const char* kNoSavedAccountInFile = "no saved account in the file";
+inline constexpr const char* kNoSavedAccountRead = "no saved account was read";
+inline constexpr const char* kNoSuchRegion = "no region %1";
+inline constexpr const char* kFormWidgetMissing = "a widget of the login form is missing";
+
+// Lines of this version's own, about the saved passwords.
+inline constexpr const char* kSavedPasswordNotText =
+    "UseInfo.json: the password of saved account %1 is not a text";
+inline constexpr const char* kSavedPasswordNotUnprotected =
+    "UseInfo.json: the password of saved account %1 cannot be unprotected: %2";
+inline constexpr const char* kProxyLoginUnreadable = "proxy.json cannot be read: %1";
+inline constexpr const char* kProxyLoginNotALogin = "not a proxy login";
+inline constexpr const char* kProxyLoginInClear =
+    "proxy.json holds a password that is not protected; it is not used";
+inline constexpr const char* kProxyLoginNotUnprotected = "proxy.json: the password cannot be unprotected: %1";
 
 // Lines of this version's own, about the machine policy.
 inline constexpr const char* kPolicyUnreadable = "machine policy: %1";

@@ -70,10 +70,10 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     clearTunnelDiagnosis(ctx);
     view.showMessage(QString());
     view.setBarVisible(true);
-    view.showMessage(pick(kConnecting, ctx.window.chinese));
+    view.showMessage(pick(kConnecting, ctx.paths.chinese));
     view.setBarValue(10);
 
-    const QString root = ctx.tools.openVpnFolder;
+    const QString root = ctx.paths.openVpnFolder;
     const OpenVPN::StartCommand paths = OpenVPN::startCommand(ctx.installRoot, root);
     bool executableThere = false;
     try {
@@ -82,14 +82,14 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
         ctx.log.error(QStringLiteral("VPN path is error"));
     }
     if (!executableThere) {
-        view.showMessage(pick(kPathIncorrect, ctx.window.chinese));
+        view.showMessage(pick(kPathIncorrect, ctx.paths.chinese));
         view.setBarVisible(false);
         return;
     }
 
     view.setBarValue(20);
     if (!QFileInfo::exists(paths.configPath)) {
-        view.showMessage(pick(kNoCertificate, ctx.window.chinese));
+        view.showMessage(pick(kNoCertificate, ctx.paths.chinese));
         view.setBarVisible(false);
         return;
     }
@@ -98,7 +98,7 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
     const QString untrusted = OpenVPN::untrustedInstallation(ctx, root);
     if (!untrusted.isEmpty()) {
         ctx.log.error(QString::fromUtf8(tunnel_log_lines::kOpenVpnUntrusted).arg(untrusted));
-        view.showMessage(pick(kUntrustedToolFolder, ctx.window.chinese));
+        view.showMessage(pick(kUntrustedToolFolder, ctx.paths.chinese));
         view.setBarVisible(false);
         return;
     }
@@ -114,7 +114,7 @@ void connectTunnel(AppContext& ctx, ConnectionView& view) {
             QString::fromUtf8(tunnel_log_lines::kTunnelStartFailed).arg(QString::fromLocal8Bit(e.what())));
     }
     if (!started) {
-        view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
+        view.showMessage(pick(kCheckPathAndFile, ctx.paths.chinese));
         return;
     }
     if (!ctx.tunnel.openVpn)
@@ -133,7 +133,7 @@ void checkConnectProgress(AppContext& ctx, ConnectionView& view) {
                 ctx.tunnel.connectProgressTimer->stop();
             view.showMessage(
                 pick(ctx.tunnel.udpBesideProxy ? kConnectionFailedUdpBesideProxy : kConnectionFailed,
-                     ctx.window.chinese));
+                     ctx.paths.chinese));
             view.refreshLog();
             view.setBarVisible(false);
             if (ctx.tunnel.openVpn) // a refused start was diagnosed when it happened
@@ -177,16 +177,16 @@ void disconnectTunnel(AppContext& ctx, ConnectionView& view) {
         const auto begun = clock::now();
         OpenVPN::stopTunnel(ctx);
         for (;;) {
-            view.showMessage(pick(kDisconnecting, ctx.window.chinese));
+            view.showMessage(pick(kDisconnecting, ctx.paths.chinese));
             if (!OpenVPN::tunnelRunning(ctx)) {
-                view.showMessage(pick(kDisconnected, ctx.window.chinese));
+                view.showMessage(pick(kDisconnected, ctx.paths.chinese));
                 ctx.tunnel.shared.tunnelUp = false;
                 view.showIndicator(false);
                 setPingAnswered(ctx, false);
                 return;
             }
             if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {
-                view.showMessage(pick(kDisconnectFailed, ctx.window.chinese));
+                view.showMessage(pick(kDisconnectFailed, ctx.paths.chinese));
                 return;
             }
         }

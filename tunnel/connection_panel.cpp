@@ -86,9 +86,9 @@ void toggleConnectionPanel(AppContext& ctx) {
     if (ui.connectionPanel->isHidden()) {
         ui.connectionPanel->show();
         ui.connectProgressBar->hide();
-        ui.managerToolFolderEdit->setText(ctx.tools.managerToolFolder);
-        ui.openVpnFolderEdit->setText(ctx.tools.openVpnFolder);
-        ui.vncFolderEdit->setText(ctx.tools.vncViewerFolder);
+        ui.managerToolFolderEdit->setText(ctx.paths.managerToolFolder);
+        ui.openVpnFolderEdit->setText(ctx.paths.openVpnFolder);
+        ui.vncFolderEdit->setText(ctx.paths.vncViewerFolder);
         if (listViewShown) {
             ui.searchEdit->hide();
             ui.searchButton->hide();

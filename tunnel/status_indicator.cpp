@@ -36,10 +36,10 @@ void showTunnelState(AppContext& ctx, bool connected, bool showText) {
         button->setIconSize(laidOut(button, QSize(30, 30)));
         if (connected) {
             if (showText)
-                ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.window.chinese));
+                ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.paths.chinese));
             button->setIcon(parameterIcon(QStringLiteral("connect.png")));
         } else {
-            ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.window.chinese));
+            ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.paths.chinese));
             button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
         }
         const bool changed = ctx.window.tunnelShownUp != connected;
@@ -59,7 +59,7 @@ void showTunnelState(AppContext& ctx, bool connected, bool showText) {
 void describeTunnelState(AppContext& ctx) {
     if (!ctx.window.ui || !ctx.window.tunnelShownUp)
         return; // before the first state, the button's picture says nothing
-    const QString description = pick(*ctx.window.tunnelShownUp ? kUp : kDown, ctx.window.chinese);
+    const QString description = pick(*ctx.window.tunnelShownUp ? kUp : kDown, ctx.paths.chinese);
     QPushButton* button = ctx.window.ui->tunnelButton;
     if (button->accessibleDescription() == description)
         return;

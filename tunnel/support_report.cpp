@@ -205,11 +205,11 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
 
     text += section(QStringLiteral("tool folders"));
     const QString vpnBin = QStringLiteral("bin/") + systemImageName("openvpn");
-    text += toolLine(QStringLiteral("OpenVPN"), ctx.tools.openVpnFolder, vpnBin) + QLatin1Char('\n');
+    text += toolLine(QStringLiteral("OpenVPN"), ctx.paths.openVpnFolder, vpnBin) + QLatin1Char('\n');
     text +=
-        toolLine(QStringLiteral("manager tool"), ctx.tools.managerToolFolder, systemImageName("RORuzadiz")) +
+        toolLine(QStringLiteral("manager tool"), ctx.paths.managerToolFolder, systemImageName("RORuzadiz")) +
         QLatin1Char('\n');
-    text += toolLine(QStringLiteral("VNC viewer"), ctx.tools.vncViewerFolder, systemImageName("vncviewer")) +
+    text += toolLine(QStringLiteral("VNC viewer"), ctx.paths.vncViewerFolder, systemImageName("vncviewer")) +
             QLatin1Char('\n');
 
     text += section(QStringLiteral("network interfaces and routes"));
@@ -224,9 +224,9 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
 
     text += section(QStringLiteral("served profile (client.ovpn), directives"));
     const QString profile =
-        ctx.tools.openVpnFolder.isEmpty()
+        ctx.paths.openVpnFolder.isEmpty()
             ? QString()
-            : readText(QDir(ctx.tools.openVpnFolder).filePath(QStringLiteral("config/client.ovpn")));
+            : readText(QDir(ctx.paths.openVpnFolder).filePath(QStringLiteral("config/client.ovpn")));
     text += profile.isEmpty()
                 ? QStringLiteral("not there\n")
                 : profileDirectivesForSupport(profile).join(QLatin1Char('\n')) + QLatin1Char('\n');

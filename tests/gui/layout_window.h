@@ -38,7 +38,7 @@ struct LayoutWindow {
     // What start-up does to the window between building it and showing it.
     void startUp(bool chinese = true) {
         prepareWindowForStartUp(ctx);
-        ctx.window.chinese = chinese;
+        ctx.paths.chinese = chinese;
         if (chinese) {
             ui.chineseRadio->setChecked(true);
         } else {

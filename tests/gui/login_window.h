@@ -110,7 +110,7 @@ public:
         connectSettingsHandlers(ctx, [](QWidget*, const QString&, const QString&) { return QString(); });
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
-        ctx.tools.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
+        ctx.paths.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
         window.show();
     }
     ~LoginWindow() {

@@ -1,10 +1,10 @@
 // The main window's widget tree, stacking, focus chain, sizes and the start-up decoration.
 
 #include "device_list_model.h"
-#include "init_ui.h"
 #include "layout_window.h"
 #include "pictures.h"
 #include "temp_install_root.h"
+#include "window_decoration.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -710,7 +710,7 @@ private slots:
         QCOMPARE(eye->accessibleName(), QString::fromUtf8("隐藏密码"));
         w.ui.applyEnglishTexts(&w.window);
         QCOMPARE(eye->accessibleName(), QStringLiteral("Hide password"));
-        w.ctx.window.chinese = false;
+        w.ctx.paths.chinese = false;
         QTest::keyClick(edit, Qt::Key_F8, Qt::AltModifier);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));

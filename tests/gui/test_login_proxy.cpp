@@ -90,7 +90,7 @@ void TestLoginProxy::refusedProxyLogin() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = chinese;
+    w.ctx.paths.chinese = chinese;
     useProxy(w, kProxyIp);
     ProxyQuestions questions;
     if (!declined)
@@ -125,7 +125,7 @@ void TestLoginProxy::refusedProxyLogin() {
 
 void TestLoginProxy::rightLoginRememberedThenSignedOut() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     useProxy(w, kProxyIp);
     ProxyQuestions questions;
     questions.answer = ProxyLoginAnswer{kProxyLogin, true};
@@ -199,7 +199,7 @@ void TestLoginProxy::rightLoginRememberedThenSignedOut() {
 
 void TestLoginProxy::proxyDown() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     useProxy(w, kNoProxyIp);
     ProxyQuestions questions;
     questions.install(w.ctx);

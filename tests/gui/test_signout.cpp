@@ -226,7 +226,7 @@ void TestSignout::accountsFileGone() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = chinese;
+    w.ctx.paths.chinese = chinese;
     signIn(w, kUser);
     QVERIFY(QFile::remove(accountsFilePath()));
     const int connectionsBefore = m_lab.connections();
@@ -267,7 +267,7 @@ void TestSignout::noSavedAccount() {
 // something may take a file's place: the sign-out deletes only what still is the program's own.
 void TestSignout::foreignFilesSurviveTheSignout() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     signIn(w, kUser);
     const QString foreignCa = provisionedFiles(w).at(0);
     QVERIFY(service_test::writeFile(foreignCa, "another profile's CA\n"));

@@ -135,7 +135,7 @@ void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
     file.close();
     StartedWindow w(m_platform);
     QVERIFY(w.ui.englishRadio->isChecked());
-    QVERIFY(!w.ctx.window.chinese);
+    QVERIFY(!w.ctx.paths.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(w.ui.tabs->tabText(0), QStringLiteral("Login"));
     QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
@@ -178,7 +178,7 @@ void TestStartup::languageButtonsSwitchThroughAssistiveTechnology() {
     english->actionInterface()->doAction(action);
     QVERIFY(w.ui.englishRadio->isChecked());
     QVERIFY(english->state().checked);
-    QVERIFY(!w.ctx.window.chinese);
+    QVERIFY(!w.ctx.paths.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(english->text(QAccessible::Name), QStringLiteral("Select language: English"));
     QCOMPARE(w.ui.tunnelButton->accessibleName(), QStringLiteral("Connection panel"));

@@ -55,7 +55,7 @@ struct StandinWindow {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
         ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
-        ctx.tools.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
+        ctx.paths.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
         ctx.timings.afterKillStep = ms(20);

@@ -5,7 +5,7 @@
 #include "app_log_lines.h"
 #include "devices_log_lines.h"
 #include "layout_log_lines.h"
-#include "login_messages.h"
+#include "login_log_lines.h"
 #include "service_log_lines.h"
 #include "settings_log_lines.h"
 #include "tunnel_log_lines.h"
@@ -126,15 +126,76 @@ void TestLogLines::bytes_data() {
         << QByteArray(tunnel_log_lines::kIndicatorFailed) << QByteArray("set_vpnconnect_ui %1");
     QTest::newRow("tunnel_log_lines::kLogPanelFailed")
         << QByteArray(tunnel_log_lines::kLogPanelFailed) << QByteArray("open_logframe %1");
-    QTest::newRow("login_messages::kLogConfirmSignoutError")
-        << QByteArray(login_messages::kLogConfirmSignoutError) << QByteArray("confirm_signout error");
-    QTest::newRow("login_messages::kLogDisconnectError")
-        << QByteArray(login_messages::kLogDisconnectError) << QByteArray("dis_connect_vpn error");
-    QTest::newRow("login_messages::kLogLoginError")
-        << QByteArray(login_messages::kLogLoginError) << QByteArray("login ");
-    QTest::newRow("login_messages::kLogOpenParameterFileFailed")
-        << QByteArray(login_messages::kLogOpenParameterFileFailed)
+    QTest::newRow("login_log_lines::kConfirmSignoutError")
+        << QByteArray(login_log_lines::kConfirmSignoutError) << QByteArray("confirm_signout error");
+    QTest::newRow("login_log_lines::kDisconnectError")
+        << QByteArray(login_log_lines::kDisconnectError) << QByteArray("dis_connect_vpn error");
+    QTest::newRow("login_log_lines::kLoginError")
+        << QByteArray(login_log_lines::kLoginError) << QByteArray("login ");
+    QTest::newRow("login_log_lines::kOpenParameterFileFailed")
+        << QByteArray(login_log_lines::kOpenParameterFileFailed)
         << QByteArray("\xE6\x89\x93\xE5\xBC\x80 Parameter \xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5!");
+    QTest::newRow("app_log_lines::kInstallRootUntrusted")
+        << QByteArray(app_log_lines::kInstallRootUntrusted) << QByteArray("install folder refused : %1");
+    QTest::newRow("app_log_lines::kStartupLanguageFailed")
+        << QByteArray(app_log_lines::kStartupLanguageFailed) << QByteArray("set UI language : %1");
+    QTest::newRow("app_log_lines::kAlreadyRunning")
+        << QByteArray(app_log_lines::kAlreadyRunning) << QByteArray(" has exist");
+    QTest::newRow("devices_log_lines::kToolUntrusted")
+        << QByteArray(devices_log_lines::kToolUntrusted) << QByteArray("tool refused : %1");
+    QTest::newRow("devices_log_lines::kParaFileNotWritten")
+        << QByteArray(devices_log_lines::kParaFileNotWritten) << QByteArray("Open Para.dat error");
+    QTest::newRow("settings_log_lines::kPathFileUnreadable")
+        << QByteArray(settings_log_lines::kPathFileUnreadable) << QByteArray("get path.json error");
+    QTest::newRow("settings_log_lines::kAccountsUnreadable")
+        << QByteArray(settings_log_lines::kAccountsUnreadable)
+        << QByteArray("open userinfo.json error\xEF\xBC\x9A %1");
+    QTest::newRow("settings_log_lines::kNoSavedAccountInFile")
+        << QByteArray(settings_log_lines::kNoSavedAccountInFile)
+        << QByteArray("no saved account in the file");
+    QTest::newRow("settings_log_lines::kNoSavedAccountRead")
+        << QByteArray(settings_log_lines::kNoSavedAccountRead) << QByteArray("no saved account was read");
+    QTest::newRow("settings_log_lines::kNoSuchRegion")
+        << QByteArray(settings_log_lines::kNoSuchRegion) << QByteArray("no region %1");
+    QTest::newRow("settings_log_lines::kFormWidgetMissing")
+        << QByteArray(settings_log_lines::kFormWidgetMissing)
+        << QByteArray("a widget of the login form is missing");
+    QTest::newRow("settings_log_lines::kPolicyUnreadable")
+        << QByteArray(settings_log_lines::kPolicyUnreadable) << QByteArray("machine policy: %1");
+    QTest::newRow("settings_log_lines::kPolicyValueIgnored")
+        << QByteArray(settings_log_lines::kPolicyValueIgnored)
+        << QByteArray("machine policy: %1 ignored: %2");
+    QTest::newRow("settings_log_lines::kPolicyFolderWithoutTool")
+        << QByteArray(settings_log_lines::kPolicyFolderWithoutTool)
+        << QByteArray("machine policy: %1 %2 does not hold its tool");
+    QTest::newRow("settings_log_lines::kSavedPasswordNotText")
+        << QByteArray(settings_log_lines::kSavedPasswordNotText)
+        << QByteArray("UseInfo.json: the password of saved account %1 is not a text");
+    QTest::newRow("settings_log_lines::kSavedPasswordNotUnprotected")
+        << QByteArray(settings_log_lines::kSavedPasswordNotUnprotected)
+        << QByteArray("UseInfo.json: the password of saved account %1 cannot be unprotected: %2");
+    QTest::newRow("settings_log_lines::kProxyLoginUnreadable")
+        << QByteArray(settings_log_lines::kProxyLoginUnreadable)
+        << QByteArray("proxy.json cannot be read: %1");
+    QTest::newRow("settings_log_lines::kProxyLoginNotALogin")
+        << QByteArray(settings_log_lines::kProxyLoginNotALogin) << QByteArray("not a proxy login");
+    QTest::newRow("settings_log_lines::kProxyLoginInClear")
+        << QByteArray(settings_log_lines::kProxyLoginInClear)
+        << QByteArray("proxy.json holds a password that is not protected; it is not used");
+    QTest::newRow("settings_log_lines::kProxyLoginNotUnprotected")
+        << QByteArray(settings_log_lines::kProxyLoginNotUnprotected)
+        << QByteArray("proxy.json: the password cannot be unprotected: %1");
+    QTest::newRow("login_log_lines::kLoginThroughProxy")
+        << QByteArray(login_log_lines::kLoginThroughProxy) << QByteArray("login through the proxy %1 (%2)");
+    QTest::newRow("login_log_lines::kProxySettingUnusable")
+        << QByteArray(login_log_lines::kProxySettingUnusable)
+        << QByteArray("login cannot use the system's proxy setting: %1");
+    QTest::newRow("login_log_lines::kProxyLoginNotSaved")
+        << QByteArray(login_log_lines::kProxyLoginNotSaved)
+        << QByteArray("login cannot remember the proxy login: %1");
+    QTest::newRow("login_log_lines::kProxyLoginNotWritten")
+        << QByteArray(login_log_lines::kProxyLoginNotWritten)
+        << QByteArray("login cannot write the proxy login for the tunnel: %1");
 }
 
 void TestLogLines::bytes() {

@@ -191,10 +191,10 @@ private slots:
                          {"VncViewerFolder", text(itVnc.toUtf8().constData())},
                          {"Language", text("en")}});
         QCOMPARE(loadPathSettings(p.ctx), PathLoadResult::Ready);
-        QCOMPARE(p.ctx.tools.managerToolFolder, itSuite);
-        QCOMPARE(p.ctx.tools.openVpnFolder, itVpn);
-        QCOMPARE(p.ctx.tools.vncViewerFolder, userVnc);
-        QVERIFY(!p.ctx.window.chinese);
+        QCOMPARE(p.ctx.paths.managerToolFolder, itSuite);
+        QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
+        QCOMPARE(p.ctx.paths.vncViewerFolder, userVnc);
+        QVERIFY(!p.ctx.paths.chinese);
         const auto written = jsonfile::readFile(jsonfile::parameterFilePath(QStringLiteral("path.json")));
         QVERIFY(written.ok);
         const jsonfile::Json& first = written.document.front();
@@ -212,8 +212,8 @@ private slots:
         Program p(Values{{"OpenVpnFolder", text(itVpn.toUtf8().constData())}});
         // Without the preset no "vpn" folder beside the program would hold the client.
         QCOMPARE(loadPathSettings(p.ctx), PathLoadResult::Ready);
-        QCOMPARE(p.ctx.tools.openVpnFolder, itVpn);
-        QVERIFY(p.ctx.window.chinese);
+        QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
+        QVERIFY(p.ctx.paths.chinese);
     }
 
     // ---- the login form -------------------------------------------------------------------------

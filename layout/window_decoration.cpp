@@ -1,4 +1,4 @@
-#include "init_ui.h"
+#include "window_decoration.h"
 
 #include "app_context.h"
 #include "layout_log_lines.h"
@@ -115,7 +115,7 @@ void togglePasswordVisibility(AppContext& ctx) {
                 parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
-        ctx.window.ui->applyAccessibleNames(ctx.window.chinese);
+        ctx.window.ui->applyAccessibleNames(ctx.paths.chinese);
     } catch (const std::exception& error) {
         ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
     }
