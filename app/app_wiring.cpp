@@ -9,17 +9,18 @@
 #include "main_window_ui.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
+#include "window_assembly.h"
 
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 
-void connectAllHandlers(AppContext& ctx) {
+void connectAllHandlers(AppContext& ctx, const FolderDialog& dialog) {
     connectLoginHandlers(ctx);
     connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
-    connectSettingsHandlers(ctx);
+    connectSettingsHandlers(ctx, dialog);
     makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
     makeAccessibleToggleAClick(ctx.window.ui->englishRadio);
     QObject::connect(ctx.window.ui->chineseRadio, &QRadioButton::clicked, ctx.window.main,
@@ -37,4 +38,9 @@ void connectAllHandlers(AppContext& ctx) {
         else if (ui.connectionPanel->isVisible())
             ui.tunnelButton->click();
     });
+}
+
+void wireMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window, const FolderDialog& dialog) {
+    assembleMainWindow(ctx, ui, window);
+    connectAllHandlers(ctx, dialog);
 }

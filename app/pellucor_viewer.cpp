@@ -161,8 +161,7 @@ void buildMainWindow(AppContext& ctx) {
     ctx.policy = loadMachinePolicy(ctx.platform, ctx.log);
     ctx.window.savedAccounts->followPolicy(ctx.policy);
 
-    assembleMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
-    connectAllHandlers(ctx);
+    wireMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
     ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
 
     loadStartupSettings(ctx);

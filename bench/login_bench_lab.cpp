@@ -1,12 +1,8 @@
 #include "login_bench_lab.h"
 
+#include "app_wiring.h"
 #include "deployment_settings.h"
-#include "devices_wiring.h"
-#include "login_wiring.h"
 #include "openvpn.h"
-#include "settings_wiring.h"
-#include "tunnel_wiring.h"
-#include "window_assembly.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,11 +107,7 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
     m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
     m_window = std::make_unique<MainWindow>();
     ctx.window.savedAccounts = m_userInfo.get();
-    assembleMainWindow(ctx, m_ui, *m_window);
-    connectLoginHandlers(ctx);
-    connectDevicesHandlers(ctx);
-    connectTunnelHandlers(ctx);
-    connectSettingsHandlers(ctx);
+    wireMainWindow(ctx, m_ui, *m_window);
     m_window->show();
     QApplication::processEvents();
 }
