@@ -264,10 +264,10 @@ void MainWindowUi::setupDeviceList() {
     // The default width before the columns exist, so that no column is resized (and no deferred
     // re-layout of the hidden table is queued) to get it.
     deviceList->horizontalHeader()->setDefaultSectionSize(155);
-    auto* listModel = new devices::DeviceListModel(deviceList);
+    auto* listModel = new device_models::DeviceListModel(deviceList);
     deviceList->setModel(listModel);
     const QFont headerFont = timesFont(-1, QFont::Bold);
-    for (int column = 0; column < devices::DeviceListModel::kColumnCount; ++column)
+    for (int column = 0; column < device_models::DeviceListModel::kColumnCount; ++column)
         listModel->setHeaderData(column, Qt::Horizontal, headerFont, Qt::FontRole);
     listModel->setHeaderData(0, Qt::Horizontal, QBrush(QColor(0, 0, 0)), Qt::BackgroundRole);
     // Where the style paints that black, the title is written in white to stay readable; the native
@@ -329,7 +329,7 @@ void MainWindowUi::setupDeviceCards() {
     deviceCards->setIconSize(QSize(30, 30));
     deviceCards->setShowGrid(false);
     deviceCards->setTabKeyNavigation(false); // as the list's
-    deviceCards->setModel(new devices::DeviceCardModel(deviceCards));
+    deviceCards->setModel(new device_models::DeviceCardModel(deviceCards));
     deviceCards->horizontalHeader()->setVisible(false);
     deviceCards->horizontalHeader()->setHighlightSections(false);
     deviceCards->verticalHeader()->setVisible(false);

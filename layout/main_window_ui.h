@@ -66,12 +66,12 @@ public:
     QRadioButton* englishRadio = nullptr;
 
     // --- user tab ---
-    QTableView* deviceList = nullptr; // over a devices::DeviceListModel
+    QTableView* deviceList = nullptr; // over a device_models::DeviceListModel
     QGroupBox* userGroup = nullptr;
     QLabel* userMessageLabel = nullptr;
     QLineEdit* searchEdit = nullptr;
     QPushButton* searchButton = nullptr;
-    QTableView* deviceCards = nullptr; // over a devices::DeviceCardModel
+    QTableView* deviceCards = nullptr; // over a device_models::DeviceCardModel
     QLabel* userInfoLabel = nullptr;
     QFrame* signOutPanel = nullptr;
     QLabel* signOutQuestionLabel = nullptr;

@@ -182,7 +182,7 @@ void DeviceViewSource::forgetChildren() {
 Part DeviceViewSource::partAt(int row, int column) const {
     if (m_kind == ViewKind::Cards) {
         if (row < 0 || column < 0 ||
-            !m_view->model()->index(row, column).data(devices::kRecordRole).isValid())
+            !m_view->model()->index(row, column).data(device_models::kRecordRole).isValid())
             return Part::Hidden;
         return Part::Card;
     }
@@ -234,29 +234,29 @@ QStringList DeviceViewPart::record() const {
     return m_source->view()
         ->model()
         ->index(m_row, qMax(m_column, 0))
-        .data(devices::kRecordRole)
+        .data(device_models::kRecordRole)
         .toStringList();
 }
 
 bool DeviceViewPart::online() const {
     const QStringList fields = record();
-    return fields.size() > devices::kStatus && devices::launchesTools(fields.at(devices::kStatus));
+    return fields.size() > device_models::kStatus && device_models::launchesTools(fields.at(device_models::kStatus));
 }
 
 QString DeviceViewPart::deviceName() const {
     const QStringList fields = record();
-    return fields.size() > devices::kName ? fields.at(devices::kName) : QString();
+    return fields.size() > device_models::kName ? fields.at(device_models::kName) : QString();
 }
 
 QString DeviceViewPart::summary() const {
     const QStringList fields = record();
-    if (fields.size() < devices::kRecordFieldCount)
+    if (fields.size() < device_models::kRecordFieldCount)
         return QString();
     const bool chinese = m_source->chinese();
     return pick(kSummary, chinese)
-        .arg(fields.at(devices::kVirtualIp),
-             pick(devices::statusWord(devices::statusKind(fields.at(devices::kStatus))), chinese),
-             devices::displayModel(fields.at(devices::kModel)));
+        .arg(fields.at(device_models::kVirtualIp),
+             pick(device_models::statusWord(device_models::statusKind(fields.at(device_models::kStatus))), chinese),
+             device_models::displayModel(fields.at(device_models::kModel)));
 }
 
 QString DeviceViewPart::text(QAccessible::Text t) const {

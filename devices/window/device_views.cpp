@@ -21,7 +21,7 @@
 #include <utility>
 
 using devices::FlatButtonDelegate;
-using devices::kStatusCodeRole;
+using device_models::kStatusCodeRole;
 
 namespace {
 
@@ -40,7 +40,7 @@ void actionCellClicked(AppContext& ctx, const QModelIndex& index) {
     if (!isButtonColumn(index.column()))
         return;
     const QVariant statusCode = index.siblingAtColumn(0).data(kStatusCodeRole);
-    if (statusCode.isValid() && devices::launchesTools(statusCode.toString()))
+    if (statusCode.isValid() && device_models::launchesTools(statusCode.toString()))
         launchFromList(ctx);
 }
 
@@ -49,7 +49,7 @@ void cardClicked(AppContext& ctx, const QModelIndex& index) {
     const QVariant statusCode = index.data(kStatusCodeRole);
     if (!statusCode.isValid())
         return; // an empty cell
-    if (devices::launchesTools(statusCode.toString()))
+    if (device_models::launchesTools(statusCode.toString()))
         launchFromCard(ctx);
     else
         onOfflineCardClicked(ctx);
@@ -116,7 +116,7 @@ void showListView(AppContext& ctx) {
 
     const QString searchText = ui.searchEdit->text();
     QTableView* table = ui.deviceList;
-    devices::ListRows rows(ctx.devices.records, ctx.paths.chinese);
+    device_models::ListRows rows(ctx.devices.records, ctx.paths.chinese);
     try {
         ensureListButtons(ctx);
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
@@ -125,7 +125,7 @@ void showListView(AppContext& ctx) {
             delegate->setIcon(parameterIcon(QLatin1String(pictures[column - kFirstButtonColumn])));
         }
 
-        const devices::ListPlan plan = devices::planList(ctx.devices.records, searchText);
+        const device_models::ListPlan plan = device_models::planList(ctx.devices.records, searchText);
         rows.reserve(plan.records.size());
         for (const int k : plan.records)
             rows.append(k);
@@ -162,7 +162,7 @@ void onListSelectionChanged(AppContext& ctx) {
     const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
     QString hint = QStringLiteral(" ");
     if (current.isValid() &&
-        current.siblingAtColumn(kStatusColumn).data().toString() != devices::onlineWord(ctx.paths.chinese))
+        current.siblingAtColumn(kStatusColumn).data().toString() != device_models::onlineWord(ctx.paths.chinese))
         hint = pick(kNotOnline, ctx.paths.chinese);
     ctx.window.ui->userMessageLabel->setText(hint);
 }
@@ -182,18 +182,18 @@ void showCardView(AppContext& ctx) {
         FlatButtonDelegate* delegate = ensureCards(ctx);
         const int w = grid->width();
         const int h = grid->height();
-        for (int column = 0; column < devices::DeviceCardModel::kColumnCount; ++column)
-            grid->setColumnWidth(column, devices::cardColumnWidth(w));
-        delegate->setIconSize(QSize(int(w / 6.0), devices::cardRowHeight(h)));
+        for (int column = 0; column < device_models::DeviceCardModel::kColumnCount; ++column)
+            grid->setColumnWidth(column, device_models::cardColumnWidth(w));
+        delegate->setIconSize(QSize(int(w / 6.0), device_models::cardRowHeight(h)));
         // The rows that hold a card are int(h / 5) high, the others keep the plain height. A new
         // row takes the default, so the default is the card height and the few rows below the last
         // card are set back: one row at a time would cost a relayout each.
         const int plainHeight = plainRowHeight(grid);
-        grid->verticalHeader()->setDefaultSectionSize(devices::cardRowHeight(h));
+        grid->verticalHeader()->setDefaultSectionSize(device_models::cardRowHeight(h));
 
-        const devices::CardPlan plan = devices::planCards(ctx.devices.records);
+        const device_models::CardPlan plan = device_models::planCards(ctx.devices.records);
         const int cards = plan.cards;
-        const int gridRows = devices::cardGridRows(ctx.devices.records.size());
+        const int gridRows = device_models::cardGridRows(ctx.devices.records.size());
         devices::cardModel(ui).show(ctx.devices.records, cards, gridRows, ctx.paths.chinese, seriesIcon);
         for (int row = (cards + 2) / 3; row < gridRows; ++row)
             grid->setRowHeight(row, plainHeight);

@@ -34,12 +34,12 @@ void launchFromCard(AppContext& ctx) {
     const QModelIndex current = ctx.window.ui->deviceCards->currentIndex();
     const int record = current.row() * 3 + current.column();
     if (!current.isValid() || record >= ctx.devices.records.size() ||
-        ctx.devices.records.at(record).size() <= devices::kVirtualIp) {
+        ctx.devices.records.at(record).size() <= device_models::kVirtualIp) {
         ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
         return;
     }
     const QStringList ipParts =
-        ctx.devices.records.at(record).at(devices::kVirtualIp).split(QLatin1Char('.'));
+        ctx.devices.records.at(record).at(device_models::kVirtualIp).split(QLatin1Char('.'));
     if (ipParts.size() < 4) {
         ctx.window.ui->userMessageLabel->setText(pick(devices::kCheckIpMessage, ctx.paths.chinese));
         return;

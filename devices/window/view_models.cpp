@@ -7,12 +7,12 @@
 namespace devices {
 
 // The layout gives each view its model once, and nothing replaces it.
-DeviceListModel& listModel(const MainWindowUi& ui) {
-    return *static_cast<DeviceListModel*>(ui.deviceList->model());
+device_models::DeviceListModel& listModel(const MainWindowUi& ui) {
+    return *static_cast<device_models::DeviceListModel*>(ui.deviceList->model());
 }
 
-DeviceCardModel& cardModel(const MainWindowUi& ui) {
-    return *static_cast<DeviceCardModel*>(ui.deviceCards->model());
+device_models::DeviceCardModel& cardModel(const MainWindowUi& ui) {
+    return *static_cast<device_models::DeviceCardModel*>(ui.deviceCards->model());
 }
 
 } // namespace devices

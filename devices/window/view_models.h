@@ -9,7 +9,7 @@ class MainWindowUi;
 
 namespace devices {
 
-DeviceListModel& listModel(const MainWindowUi& ui);
-DeviceCardModel& cardModel(const MainWindowUi& ui);
+device_models::DeviceListModel& listModel(const MainWindowUi& ui);
+device_models::DeviceCardModel& cardModel(const MainWindowUi& ui);
 
 } // namespace devices

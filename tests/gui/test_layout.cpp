@@ -37,10 +37,10 @@ void showDevices(QTableView* table, int n) {
     for (int k = 0; k < n; ++k)
         records << QStringList{QStringLiteral("n%1").arg(k), QStringLiteral("10.8.1.%1").arg(k),
                                QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
-    devices::ListRows rows(records, true);
+    device_models::ListRows rows(records, true);
     for (int k = 0; k < n; ++k)
         rows.append(k);
-    auto* model = qobject_cast<devices::DeviceListModel*>(table->model());
+    auto* model = qobject_cast<device_models::DeviceListModel*>(table->model());
     QVERIFY(model);
     model->show(rows);
 }
