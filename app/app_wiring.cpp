@@ -16,11 +16,13 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-void connectAllHandlers(AppContext& ctx, const FolderDialog& dialog) {
-    connectLoginHandlers(ctx);
-    connectDevicesHandlers(ctx);
+namespace app {
+
+void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog) {
+    login::connectLoginHandlers(ctx);
+    devices::connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);
-    connectSettingsHandlers(ctx, dialog);
+    settings::connectSettingsHandlers(ctx, dialog);
     makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
     makeAccessibleToggleAClick(ctx.window.ui->englishRadio);
     QObject::connect(ctx.window.ui->chineseRadio, &QRadioButton::clicked, ctx.window.main,
@@ -40,7 +42,10 @@ void connectAllHandlers(AppContext& ctx, const FolderDialog& dialog) {
     });
 }
 
-void wireMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window, const FolderDialog& dialog) {
+void wireMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window,
+                    const settings::FolderDialog& dialog) {
     assembleMainWindow(ctx, ui, window);
     connectAllHandlers(ctx, dialog);
 }
+
+} // namespace app

@@ -11,9 +11,11 @@
 #include <QRadioButton>
 #include <exception>
 
+namespace app {
+
 namespace {
 void switchLanguage(AppContext& ctx, bool chinese) {
-    saveLanguage(ctx.paths, ctx.log, chinese);
+    settings::saveLanguage(ctx.paths, ctx.log, chinese);
     try {
         if (chinese)
             ctx.window.ui->applyChineseTexts(ctx.window.main);
@@ -21,8 +23,8 @@ void switchLanguage(AppContext& ctx, bool chinese) {
             ctx.window.ui->applyEnglishTexts(ctx.window.main);
         describeTunnelState(ctx);
     } catch (const std::exception&) {
-        ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
-                              : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));
+        ctx.log.error(chinese ? QString::fromUtf8(app::log_lines::kRetranslateChineseFailed)
+                              : QString::fromUtf8(app::log_lines::kRetranslateEnglishFailed));
     }
 }
 } // namespace
@@ -45,6 +47,8 @@ void applyStartupLanguage(AppContext& ctx) {
         }
     } catch (const std::exception& e) {
         ctx.log.error(
-            QString::fromUtf8(app_log_lines::kStartupLanguageFailed).arg(QString::fromUtf8(e.what())));
+            QString::fromUtf8(app::log_lines::kStartupLanguageFailed).arg(QString::fromUtf8(e.what())));
     }
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 struct AppContext;
 
+namespace app {
+
 // Handlers of the two language buttons: set the flag, save it with the path settings, apply the
 // matching text table.
 void chooseChinese(AppContext& ctx);
@@ -10,3 +12,5 @@ void chooseEnglish(AppContext& ctx);
 // Start-up: checks the button of the loaded language and, for English, applies the English table.
 // Saves nothing.
 void applyStartupLanguage(AppContext& ctx);
+
+} // namespace app

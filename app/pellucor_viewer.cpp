@@ -37,6 +37,8 @@
 #include <exception>
 #include <optional>
 
+namespace app {
+
 namespace {
 
 QString errorText(const std::exception& e) {
@@ -78,7 +80,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
     AppLog log;
     if (isElevatedRelaunch(argc, argv)) {
         openProgramLog(log);
-        log.error(QString::fromUtf8(app_log_lines::kStillNotElevated));
+        log.error(QString::fromUtf8(app::log_lines::kStillNotElevated));
         notice(kNoticeTitle, inBothLanguages(kStillNotElevated));
         return 1;
     }
@@ -87,7 +89,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
         return 0;
     openProgramLog(log);
     log.error(
-        QString::fromUtf8(app_log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
+        QString::fromUtf8(app::log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
     notice(kNoticeTitle, inBothLanguages(kElevationRefused));
     return 1;
 }
@@ -101,7 +103,7 @@ std::optional<int> refuseUntrustedInstallRoot(platform::Platform& platform, cons
         return std::nullopt;
     AppLog log;
     openProgramLog(log);
-    log.error(QString::fromUtf8(app_log_lines::kInstallRootUntrusted).arg(reason));
+    log.error(QString::fromUtf8(app::log_lines::kInstallRootUntrusted).arg(reason));
     notice(kNoticeTitle, inBothLanguages(kUntrustedInstallRoot));
     return 1;
 }
@@ -144,7 +146,7 @@ void showStartupNotice(const QString& title, const QString& text) {
 }
 
 bool loadStartupSettings(AppContext& ctx) {
-    const bool pathsLoaded = loadPathSettingsIntoPanel(ctx);
+    const bool pathsLoaded = settings::loadPathSettingsIntoPanel(ctx);
     ctx.window.ui->tabs->setCurrentWidget(ctx.window.ui->loginTab);
     ctx.window.savedAccounts->applyPolicyToForm(ctx.window.ui->regionCombo,
                                                 ctx.window.ui->rememberPasswordCheck);
@@ -158,7 +160,7 @@ void buildMainWindow(AppContext& ctx) {
     ctx.installRoot = QDir::currentPath();
     ctx.tunnel.logPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
     ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
-    ctx.policy = loadMachinePolicy(ctx.platform, ctx.log);
+    ctx.policy = settings::loadMachinePolicy(ctx.platform, ctx.log);
     ctx.window.savedAccounts->followPolicy(ctx.policy);
 
     wireMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
@@ -174,10 +176,10 @@ void closeMainWindow(AppContext& ctx) {
         requestHeartbeatStop(ctx);
         ctx.tunnel.shared.closing = true;
         if (OpenVPN::tunnelRunning(ctx))
-            signOut(ctx);
+            login::signOut(ctx);
         ctx.platform.cancelPing();
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromUtf8(app_log_lines::kCloseFailed).arg(errorText(e)));
+        ctx.log.error(QString::fromUtf8(app::log_lines::kCloseFailed).arg(errorText(e)));
     }
 }
 
@@ -195,7 +197,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         std::unique_ptr<platform::InstanceClaim> claim = platform.claimSingleInstance();
         if (!claim) {
             log.error(QString::fromStdString(platform::imageName("PellucorViewer")) +
-                      QString::fromUtf8(app_log_lines::kAlreadyRunning));
+                      QString::fromUtf8(app::log_lines::kAlreadyRunning));
             return 0;
         }
 
@@ -205,7 +207,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         MainWindow window;
         window.setObjectName(QStringLiteral("MainWindow"));
         MainWindowUi ui;
-        SavedAccountsForm savedAccounts(platform, log);
+        settings::SavedAccountsForm savedAccounts(platform, log);
         ctx.window.main = &window;
         ctx.window.ui = &ui;
         ctx.window.savedAccounts = &savedAccounts;
@@ -221,7 +223,9 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         waitForHeartbeat(ctx);
         return exitCode;
     } catch (const std::exception& e) {
-        log.error(QString::fromUtf8(app_log_lines::kStartFailed).arg(errorText(e)));
+        log.error(QString::fromUtf8(app::log_lines::kStartFailed).arg(errorText(e)));
         return 0;
     }
 }
+
+} // namespace app

@@ -9,6 +9,8 @@ namespace platform {
 class Platform;
 }
 
+namespace app {
+
 // The program's entry and end: the install root, elevation, the log, the single-instance check, the
 // window with every control wired, the background watchers, the event loop and the close handler.
 
@@ -47,3 +49,5 @@ inline constexpr const char* kElevatedArgument = "--elevated";
 // The whole run of the program; returns the process's exit code.
 int runPellucorViewer(int argc, char** argv, platform::Platform& platform,
                       const StartupNotice& notice = showStartupNotice);
+
+} // namespace app

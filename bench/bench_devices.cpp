@@ -32,6 +32,8 @@
 #include <sys/resource.h>
 #include <time.h>
 
+using namespace devices;
+
 namespace {
 
 // The largest fleet the views are measured at.

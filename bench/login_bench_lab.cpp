@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace app;
+
 namespace {
 
 bool copyExecutable(const QString& from, const QString& to) {

@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace app;
+using namespace settings;
+
 namespace {
 
 // A widget window paints and flushes its frame while it handles its first expose event; a call

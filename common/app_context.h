@@ -20,7 +20,9 @@ class MainWindowUi;
 class MainWindow;
 class QTimer;
 class QThread;
+namespace settings {
 class SavedAccountsForm;
+}
 
 // What the user answered when the proxy asked for a login.
 struct ProxyLoginAnswer {
@@ -31,9 +33,9 @@ struct ProxyLoginAnswer {
 // The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
 struct WindowParts {
     MainWindow* main = nullptr;
-    MainWindowUi* ui = nullptr;                 // the layout object: every control by name
-    SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
-    bool passwordShown = true;                  // the password field shows its text
+    MainWindowUi* ui = nullptr;                           // the layout object: every control by name
+    settings::SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
+    bool passwordShown = true;                            // the password field shows its text
     // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
     // when the user declined. Unset: nobody is asked.
     std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;

@@ -2,7 +2,7 @@
 
 // The device views' and the tool launches' lines in PLR.log. They name functions of an earlier
 // version of the program, and stay exactly as they are: whoever reads the log keys on them.
-namespace devices_log_lines {
+namespace devices::log_lines {
 
 inline constexpr const char* kStatusReplyUnreadable = "update_data--get_message Error";
 inline constexpr const char* kListViewFailed = "openlist %1 ";
@@ -13,4 +13,4 @@ inline constexpr const char* kCardLaunchFailed = "view_load error";
 inline constexpr const char* kToolUntrusted = "tool refused : %1";
 inline constexpr const char* kParaFileNotWritten = "Open Para.dat error";
 
-} // namespace devices_log_lines
+} // namespace devices::log_lines

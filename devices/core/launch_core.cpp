@@ -61,7 +61,7 @@ bool refuseUntrusted(ProcessLauncher& launcher, const QString& path, AppLog& log
     const QString why = launcher.untrustedReason(path);
     if (why.isEmpty())
         return false;
-    log.error(QString::fromUtf8(devices_log_lines::kToolUntrusted).arg(why));
+    log.error(QString::fromUtf8(devices::log_lines::kToolUntrusted).arg(why));
     return true;
 }
 } // namespace
@@ -210,7 +210,7 @@ LaunchOutcome startManagerTool(const QStringList& ipParts, CommandFlag mode, con
 
     QString why;
     if (!address.fits || !writeParaDat(managerToolFolder, paraDatBytes(address.value), &why)) {
-        log.error(QString::fromUtf8(devices_log_lines::kParaFileNotWritten));
+        log.error(QString::fromUtf8(devices::log_lines::kParaFileNotWritten));
         // A parameter file of an earlier launch would send the tool to that other device.
         if (!managerToolFolder.isEmpty())
             QFile::remove(inFolder(managerToolFolder, QStringLiteral("Para.dat")));

@@ -17,6 +17,8 @@
 
 #include <utility>
 
+namespace devices {
+
 namespace {
 
 using devices::FlatButtonDelegate;
@@ -240,7 +242,8 @@ QStringList DeviceViewPart::record() const {
 
 bool DeviceViewPart::online() const {
     const QStringList fields = record();
-    return fields.size() > device_models::kStatus && device_models::launchesTools(fields.at(device_models::kStatus));
+    return fields.size() > device_models::kStatus &&
+           device_models::launchesTools(fields.at(device_models::kStatus));
 }
 
 QString DeviceViewPart::deviceName() const {
@@ -255,7 +258,8 @@ QString DeviceViewPart::summary() const {
     const bool chinese = m_source->chinese();
     return pick(kSummary, chinese)
         .arg(fields.at(device_models::kVirtualIp),
-             pick(device_models::statusWord(device_models::statusKind(fields.at(device_models::kStatus))), chinese),
+             pick(device_models::statusWord(device_models::statusKind(fields.at(device_models::kStatus))),
+                  chinese),
              device_models::displayModel(fields.at(device_models::kModel)));
 }
 
@@ -425,3 +429,5 @@ void exposeDeviceViews(AppContext& ctx) {
 }
 
 #include "device_accessibility.moc"
+
+} // namespace devices

@@ -17,6 +17,10 @@
 
 struct AppContext;
 
+namespace devices {
+
 // Describes both views to assistive technology from now on. Call once, before the window is shown
 // (an interface that Qt made for a view before stays in use).
 void exposeDeviceViews(AppContext& ctx);
+
+} // namespace devices

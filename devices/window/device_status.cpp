@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+namespace devices {
+
 namespace {
 
 class WindowStatusView final : public status_query::StatusQueryView {
@@ -61,6 +63,8 @@ void refreshDevices(AppContext& ctx) {
     const bool ok = ctx.session.account && queryDeviceStatus(ctx, *ctx.session.account, std::nullopt);
     if (!ok) {
         ctx.window.ui->userMessageLabel->setText(pick(status_query::kUpdateFailed, ctx.paths.chinese));
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kStatusReplyUnreadable));
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kStatusReplyUnreadable));
     }
 }
+
+} // namespace devices

@@ -10,8 +10,12 @@
 struct AppContext;
 struct LoginAccount;
 
+namespace devices {
+
 // One status query against the region selected in regionCombo; true on success.
 bool queryDeviceStatus(AppContext& ctx, const LoginAccount& account, const std::optional<QString>& loginTime);
 
 // The refresh button: the query again with the credentials of the last successful login.
 void refreshDevices(AppContext& ctx);
+
+} // namespace devices

@@ -20,8 +20,10 @@
 #include <exception>
 #include <utility>
 
-using devices::FlatButtonDelegate;
+namespace devices {
+
 using device_models::kStatusCodeRole;
+using devices::FlatButtonDelegate;
 
 namespace {
 
@@ -130,10 +132,10 @@ void showListView(AppContext& ctx) {
         for (const int k : plan.records)
             rows.append(k);
         if (plan.shortRecord >= 0)
-            ctx.log.error(QString::fromUtf8(devices_log_lines::kListViewFailed).arg(plan.failure));
+            ctx.log.error(QString::fromUtf8(devices::log_lines::kListViewFailed).arg(plan.failure));
     } catch (const std::exception& e) {
         ctx.log.error(
-            QString::fromUtf8(devices_log_lines::kListViewFailed).arg(QString::fromLocal8Bit(e.what())));
+            QString::fromUtf8(devices::log_lines::kListViewFailed).arg(QString::fromLocal8Bit(e.what())));
     }
     // The rows made before a failure are shown. Each new row gets the table's default height,
     // which is what every row of the list has.
@@ -154,15 +156,15 @@ void sortList(AppContext& ctx, int index) {
             header->setSortIndicatorShown(false);
         }
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kSortFailed));
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kSortFailed));
     }
 }
 
 void onListSelectionChanged(AppContext& ctx) {
     const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
     QString hint = QStringLiteral(" ");
-    if (current.isValid() &&
-        current.siblingAtColumn(kStatusColumn).data().toString() != device_models::onlineWord(ctx.paths.chinese))
+    if (current.isValid() && current.siblingAtColumn(kStatusColumn).data().toString() !=
+                                 device_models::onlineWord(ctx.paths.chinese))
         hint = pick(kNotOnline, ctx.paths.chinese);
     ctx.window.ui->userMessageLabel->setText(hint);
 }
@@ -198,9 +200,9 @@ void showCardView(AppContext& ctx) {
         for (int row = (cards + 2) / 3; row < gridRows; ++row)
             grid->setRowHeight(row, plainHeight);
         if (plan.shortRecord >= 0)
-            ctx.log.error(QString::fromUtf8(devices_log_lines::kCardViewFailed) + plan.failure);
+            ctx.log.error(QString::fromUtf8(devices::log_lines::kCardViewFailed) + plan.failure);
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kCardViewFailed) +
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kCardViewFailed) +
                       QString::fromLocal8Bit(e.what()));
     }
 }
@@ -208,3 +210,5 @@ void showCardView(AppContext& ctx) {
 void onOfflineCardClicked(AppContext& ctx) {
     ctx.window.ui->userMessageLabel->setText(pick(kNotOnline, ctx.paths.chinese));
 }
+
+} // namespace devices

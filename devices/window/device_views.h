@@ -5,6 +5,8 @@
 
 struct AppContext;
 
+namespace devices {
+
 // Switches to the list view and redraws it from the device records and the search text.
 void showListView(AppContext& ctx);
 // Header click on the list: sorts the four text columns, alternating the direction of each sort.
@@ -16,3 +18,5 @@ void onListSelectionChanged(AppContext& ctx);
 void showCardView(AppContext& ctx);
 // Click on the card of a device that is not online.
 void onOfflineCardClicked(AppContext& ctx);
+
+} // namespace devices

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+namespace devices {
+
 void connectDevicesHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     exposeDeviceViews(ctx);
@@ -33,3 +35,5 @@ void connectDevicesHandlers(AppContext& ctx) {
                      [&ctx] { showListView(ctx); });
     QObject::connect(ui.searchButton, &QPushButton::clicked, ctx.window.main, [&ctx] { showListView(ctx); });
 }
+
+} // namespace devices

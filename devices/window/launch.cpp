@@ -11,12 +11,14 @@
 #include <QTableView>
 #include <QVariant>
 
+namespace devices {
+
 void launchFromList(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
     const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
     const QVariant ip = current.siblingAtColumn(0).data();
     if (!ip.isValid()) {
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kListLaunchFailed));
         return;
     }
     const QStringList ipParts = ip.toString().split(QLatin1Char('.'));
@@ -26,7 +28,7 @@ void launchFromList(AppContext& ctx) {
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::commandFlagForColumn(current.column())))
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kListLaunchFailed));
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kListLaunchFailed));
 }
 
 void launchFromCard(AppContext& ctx) {
@@ -35,7 +37,7 @@ void launchFromCard(AppContext& ctx) {
     const int record = current.row() * 3 + current.column();
     if (!current.isValid() || record >= ctx.devices.records.size() ||
         ctx.devices.records.at(record).size() <= device_models::kVirtualIp) {
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kCardLaunchFailed));
         return;
     }
     const QStringList ipParts =
@@ -45,7 +47,7 @@ void launchFromCard(AppContext& ctx) {
         return;
     }
     if (!launchManagerTool(ctx, ipParts, devices::kDownload))
-        ctx.log.error(QString::fromUtf8(devices_log_lines::kCardLaunchFailed));
+        ctx.log.error(QString::fromUtf8(devices::log_lines::kCardLaunchFailed));
 }
 
 bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, devices::CommandFlag mode) {
@@ -65,3 +67,5 @@ void launchVncViewer(AppContext& ctx) {
         devices::startVncViewer(ctx.paths.vncViewerFolder, ctx.installRoot, ctx.log, launcher);
     ctx.window.ui->userMessageLabel->setText(devices::vncMessage(outcome, ctx.paths.chinese));
 }
+
+} // namespace devices

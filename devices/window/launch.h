@@ -8,6 +8,8 @@
 
 struct AppContext;
 
+namespace devices {
+
 // An action button of an online device in the list: the table's current row and column give the
 // device and the mode.
 void launchFromList(AppContext& ctx);
@@ -18,3 +20,5 @@ void launchFromCard(AppContext& ctx);
 bool launchManagerTool(AppContext& ctx, const QStringList& ipParts, devices::CommandFlag mode);
 // The VNC button.
 void launchVncViewer(AppContext& ctx);
+
+} // namespace devices

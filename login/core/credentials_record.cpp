@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace credentials_record {
+namespace login::credentials_record {
 
 QString recordPath(const QString& installRoot) {
     return QDir(installRoot).filePath(QStringLiteral("Parameter/credentials.lst"));
@@ -40,4 +40,4 @@ bool forget(const QString& installRoot) {
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-} // namespace credentials_record
+} // namespace login::credentials_record

@@ -15,7 +15,7 @@
 #include <QList>
 #include <QString>
 
-namespace credentials_record {
+namespace login::credentials_record {
 
 // "<install root>/Parameter/credentials.lst".
 QString recordPath(const QString& installRoot);
@@ -30,4 +30,4 @@ bool record(const QString& installRoot, const QList<WrittenFile>& files);
 // Removes the list, once the files it names are deleted. False when it stays.
 bool forget(const QString& installRoot);
 
-} // namespace credentials_record
+} // namespace login::credentials_record

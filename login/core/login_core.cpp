@@ -4,7 +4,12 @@
 #include "deployment.h"
 #include "login_messages.h"
 
-namespace login_core {
+namespace login {
+
+using settings::AccountRecord;
+using settings::AccountsRead;
+using settings::PasswordKeeping;
+using settings::readAccounts;
 
 QString trimBlanks(const QString& text) {
     int begin = 0;
@@ -62,4 +67,4 @@ SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log,
     return result;
 }
 
-} // namespace login_core
+} // namespace login

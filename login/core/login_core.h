@@ -17,7 +17,7 @@ namespace platform {
 class Platform;
 }
 
-namespace login_core {
+namespace login {
 
 // Removes blanks (the space character only) at both ends; tabs and other white space stay.
 QString trimBlanks(const QString& text);
@@ -54,6 +54,6 @@ struct SignOutAccountRead {
 // Reads the saved accounts file (passwords unprotected) and takes its first record.
 // With passwords forbidden no stored password is read: the account comes with an empty one.
 SignOutAccountRead readSignOutAccount(platform::Platform& platform, AppLog& log, const QString& accountsFile,
-                                      PasswordKeeping keeping = PasswordKeeping::Kept);
+                                      settings::PasswordKeeping keeping = settings::PasswordKeeping::Kept);
 
-} // namespace login_core
+} // namespace login

@@ -2,7 +2,7 @@
 
 // The login's and the sign-out's lines in PLR.log. The older ones name functions of an earlier version
 // of the program, and stay exactly as they are: whoever reads the log keys on them.
-namespace login_log_lines {
+namespace login::log_lines {
 
 inline constexpr const char* kOpenParameterFileFailed = "打开 Parameter 文件失败!";
 inline constexpr const char* kConfirmSignoutError = "confirm_signout error";
@@ -14,4 +14,4 @@ inline constexpr const char* kProxySettingUnusable = "login cannot use the syste
 inline constexpr const char* kProxyLoginNotSaved = "login cannot remember the proxy login: %1";
 inline constexpr const char* kProxyLoginNotWritten = "login cannot write the proxy login for the tunnel: %1";
 
-} // namespace login_log_lines
+} // namespace login::log_lines

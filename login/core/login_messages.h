@@ -4,7 +4,7 @@
 
 // The messages of the login and the sign-out. The texts are the program's own and must stay exactly
 // as they are.
-namespace login_messages {
+namespace login::messages {
 
 // The empty-field messages are English whatever the interface language.
 inline constexpr const char* kGroupEmpty = "Domain is Empty";
@@ -30,4 +30,4 @@ inline constexpr MessagePair kProxyLoginRefused{"代理服务器 %1 拒绝了登
 inline constexpr MessagePair kProxyRefusedService{"代理服务器 %1 拒绝连接服务器",
                                                   "Proxy %1 refuses the server"};
 
-} // namespace login_messages
+} // namespace login::messages

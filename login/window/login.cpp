@@ -32,9 +32,11 @@
 
 #include <exception>
 
+namespace login {
+
 namespace {
 
-namespace msg = login_messages;
+namespace msg = login::messages;
 
 // Clears the busy state however the login ends.
 void endLogin(AppContext& ctx) {
@@ -55,7 +57,7 @@ QString saveLoginAccount(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     ctx.window.savedAccounts->saveFromForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
                                            ui.rememberPasswordCheck);
-    return login_core::loginTimeText(ctx.window.savedAccounts->clock());
+    return login::loginTimeText(ctx.window.savedAccounts->clock());
 }
 
 bool fillFormFromSavedAccounts(AppContext& ctx) {
@@ -73,7 +75,7 @@ void login(AppContext& ctx) {
         ctx.session.chooseRegion(ctx.deployment, ui.regionCombo->currentIndex());
         const QString targetFolder = configFolderFor(ctx.paths.openVpnFolder);
 
-        const LoginAccount credentials = login_core::credentialsFromForm(
+        const LoginAccount credentials = login::credentialsFromForm(
             ui.groupCombo->lineEdit()->text(), ui.userCombo->lineEdit()->text(), ui.passwordEdit->text());
         if (!requireFilled(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
             !requireFilled(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
@@ -81,9 +83,9 @@ void login(AppContext& ctx) {
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
-        if (!ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {
+        if (!settings::ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {
             ui.folderPanel->show();
-            forgetOpenVpnFolder(ctx.paths);
+            settings::forgetOpenVpnFolder(ctx.paths);
             return;
         }
 
@@ -94,7 +96,7 @@ void login(AppContext& ctx) {
             ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.paths.chinese));
         });
         reportLoginDiagnosis(ctx, ServiceDiagnosis());
-        login_proxy::chooseForLogin(ctx);
+        login::proxy::chooseForLogin(ctx);
         ServiceDiagnosis diagnosis;
         const auto provision = [&] {
             return provisionCredentials(
@@ -103,21 +105,21 @@ void login(AppContext& ctx) {
                 &written, &diagnosis);
         };
         // A proxy that asks for a login gets one try with what the user gives.
-        if (!provision() && !(login_proxy::askAfterRefusal(ctx) && provision())) {
-            login_proxy::explainFailure(ctx, ui.loginMessageLabel);
+        if (!provision() && !(login::proxy::askAfterRefusal(ctx) && provision())) {
+            login::proxy::explainFailure(ctx, ui.loginMessageLabel);
             reportLoginDiagnosis(ctx, diagnosis);
-            login_proxy::dropRefusedLogin(ctx);
+            login::proxy::dropRefusedLogin(ctx);
             // The tunnel's proxy login of an earlier login goes with this failed one.
-            if (!ctx.session.proxyLoginFile.path.isEmpty() && login_proxy::removeTunnelLogin(ctx))
-                credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
+            if (!ctx.session.proxyLoginFile.path.isEmpty() && login::proxy::removeTunnelLogin(ctx))
+                login::credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
             endLogin(ctx);
             return;
         }
-        login_proxy::rememberAcceptedLogin(ctx);
-        login_proxy::writeTunnelLogin(ctx);
+        login::proxy::rememberAcceptedLogin(ctx);
+        login::proxy::writeTunnelLogin(ctx);
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
-        credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
+        login::credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
         ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.paths.chinese));
 
         const QString loginTime = saveLoginAccount(ctx);
@@ -132,7 +134,7 @@ void login(AppContext& ctx) {
         ui.signOutPanel->hide();
         ui.userMessageLabel->clear();
 
-        if (queryDeviceStatus(ctx, credentials, loginTime))
+        if (devices::queryDeviceStatus(ctx, credentials, loginTime))
             ctx.session.account = credentials;
 
         ui.connectionPanel->show();
@@ -141,10 +143,10 @@ void login(AppContext& ctx) {
         fillFormFromSavedAccounts(ctx);
         endLogin(ctx);
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromLatin1(login_log_lines::kLoginError) + QString::fromLocal8Bit(e.what()));
+        ctx.log.error(QString::fromLatin1(login::log_lines::kLoginError) + QString::fromLocal8Bit(e.what()));
         // As a failed provisioning does: no key of a login that did not complete stays behind.
         deleteFilesAsWritten(written);
-        login_proxy::removeTunnelLogin(ctx);
+        login::proxy::removeTunnelLogin(ctx);
         endLogin(ctx);
         ui.tabs->setCurrentWidget(ui.loginTab);
         ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.paths.chinese));
@@ -155,7 +157,7 @@ void closePathPanelAndLogIn(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     const QString pathError = pick(msg::kVpnRootPathError, ctx.paths.chinese);
     try {
-        if (!ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {
+        if (!settings::ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {
             ui.folderPanelOpenVpnEdit->setText(pathError);
             return;
         }
@@ -171,8 +173,9 @@ void closePathPanelAndLogIn(AppContext& ctx) {
 
 void openRegistrationPortal(AppContext& ctx) {
     // Every region's portal is in the deployment settings, South-East Asia's included.
-    const QString address =
-        login_core::portalAddress(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());
+    const QString address = login::portalAddress(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());
     if (!address.isEmpty())
         ctx.platform.openUrl(address.toStdString());
 }
+
+} // namespace login

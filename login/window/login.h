@@ -7,6 +7,8 @@
 
 struct AppContext;
 
+namespace login {
+
 // Handler of loginButton. Runs to its end with no other control handler in between: its waits turn
 // the event loop with the user's input held (step_wait.h).
 void login(AppContext& ctx);
@@ -25,3 +27,5 @@ void openRegistrationPortal(AppContext& ctx);
 
 // Handler of the path panel's Done button: with a usable OpenVPN root, hides the panel and logs in.
 void closePathPanelAndLogIn(AppContext& ctx);
+
+} // namespace login

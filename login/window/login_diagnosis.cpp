@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+namespace login {
+
 namespace {
 
 const QString kObjectName = QStringLiteral("loginDiagnosisLabel");
@@ -71,3 +73,5 @@ void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
     label->show();
     label->raise();
 }
+
+} // namespace login

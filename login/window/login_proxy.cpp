@@ -12,10 +12,10 @@
 #include <QFile>
 #include <QLabel>
 
-namespace login_proxy {
+namespace login::proxy {
 namespace {
 
-namespace msg = login_messages;
+namespace msg = login::messages;
 
 // A login OpenVPN's two-line file can carry.
 bool fitsLoginFile(const ProxyCredentials& credentials) {
@@ -35,7 +35,7 @@ void chooseForLogin(AppContext& ctx) {
                              proxy_choice::serviceUrl(ctx.session.serviceAddress, ctx.deployment.servicePort),
                              ctx.timings.network);
     if (!choice.error.isEmpty())
-        ctx.log.warning(QString::fromUtf8(login_log_lines::kProxySettingUnusable).arg(choice.error));
+        ctx.log.warning(QString::fromUtf8(login::log_lines::kProxySettingUnusable).arg(choice.error));
     proxy.lastFailure = ProxyState::Failure::None;
     if (!(choice.server == proxy.server))
         proxy.credentials.reset();
@@ -45,13 +45,14 @@ void chooseForLogin(AppContext& ctx) {
         return;
     }
     ctx.log.warning(
-        QString::fromUtf8(login_log_lines::kLoginThroughProxy).arg(proxy.server.hostAndPort(), choice.from));
+        QString::fromUtf8(login::log_lines::kLoginThroughProxy).arg(proxy.server.hostAndPort(), choice.from));
     if (proxy.credentials)
         return;
     if (choice.credentials)
         proxy.credentials = choice.credentials;
     else
-        proxy.credentials = proxy_login_store::load(ctx.platform, ctx.log, ctx.installRoot, proxy.server);
+        proxy.credentials =
+            settings::proxy_login_store::load(ctx.platform, ctx.log, ctx.installRoot, proxy.server);
 }
 
 bool askAfterRefusal(AppContext& ctx) {
@@ -61,9 +62,10 @@ bool askAfterRefusal(AppContext& ctx) {
         return false;
     if (refused) {
         // A remembered login the proxy no longer takes is not offered again.
-        const auto remembered = proxy_login_store::load(ctx.platform, ctx.log, ctx.installRoot, proxy.server);
+        const auto remembered =
+            settings::proxy_login_store::load(ctx.platform, ctx.log, ctx.installRoot, proxy.server);
         if (remembered && proxy.credentials && *remembered == *proxy.credentials)
-            proxy_login_store::forget(ctx.installRoot);
+            settings::proxy_login_store::forget(ctx.installRoot);
         proxy.credentials.reset();
     }
     if (!ctx.window.askProxyLogin)
@@ -82,9 +84,9 @@ void rememberAcceptedLogin(AppContext& ctx) {
         return;
     proxy.rememberOnceAccepted = false;
     QString why;
-    if (!proxy.credentials ||
-        !proxy_login_store::save(ctx.platform, ctx.installRoot, proxy.server, *proxy.credentials, &why))
-        ctx.log.warning(QString::fromUtf8(login_log_lines::kProxyLoginNotSaved).arg(why));
+    if (!proxy.credentials || !settings::proxy_login_store::save(ctx.platform, ctx.installRoot, proxy.server,
+                                                                 *proxy.credentials, &why))
+        ctx.log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotSaved).arg(why));
 }
 
 void explainFailure(AppContext& ctx, QLabel* label) {
@@ -122,7 +124,7 @@ void writeTunnelLogin(AppContext& ctx) {
     const QByteArray content = tunnel_proxy::authFileContent(*proxy.credentials);
     const auto written = platform::writePrivateFile(path.toStdString(), content.toStdString());
     if (!written.ok) {
-        ctx.log.warning(QString::fromUtf8(login_log_lines::kProxyLoginNotWritten)
+        ctx.log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotWritten)
                             .arg(QString::fromStdString(written.error)));
         removeTunnelLogin(ctx);
         return;
@@ -147,4 +149,4 @@ bool removeTunnelLogin(AppContext& ctx) {
     return true;
 }
 
-} // namespace login_proxy
+} // namespace login::proxy

@@ -7,7 +7,7 @@
 class QLabel;
 struct AppContext;
 
-namespace login_proxy {
+namespace login::proxy {
 
 // Chooses the proxy of this login (the deployment's, none, or the system's) and says in PLR.log
 // which one it is. A login already given for the same proxy in this run stays; otherwise the
@@ -39,4 +39,4 @@ void writeTunnelLogin(AppContext& ctx);
 // Deletes the tunnel's proxy login file, if there is one. False when it stays.
 bool removeTunnelLogin(AppContext& ctx);
 
-} // namespace login_proxy
+} // namespace login::proxy

@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+namespace login {
+
 void connectLoginHandlers(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     installLoginDiagnosisLabel(ctx);
@@ -28,3 +30,5 @@ void connectLoginHandlers(AppContext& ctx) {
     QObject::connect(ui.folderPanelConfirmButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { closePathPanelAndLogIn(ctx); });
 }
+
+} // namespace login

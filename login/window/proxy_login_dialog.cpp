@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace login {
+
 namespace {
 
 // The dialog's texts; %1 is the proxy's host:port.
@@ -69,3 +71,5 @@ std::optional<ProxyLoginAnswer> askProxyLoginInDialog(QWidget* parent, bool chin
         return std::nullopt;
     return ProxyLoginAnswer{ProxyCredentials{user->text(), password->text()}, remember->isChecked()};
 }
+
+} // namespace login

@@ -7,8 +7,12 @@
 
 class QWidget;
 
+namespace login {
+
 // Shows the question as a modal dialog over `parent`; none when the user cancels. The object names
 // of its controls: proxyUserEdit, proxyPasswordEdit, proxyRememberCheck, proxyOkButton,
 // proxyCancelButton, and proxyQuestionLabel.
 std::optional<ProxyLoginAnswer> askProxyLoginInDialog(QWidget* parent, bool chinese, const ProxyServer& proxy,
                                                       bool refused);
+
+} // namespace login

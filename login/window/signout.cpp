@@ -24,9 +24,11 @@
 #include <exception>
 #include <stdexcept>
 
+namespace login {
+
 namespace {
 
-namespace msg = login_messages;
+namespace msg = login::messages;
 
 void showOnUserTab(AppContext& ctx, const MessagePair& message) {
     ctx.window.ui->userMessageLabel->setText(pick(message, ctx.paths.chinese));
@@ -50,37 +52,38 @@ void signOut(AppContext& ctx) {
     showOnUserTab(ctx, msg::kSigningOut);
 
     // The quit speaks for the account of the last login that obtained credentials, not for the form.
-    const PasswordKeeping keeping =
-        ctx.policy.rememberingPasswordsForbidden ? PasswordKeeping::Forbidden : PasswordKeeping::Kept;
-    const login_core::SignOutAccountRead read =
-        login_core::readSignOutAccount(ctx.platform, ctx.log, accountsFilePath(), keeping);
+    const settings::PasswordKeeping keeping = ctx.policy.rememberingPasswordsForbidden
+                                                  ? settings::PasswordKeeping::Forbidden
+                                                  : settings::PasswordKeeping::Kept;
+    const login::SignOutAccountRead read =
+        login::readSignOutAccount(ctx.platform, ctx.log, settings::accountsFilePath(), keeping);
     switch (read.outcome) {
-    case login_core::SignOutAccountRead::Outcome::FileFailed:
-        ctx.log.error(QString::fromUtf8(login_log_lines::kOpenParameterFileFailed));
+    case login::SignOutAccountRead::Outcome::FileFailed:
+        ctx.log.error(QString::fromUtf8(login::log_lines::kOpenParameterFileFailed));
         showOnUserTab(ctx, msg::kOpenParameterFileFailed);
         return;
-    case login_core::SignOutAccountRead::Outcome::NoAccount:
-        ctx.log.error(QString::fromLatin1(login_log_lines::kConfirmSignoutError));
+    case login::SignOutAccountRead::Outcome::NoAccount:
+        ctx.log.error(QString::fromLatin1(login::log_lines::kConfirmSignoutError));
         return;
-    case login_core::SignOutAccountRead::Outcome::Ok:
+    case login::SignOutAccountRead::Outcome::Ok:
         break;
     }
-    login_core::SignOutAccount account = read.account;
+    login::SignOutAccount account = read.account;
     // The file holds no password then; the one this run's login was made with serves the quit.
-    if (keeping == PasswordKeeping::Forbidden && ctx.window.savedAccounts)
+    if (keeping == settings::PasswordKeeping::Forbidden && ctx.window.savedAccounts)
         account.password =
             ctx.window.savedAccounts->passwordSavedThisRun(account.region, account.group, account.user)
                 .value_or(QString());
 
     if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder()) ||
-        !login_proxy::removeTunnelLogin(ctx)) {
+        !login::proxy::removeTunnelLogin(ctx)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }
-    credentials_record::forget(ctx.installRoot);
+    login::credentials_record::forget(ctx.installRoot);
 
     if (!isRegionIndex(account.region)) {
-        ctx.log.error(QString::fromLatin1(login_log_lines::kDisconnectError));
+        ctx.log.error(QString::fromLatin1(login::log_lines::kDisconnectError));
         return;
     }
     // From here on the local sign-out runs whatever the service answers.
@@ -99,6 +102,8 @@ void signOut(AppContext& ctx) {
         showTunnelState(ctx, false, true);
         setPingAnswered(ctx, false);
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromLatin1(login_log_lines::kDisconnectError));
+        ctx.log.error(QString::fromLatin1(login::log_lines::kDisconnectError));
     }
 }
+
+} // namespace login

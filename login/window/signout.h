@@ -6,6 +6,8 @@
 
 struct AppContext;
 
+namespace login {
+
 // Handler of signOutButton: opens the confirmation panel, or closes it when it is open.
 void toggleSignOutPanel(AppContext& ctx);
 
@@ -14,3 +16,5 @@ void closeSignOutPanel(AppContext& ctx);
 
 // Handler of signOutConfirmButton, and the close handler's sign-out.
 void signOut(AppContext& ctx);
+
+} // namespace login

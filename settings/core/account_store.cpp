@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 
+namespace settings {
+
 namespace {
 
-using jsonfile::Json;
+using settings::json_file::Json;
 
 const char* const kLoginTime = "Login Time";
 const char* const kRegion = "Sever Location";
@@ -110,7 +112,7 @@ void unprotectPassword(platform::Platform& platform, AppLog& log, AccountRecord&
     if (it == record.value.end())
         return;
     if (!it->is_string()) {
-        log.warning(QString::fromUtf8(settings_log_lines::kSavedPasswordNotText).arg(index + 1));
+        log.warning(QString::fromUtf8(settings::log_lines::kSavedPasswordNotText).arg(index + 1));
         record.unreadablePassword = *it;
         *it = std::string();
         return;
@@ -120,7 +122,7 @@ void unprotectPassword(platform::Platform& platform, AppLog& log, AccountRecord&
     if (plain.ok) {
         *it = plain.value;
     } else if (platform::isProtectedText(stored)) {
-        log.warning(QString::fromUtf8(settings_log_lines::kSavedPasswordNotUnprotected)
+        log.warning(QString::fromUtf8(settings::log_lines::kSavedPasswordNotUnprotected)
                         .arg(index + 1)
                         .arg(QString::fromStdString(plain.error)));
         record.unreadablePassword = *it;
@@ -201,13 +203,13 @@ AccountRecord makeAccountRecord(const QDateTime& loginTime, int region, const QS
 }
 
 QString accountsFilePath() {
-    return jsonfile::parameterFilePath(QStringLiteral("UseInfo.json"));
+    return settings::json_file::parameterFilePath(QStringLiteral("UseInfo.json"));
 }
 
 AccountsRead readAccounts(platform::Platform& platform, AppLog& log, const QString& path,
                           PasswordKeeping keeping) {
     AccountsRead result;
-    auto read = jsonfile::readFile(path);
+    auto read = settings::json_file::readFile(path);
     if (!read.ok) {
         result.error = read.error;
         return result;
@@ -258,7 +260,7 @@ bool writeAccounts(platform::Platform& platform, const std::vector<AccountRecord
         }
         document.push_back(std::move(stored));
     }
-    return jsonfile::writeFileAtomically(path, document, error);
+    return settings::json_file::writeFileAtomically(path, document, error);
 }
 
 void adjustAccounts(std::vector<AccountRecord>& records, const AccountRecord& newest, QStringList* problems) {
@@ -318,3 +320,5 @@ const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int 
     }
     return found;
 }
+
+} // namespace settings

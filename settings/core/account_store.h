@@ -12,6 +12,8 @@ namespace platform {
 class Platform;
 }
 
+namespace settings {
+
 // The remembered accounts of "UseInfo.json", without widgets: reading with the passwords turned back
 // into plain text, the list adjustment of a save, writing with the passwords protected, and the
 // look-ups the login form's cascade needs.
@@ -19,11 +21,11 @@ class Platform;
 // One account as held in memory: the record's members in the order read (or built), with the
 // password in plain text.
 struct AccountRecord {
-    jsonfile::Json value = jsonfile::Json::object();
+    settings::json_file::Json value = settings::json_file::Json::object();
     // The stored password could not be turned back into plain text (protected by another user or
     // computer, tampered with, not a text). The record offers an empty password, and a save writes
     // the stored value back unchanged, so that it is not lost for the account that can read it.
-    std::optional<jsonfile::Json> unreadablePassword;
+    std::optional<settings::json_file::Json> unreadablePassword;
 
     // The members, each when present and of a usable type; `problem` tells why not.
     std::optional<int> region(QString* problem = nullptr) const;       // "Sever Location", read as an integer
@@ -82,3 +84,5 @@ QStringList usersOfGroup(const std::vector<AccountRecord>& records, int region, 
 // The last record in file order with these three members, or null.
 const AccountRecord* findAccount(const std::vector<AccountRecord>& records, int region, const QString& group,
                                  const QString& userName, QStringList* problems);
+
+} // namespace settings

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace jsonfile {
+namespace settings::json_file {
 namespace {
 
 void appendString(QByteArray& out, const std::string& text) {
@@ -158,4 +158,4 @@ QString parameterFilePath(const QString& fileName) {
     return QDir::current().filePath(QStringLiteral("Parameter/") + fileName);
 }
 
-} // namespace jsonfile
+} // namespace settings::json_file

@@ -8,7 +8,7 @@
 // on one line, ", " between elements and members, ": " after a key, non-ASCII characters written as
 // UTF-8 rather than escaped, keys in the order they were read or built, and no final line break.
 // nlohmann's own dump() cannot produce those separators, so this writer does it.
-namespace jsonfile {
+namespace settings::json_file {
 
 using Json = nlohmann::ordered_json;
 
@@ -33,4 +33,4 @@ bool writeFileAtomically(const QString& path, const Json& document, QString* err
 // The path of a settings file in the "Parameter" folder of the current working directory.
 QString parameterFilePath(const QString& fileName);
 
-} // namespace jsonfile
+} // namespace settings::json_file

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <cstdint>
 
+namespace settings {
+
 namespace {
 
 namespace names = machine_policy_names;
@@ -15,7 +17,7 @@ using platform::PolicyValue;
 
 void ignore(AppLog& log, const std::string& name, const QString& why) {
     log.warning(
-        QString::fromUtf8(settings_log_lines::kPolicyValueIgnored).arg(QString::fromStdString(name), why));
+        QString::fromUtf8(settings::log_lines::kPolicyValueIgnored).arg(QString::fromStdString(name), why));
 }
 
 std::optional<std::uint32_t> number(AppLog& log, const std::string& name, const PolicyValue& value) {
@@ -52,7 +54,7 @@ MachinePolicy loadMachinePolicy(platform::Platform& platform, AppLog& log) {
     const platform::MachinePolicyRead read = platform.readMachinePolicy();
     for (const std::string& problem : read.problems)
         log.warning(
-            QString::fromUtf8(settings_log_lines::kPolicyUnreadable).arg(QString::fromStdString(problem)));
+            QString::fromUtf8(settings::log_lines::kPolicyUnreadable).arg(QString::fromStdString(problem)));
     for (const auto& [name, value] : read.values) {
         if (name == names::kForbidRememberPassword) {
             const auto n = number(log, name, value);
@@ -86,3 +88,5 @@ MachinePolicy loadMachinePolicy(platform::Platform& platform, AppLog& log) {
     }
     return policy;
 }
+
+} // namespace settings

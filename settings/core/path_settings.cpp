@@ -10,9 +10,11 @@
 #include <exception>
 #include <optional>
 
+namespace settings {
+
 namespace {
 
-using jsonfile::Json;
+using settings::json_file::Json;
 
 const QString kPathFile = QStringLiteral("path.json");
 
@@ -24,7 +26,7 @@ QString workingDirectoryJoined(const char* folder) {
 // Reads the first element of "path.json" into the context, in key order; a value set before a
 // failure stays set.
 bool readPathFile(AppContext& ctx, const QString& path) {
-    const auto read = jsonfile::readFile(path);
+    const auto read = settings::json_file::readFile(path);
     if (!read.ok)
         return false;
     const Json& document = read.document;
@@ -62,7 +64,7 @@ void presetFolder(AppContext& ctx, const std::optional<QString>& preset, bool (*
         target = *preset;
         return;
     }
-    ctx.log.warning(QString::fromUtf8(settings_log_lines::kPolicyFolderWithoutTool)
+    ctx.log.warning(QString::fromUtf8(settings::log_lines::kPolicyFolderWithoutTool)
                         .arg(QLatin1String(policyName), *preset));
 }
 
@@ -82,10 +84,10 @@ void presetFromPolicy(AppContext& ctx) {
 
 PathLoadResult loadPathSettings(AppContext& ctx) {
     try {
-        const QString path = jsonfile::parameterFilePath(kPathFile);
+        const QString path = settings::json_file::parameterFilePath(kPathFile);
         if (QFileInfo::exists(path)) {
             if (!readPathFile(ctx, path)) {
-                ctx.log.error(QString::fromUtf8(settings_log_lines::kPathFileUnreadable));
+                ctx.log.error(QString::fromUtf8(settings::log_lines::kPathFileUnreadable));
                 presetFromPolicy(ctx);
                 return PathLoadResult::Failed;
             }
@@ -107,7 +109,7 @@ PathLoadResult loadPathSettings(AppContext& ctx) {
         return ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder) ? PathLoadResult::Ready
                                                                         : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromUtf8(settings_log_lines::kPathFileUnreadable));
+        ctx.log.error(QString::fromUtf8(settings::log_lines::kPathFileUnreadable));
         return PathLoadResult::Failed;
     }
 }
@@ -119,11 +121,12 @@ bool savePathSettings(const SavedPathSettings& paths, AppLog& log) {
         settings["VPN Path"] = paths.openVpnFolder.toStdString();
         settings["VNC Path"] = paths.vncViewerFolder.toStdString();
         settings["language"] = paths.chinese;
-        if (jsonfile::writeFileAtomically(jsonfile::parameterFilePath(kPathFile), Json::array({settings})))
+        if (settings::json_file::writeFileAtomically(settings::json_file::parameterFilePath(kPathFile),
+                                                     Json::array({settings})))
             return true;
     } catch (const std::exception&) {
     }
-    log.error(QString::fromUtf8(settings_log_lines::kFoldersNotSaved));
+    log.error(QString::fromUtf8(settings::log_lines::kFoldersNotSaved));
     return false;
 }
 
@@ -206,3 +209,5 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
     }
     return choice;
 }
+
+} // namespace settings

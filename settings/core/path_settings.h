@@ -8,6 +8,8 @@ struct AppContext;
 struct SavedPathSettings;
 class AppLog;
 
+namespace settings {
+
 // The tool folders and the language preference kept in "path.json". Widget-free: the widget side
 // (path_choosers.h) shows what these functions decide.
 
@@ -50,3 +52,5 @@ struct FolderChoice {
 
 // Takes the folder a dialog returned (empty when cancelled) for the given chooser.
 FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QString& chosenFolder);
+
+} // namespace settings

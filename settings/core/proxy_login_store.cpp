@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace proxy_login_store {
+namespace settings::proxy_login_store {
 namespace {
 
 constexpr const char* kProxyKey = "Proxy";
@@ -28,14 +28,14 @@ std::optional<ProxyCredentials> load(platform::Platform& platform, AppLog& log, 
     const QString path = filePath(installRoot);
     if (!QFile::exists(path))
         return std::nullopt;
-    const jsonfile::ReadResult read = jsonfile::readFile(path);
-    const jsonfile::Json& document = read.document;
+    const settings::json_file::ReadResult read = settings::json_file::readFile(path);
+    const settings::json_file::Json& document = read.document;
     if (!read.ok || !document.is_object() || !document.contains(kProxyKey) || !document.contains(kUserKey) ||
         !document.contains(kPasswordKey) || !document[kProxyKey].is_string() ||
         !document[kUserKey].is_string() || !document[kPasswordKey].is_string()) {
         log.warning(
-            QString::fromUtf8(settings_log_lines::kProxyLoginUnreadable)
-                .arg(read.ok ? QString::fromUtf8(settings_log_lines::kProxyLoginNotALogin) : read.error));
+            QString::fromUtf8(settings::log_lines::kProxyLoginUnreadable)
+                .arg(read.ok ? QString::fromUtf8(settings::log_lines::kProxyLoginNotALogin) : read.error));
         return std::nullopt;
     }
     if (QString::fromStdString(document[kProxyKey].get<std::string>()) != server.hostAndPort())
@@ -43,12 +43,12 @@ std::optional<ProxyCredentials> load(platform::Platform& platform, AppLog& log, 
     const std::string stored = document[kPasswordKey].get<std::string>();
     // Never a password kept in clear: only a protected one is taken.
     if (!platform::isProtectedText(stored)) {
-        log.warning(QString::fromUtf8(settings_log_lines::kProxyLoginInClear));
+        log.warning(QString::fromUtf8(settings::log_lines::kProxyLoginInClear));
         return std::nullopt;
     }
     const auto plain = platform.unprotectSecret(stored);
     if (!plain.ok) {
-        log.warning(QString::fromUtf8(settings_log_lines::kProxyLoginNotUnprotected)
+        log.warning(QString::fromUtf8(settings::log_lines::kProxyLoginNotUnprotected)
                         .arg(QString::fromStdString(plain.error)));
         return std::nullopt;
     }
@@ -64,13 +64,13 @@ bool save(platform::Platform& platform, const QString& installRoot, const ProxyS
             *error = QString::fromStdString(protectedText.error);
         return false;
     }
-    jsonfile::Json document = jsonfile::Json::object();
+    settings::json_file::Json document = settings::json_file::Json::object();
     document[kProxyKey] = server.hostAndPort().toStdString();
     document[kUserKey] = credentials.user.toStdString();
     document[kPasswordKey] = protectedText.value;
     const QString path = filePath(installRoot);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return jsonfile::writeFileAtomically(path, document, error);
+    return settings::json_file::writeFileAtomically(path, document, error);
 }
 
 bool forget(const QString& installRoot) {
@@ -78,4 +78,4 @@ bool forget(const QString& installRoot) {
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-} // namespace proxy_login_store
+} // namespace settings::proxy_login_store

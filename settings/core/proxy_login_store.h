@@ -14,7 +14,7 @@ namespace platform {
 class Platform;
 }
 
-namespace proxy_login_store {
+namespace settings::proxy_login_store {
 
 // "<install root>/Parameter/proxy.json".
 QString filePath(const QString& installRoot);
@@ -32,4 +32,4 @@ bool save(platform::Platform& platform, const QString& installRoot, const ProxyS
 // Removes the file (the proxy refused what it holds). False when it stays.
 bool forget(const QString& installRoot);
 
-} // namespace proxy_login_store
+} // namespace settings::proxy_login_store

@@ -2,7 +2,7 @@
 
 // The login form's, the saved accounts' and the saved folders' lines in PLR.log. They name functions of an
 // earlier version of the program, and stay exactly as they are: whoever reads the log keys on them.
-namespace settings_log_lines {
+namespace settings::log_lines {
 
 inline constexpr const char* kFormFillFailed = "UpdateUserInfoToUI error :%1";
 inline constexpr const char* kRegionChangeFailed = "SeverComboxItemChanged  :%1";
@@ -37,4 +37,4 @@ inline constexpr const char* kPolicyUnreadable = "machine policy: %1";
 inline constexpr const char* kPolicyValueIgnored = "machine policy: %1 ignored: %2";
 inline constexpr const char* kPolicyFolderWithoutTool = "machine policy: %1 %2 does not hold its tool";
 
-} // namespace settings_log_lines
+} // namespace settings::log_lines

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace settings {
+
 const char* const ToolFolders::kSuiteProgramName = "Brastel Ornith.exe";
 
 namespace {
@@ -45,7 +47,7 @@ bool ToolFolders::holdsOpenVpnClient(const QString& folder) {
 QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform, AppLog& log) {
     const auto value = platform.machineClassesDefaultValue("Ornith.Document\\shell\\open\\command");
     if (!value.ok) {
-        log.error(QString::fromUtf8(settings_log_lines::kManagerToolRegistryFailed)
+        log.error(QString::fromUtf8(settings::log_lines::kManagerToolRegistryFailed)
                       .arg(QString::fromStdString(value.error)));
         return QString();
     }
@@ -61,3 +63,5 @@ QString ToolFolders::managerToolFolderFromRegistry(platform::Platform& platform,
         candidate.remove(0, 1);
     return holdsManagerTool(candidate) ? candidate : QString();
 }
+
+} // namespace settings

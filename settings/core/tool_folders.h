@@ -7,6 +7,8 @@ namespace platform {
 class Platform;
 }
 
+namespace settings {
+
 // Where the three outside tools are found. Widget-free.
 class ToolFolders final {
 public:
@@ -27,3 +29,5 @@ public:
     // tool is there; otherwise empty text.
     static QString managerToolFolderFromRegistry(platform::Platform& platform, AppLog& log);
 };
+
+} // namespace settings

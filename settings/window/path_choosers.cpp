@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+namespace settings {
+
 namespace {
 
 void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, const FolderDialog& dialog) {
@@ -60,3 +62,5 @@ void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog) {
     chooseFolder(ctx, FolderChooser::VncViewer, ctx.window.ui ? ctx.window.ui->vncFolderEdit : nullptr,
                  dialog);
 }
+
+} // namespace settings

@@ -6,6 +6,8 @@
 struct AppContext;
 class QWidget;
 
+namespace settings {
+
 // The folder dialog, replaceable so that tests can answer it: given the parent, the title and the
 // start folder, it returns the chosen folder or empty text when cancelled.
 using FolderDialog =
@@ -25,3 +27,5 @@ void chooseManagerToolFolderAtLogin(AppContext& ctx, const FolderDialog& dialog 
 void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
 void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
 void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+
+} // namespace settings

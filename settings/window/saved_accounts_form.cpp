@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <exception>
 
+namespace settings {
+
 namespace {
 
-const QString kMissingWidget = QString::fromUtf8(settings_log_lines::kFormWidgetMissing);
+const QString kMissingWidget = QString::fromUtf8(settings::log_lines::kFormWidgetMissing);
 
 bool holdsItem(const QComboBox* combo, const QString& text) {
     for (int i = 0; i < combo->count(); ++i) {
@@ -70,7 +72,7 @@ std::optional<QString> SavedAccountsForm::passwordSavedThisRun(int region, const
 
 bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
                                      QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString warning = QString::fromUtf8(settings_log_lines::kAccountsUnreadable);
+    const QString warning = QString::fromUtf8(settings::log_lines::kAccountsUnreadable);
     try {
         AccountsRead read = readAccounts(m_platform, m_log, accountsFilePath(), m_passwordKeeping);
         if (!read.ok) {
@@ -79,7 +81,7 @@ bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCom
         }
         savedRecords = std::move(read.records);
         if (savedRecords.empty()) {
-            m_log.warning(warning.arg(QString::fromUtf8(settings_log_lines::kNoSavedAccountInFile)));
+            m_log.warning(warning.arg(QString::fromUtf8(settings::log_lines::kNoSavedAccountInFile)));
             return false;
         }
         lastAccount = savedRecords.front();
@@ -93,14 +95,14 @@ bool SavedAccountsForm::loadIntoForm(QComboBox* regionCombo, QComboBox* groupCom
 
 void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
                                         QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString error = QString::fromUtf8(settings_log_lines::kFormFillFailed);
+    const QString error = QString::fromUtf8(settings::log_lines::kFormFillFailed);
     try {
         if (!regionCombo || !groupCombo || !userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
             return;
         }
         if (!lastAccount) {
-            m_log.error(error.arg(QString::fromUtf8(settings_log_lines::kNoSavedAccountRead)));
+            m_log.error(error.arg(QString::fromUtf8(settings::log_lines::kNoSavedAccountRead)));
             return;
         }
         // A damaged member is reported and the rest of the account still fills the form.
@@ -121,7 +123,7 @@ void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* group
         else if (!region)
             m_log.error(error.arg(problem));
         else if (*region < 0 || *region >= regionCombo->count())
-            m_log.error(error.arg(QString::fromUtf8(settings_log_lines::kNoSuchRegion).arg(*region)));
+            m_log.error(error.arg(QString::fromUtf8(settings::log_lines::kNoSuchRegion).arg(*region)));
         else
             regionCombo->setCurrentIndex(*region);
         onRegionChosen(regionCombo->currentIndex(), groupCombo, userCombo, passwordEdit, rememberCheck);
@@ -132,7 +134,7 @@ void SavedAccountsForm::showLastAccount(QComboBox* regionCombo, QComboBox* group
 
 void SavedAccountsForm::onRegionChosen(int region, QComboBox* groupCombo, QComboBox* userCombo,
                                        QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString error = QString::fromUtf8(settings_log_lines::kRegionChangeFailed);
+    const QString error = QString::fromUtf8(settings::log_lines::kRegionChangeFailed);
     try {
         if (!groupCombo || !userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
@@ -157,7 +159,7 @@ void SavedAccountsForm::onRegionChosen(int region, QComboBox* groupCombo, QCombo
 
 void SavedAccountsForm::onGroupChosen(int region, const QString& group, QComboBox* userCombo,
                                       QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString error = QString::fromUtf8(settings_log_lines::kGroupChangeFailed);
+    const QString error = QString::fromUtf8(settings::log_lines::kGroupChangeFailed);
     try {
         if (!userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
@@ -179,7 +181,7 @@ void SavedAccountsForm::onGroupChosen(int region, const QString& group, QComboBo
 
 void SavedAccountsForm::onUserChosen(int region, const QString& group, const QString& userName,
                                      QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString error = QString::fromUtf8(settings_log_lines::kUserChangeFailed);
+    const QString error = QString::fromUtf8(settings::log_lines::kUserChangeFailed);
     try {
         if (!passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
@@ -223,13 +225,13 @@ bool SavedAccountsForm::saveFromForm(QComboBox* regionCombo, QComboBox* groupCom
     } catch (const std::exception&) {
     }
     // The reason may quote the file's content; only the fact is logged.
-    m_log.error(QString::fromUtf8(settings_log_lines::kAccountsNotSaved));
+    m_log.error(QString::fromUtf8(settings::log_lines::kAccountsNotSaved));
     return false;
 }
 
 bool SavedAccountsForm::readForm(QComboBox* regionCombo, QComboBox* groupCombo, QComboBox* userCombo,
                                  QLineEdit* passwordEdit, QCheckBox* rememberCheck) {
-    const QString error = QString::fromUtf8(settings_log_lines::kFormReadFailed);
+    const QString error = QString::fromUtf8(settings::log_lines::kFormReadFailed);
     try {
         if (!regionCombo || !groupCombo || !userCombo || !passwordEdit || !rememberCheck) {
             m_log.error(error.arg(kMissingWidget));
@@ -256,3 +258,5 @@ bool SavedAccountsForm::putLastAccountFirst() {
         return false;
     }
 }
+
+} // namespace settings

@@ -16,6 +16,8 @@ namespace platform {
 class Platform;
 }
 
+namespace settings {
+
 // The remembered accounts and the login form fed from them: region -> group -> user -> password.
 // The entry point owns one (AppContext::window.savedAccounts points to it). Every operation runs on the GUI
 // thread and catches its own failures.
@@ -75,3 +77,5 @@ private:
     std::optional<int> m_fixedRegion;
     std::optional<AccountRecord> m_savedThisRun;
 };
+
+} // namespace settings

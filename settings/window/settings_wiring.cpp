@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+namespace settings {
+
 void onRegionChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
@@ -55,3 +57,5 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
     QObject::connect(ui->groupCombo, indexChanged, owner, [&ctx] { onGroupChosen(ctx); });
     QObject::connect(ui->userCombo, indexChanged, owner, [&ctx] { onUserChosen(ctx); });
 }
+
+} // namespace settings

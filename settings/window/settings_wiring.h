@@ -4,6 +4,8 @@
 
 struct AppContext;
 
+namespace settings {
+
 // The window's handlers of the three login-form combos: each starts the saved-accounts cascade
 // at its own step with what the form holds now.
 void onRegionChosen(AppContext& ctx);
@@ -13,3 +15,5 @@ void onUserChosen(AppContext& ctx);
 // Connects the five folder buttons and the three combos of the login form to their handlers. The
 // folder dialog is the system's unless a test hands in its own.
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog = systemFolderDialog);
+
+} // namespace settings

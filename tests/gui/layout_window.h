@@ -41,6 +41,6 @@ struct LayoutWindow {
     void startUp(bool chinese = true) {
         prepareWindowForStartUp(ctx);
         ctx.paths.chinese = chinese;
-        applyStartupLanguage(ctx);
+        app::applyStartupLanguage(ctx);
     }
 };

@@ -81,7 +81,7 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    SavedAccountsForm savedAccounts;
+    settings::SavedAccountsForm savedAccounts;
     MainWindowUi ui;
     MainWindow window; // destroyed before ui, which only points into it
 
@@ -99,7 +99,8 @@ public:
         ctx.deployment.regions[2].portalHost = QStringLiteral("portal-sea.pellucor.test");
 
         ctx.window.savedAccounts = &savedAccounts;
-        wireMainWindow(ctx, ui, window, [](QWidget*, const QString&, const QString&) { return QString(); });
+        app::wireMainWindow(ctx, ui, window,
+                            [](QWidget*, const QString&, const QString&) { return QString(); });
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
         ctx.paths.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));

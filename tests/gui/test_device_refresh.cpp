@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 using namespace service_test;
 
 namespace {

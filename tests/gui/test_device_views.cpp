@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 const QString kToolName = QString::fromStdString(platform::imageName("RORuzadiz"));

@@ -27,6 +27,9 @@
 #include <cmath>
 #include <vector>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 // What one widget drew, in device pixels of its own rectangle.

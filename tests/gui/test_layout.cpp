@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 // Fills the list with `n` devices, through the model the layout gave it.

@@ -15,6 +15,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabWidget>
 
+using namespace app;
+using namespace login;
+using namespace settings;
+
 using namespace login_test;
 
 namespace {
@@ -134,7 +138,7 @@ void TestLogin::trimBlanks_data() {
 void TestLogin::trimBlanks() {
     QFETCH(QString, typed);
     QFETCH(QString, sent);
-    QCOMPARE(login_core::trimBlanks(typed), sent);
+    QCOMPARE(login::trimBlanks(typed), sent);
 }
 
 void TestLogin::emptyField_data() {
@@ -599,7 +603,7 @@ void TestLogin::failedLoginsLeaveNoFiles() {
     QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Please Modify the Path Permissions"));
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
     QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(login::credentials_record::recordPath(w.ctx.installRoot)));
     QVERIFY(QDir(config + QStringLiteral("/client.ovpn")).removeRecursively());
     QCOMPARE(w.openVpnStarts(), 0);
 

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 // Luma difference, out of 255, that a text pixel needs over its background to count; white on the

@@ -31,6 +31,9 @@
 #include <QtTest>
 #include <memory>
 
+using namespace app;
+using namespace settings;
+
 namespace {
 
 // One start of the program up to the shown window, in the current working directory.

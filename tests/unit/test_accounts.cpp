@@ -16,9 +16,11 @@
 #include <QtTest>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
-using Json = jsonfile::Json;
+using Json = settings::json_file::Json;
 
 // What the fake platform stores for a protected password.
 QByteArray fakeProtected(const QByteArray& plain) {

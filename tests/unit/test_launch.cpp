@@ -17,6 +17,8 @@
 
 using namespace devices;
 
+using namespace devices;
+
 namespace {
 
 const QString kToolName = QString::fromStdString(platform::imageName("RORuzadiz"));

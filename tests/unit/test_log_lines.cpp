@@ -23,36 +23,36 @@ private slots:
 void TestLogLines::bytes_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("app_log_lines::kRetranslateChineseFailed")
-        << QByteArray(app_log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
-    QTest::newRow("app_log_lines::kRetranslateEnglishFailed")
-        << QByteArray(app_log_lines::kRetranslateEnglishFailed) << QByteArray("retranslateUi_english error");
-    QTest::newRow("app_log_lines::kCloseFailed")
-        << QByteArray(app_log_lines::kCloseFailed) << QByteArray("Main quit --closeEvent(): %1");
-    QTest::newRow("app_log_lines::kStartFailed")
-        << QByteArray(app_log_lines::kStartFailed) << QByteArray("main out : %1");
-    QTest::newRow("app_log_lines::kElevationRefused")
-        << QByteArray(app_log_lines::kElevationRefused) << QByteArray("is_admin elevation refused : %1");
-    QTest::newRow("app_log_lines::kStillNotElevated")
-        << QByteArray(app_log_lines::kStillNotElevated)
+    QTest::newRow("app::log_lines::kRetranslateChineseFailed")
+        << QByteArray(app::log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
+    QTest::newRow("app::log_lines::kRetranslateEnglishFailed")
+        << QByteArray(app::log_lines::kRetranslateEnglishFailed) << QByteArray("retranslateUi_english error");
+    QTest::newRow("app::log_lines::kCloseFailed")
+        << QByteArray(app::log_lines::kCloseFailed) << QByteArray("Main quit --closeEvent(): %1");
+    QTest::newRow("app::log_lines::kStartFailed")
+        << QByteArray(app::log_lines::kStartFailed) << QByteArray("main out : %1");
+    QTest::newRow("app::log_lines::kElevationRefused")
+        << QByteArray(app::log_lines::kElevationRefused) << QByteArray("is_admin elevation refused : %1");
+    QTest::newRow("app::log_lines::kStillNotElevated")
+        << QByteArray(app::log_lines::kStillNotElevated)
         << QByteArray("is_admin relaunched without administrator rights");
     QTest::newRow("layout_log_lines::kDecorationFailed")
         << QByteArray(layout_log_lines::kDecorationFailed) << QByteArray("InitUI %1");
     QTest::newRow("layout_log_lines::kPasswordVisibilityFailed")
         << QByteArray(layout_log_lines::kPasswordVisibilityFailed) << QByteArray("ShowHidePW:%1");
-    QTest::newRow("devices_log_lines::kStatusReplyUnreadable")
-        << QByteArray(devices_log_lines::kStatusReplyUnreadable)
+    QTest::newRow("devices::log_lines::kStatusReplyUnreadable")
+        << QByteArray(devices::log_lines::kStatusReplyUnreadable)
         << QByteArray("update_data--get_message Error");
-    QTest::newRow("devices_log_lines::kListViewFailed")
-        << QByteArray(devices_log_lines::kListViewFailed) << QByteArray("openlist %1 ");
-    QTest::newRow("devices_log_lines::kSortFailed")
-        << QByteArray(devices_log_lines::kSortFailed) << QByteArray("sort_item except");
-    QTest::newRow("devices_log_lines::kCardViewFailed")
-        << QByteArray(devices_log_lines::kCardViewFailed) << QByteArray("openviewer ");
-    QTest::newRow("devices_log_lines::kListLaunchFailed")
-        << QByteArray(devices_log_lines::kListLaunchFailed) << QByteArray("list_load error");
-    QTest::newRow("devices_log_lines::kCardLaunchFailed")
-        << QByteArray(devices_log_lines::kCardLaunchFailed) << QByteArray("view_load error");
+    QTest::newRow("devices::log_lines::kListViewFailed")
+        << QByteArray(devices::log_lines::kListViewFailed) << QByteArray("openlist %1 ");
+    QTest::newRow("devices::log_lines::kSortFailed")
+        << QByteArray(devices::log_lines::kSortFailed) << QByteArray("sort_item except");
+    QTest::newRow("devices::log_lines::kCardViewFailed")
+        << QByteArray(devices::log_lines::kCardViewFailed) << QByteArray("openviewer ");
+    QTest::newRow("devices::log_lines::kListLaunchFailed")
+        << QByteArray(devices::log_lines::kListLaunchFailed) << QByteArray("list_load error");
+    QTest::newRow("devices::log_lines::kCardLaunchFailed")
+        << QByteArray(devices::log_lines::kCardLaunchFailed) << QByteArray("view_load error");
     QTest::newRow("service_log_lines::kDeploymentUnreadable")
         << QByteArray(service_log_lines::kDeploymentUnreadable) << QByteArray("load_deployment ");
     QTest::newRow("service_log_lines::kCertificateNameFailed")
@@ -89,23 +89,23 @@ void TestLogLines::bytes_data() {
         << QByteArray(service_log_lines::kStatusRequestFailed) << QByteArray("send_request ");
     QTest::newRow("service_log_lines::kStatusReplyFailed")
         << QByteArray(service_log_lines::kStatusReplyFailed) << QByteArray("get_message:");
-    QTest::newRow("settings_log_lines::kFormFillFailed")
-        << QByteArray(settings_log_lines::kFormFillFailed) << QByteArray("UpdateUserInfoToUI error :%1");
-    QTest::newRow("settings_log_lines::kRegionChangeFailed")
-        << QByteArray(settings_log_lines::kRegionChangeFailed) << QByteArray("SeverComboxItemChanged  :%1");
-    QTest::newRow("settings_log_lines::kGroupChangeFailed")
-        << QByteArray(settings_log_lines::kGroupChangeFailed) << QByteArray("DomainComboxItemChanged :%1");
-    QTest::newRow("settings_log_lines::kUserChangeFailed")
-        << QByteArray(settings_log_lines::kUserChangeFailed) << QByteArray("NameComboxItemChannged :%1");
-    QTest::newRow("settings_log_lines::kAccountsNotSaved")
-        << QByteArray(settings_log_lines::kAccountsNotSaved) << QByteArray("write_log error");
-    QTest::newRow("settings_log_lines::kFormReadFailed")
-        << QByteArray(settings_log_lines::kFormReadFailed) << QByteArray("GetUserInfoFromUI error:%1");
-    QTest::newRow("settings_log_lines::kManagerToolRegistryFailed")
-        << QByteArray(settings_log_lines::kManagerToolRegistryFailed)
+    QTest::newRow("settings::log_lines::kFormFillFailed")
+        << QByteArray(settings::log_lines::kFormFillFailed) << QByteArray("UpdateUserInfoToUI error :%1");
+    QTest::newRow("settings::log_lines::kRegionChangeFailed")
+        << QByteArray(settings::log_lines::kRegionChangeFailed) << QByteArray("SeverComboxItemChanged  :%1");
+    QTest::newRow("settings::log_lines::kGroupChangeFailed")
+        << QByteArray(settings::log_lines::kGroupChangeFailed) << QByteArray("DomainComboxItemChanged :%1");
+    QTest::newRow("settings::log_lines::kUserChangeFailed")
+        << QByteArray(settings::log_lines::kUserChangeFailed) << QByteArray("NameComboxItemChannged :%1");
+    QTest::newRow("settings::log_lines::kAccountsNotSaved")
+        << QByteArray(settings::log_lines::kAccountsNotSaved) << QByteArray("write_log error");
+    QTest::newRow("settings::log_lines::kFormReadFailed")
+        << QByteArray(settings::log_lines::kFormReadFailed) << QByteArray("GetUserInfoFromUI error:%1");
+    QTest::newRow("settings::log_lines::kManagerToolRegistryFailed")
+        << QByteArray(settings::log_lines::kManagerToolRegistryFailed)
         << QByteArray("GetManagerPathFormWinReg: %1 ");
-    QTest::newRow("settings_log_lines::kFoldersNotSaved")
-        << QByteArray(settings_log_lines::kFoldersNotSaved) << QByteArray("write_path error");
+    QTest::newRow("settings::log_lines::kFoldersNotSaved")
+        << QByteArray(settings::log_lines::kFoldersNotSaved) << QByteArray("write_path error");
     QTest::newRow("tunnel_log_lines::kTunnelStartFailed")
         << QByteArray(tunnel_log_lines::kTunnelStartFailed) << QByteArray("OpenVPN.DoConnect -- %1");
     QTest::newRow("tunnel_log_lines::kConnectTimedOut")
@@ -126,75 +126,75 @@ void TestLogLines::bytes_data() {
         << QByteArray(tunnel_log_lines::kIndicatorFailed) << QByteArray("set_vpnconnect_ui %1");
     QTest::newRow("tunnel_log_lines::kLogPanelFailed")
         << QByteArray(tunnel_log_lines::kLogPanelFailed) << QByteArray("open_logframe %1");
-    QTest::newRow("login_log_lines::kConfirmSignoutError")
-        << QByteArray(login_log_lines::kConfirmSignoutError) << QByteArray("confirm_signout error");
-    QTest::newRow("login_log_lines::kDisconnectError")
-        << QByteArray(login_log_lines::kDisconnectError) << QByteArray("dis_connect_vpn error");
-    QTest::newRow("login_log_lines::kLoginError")
-        << QByteArray(login_log_lines::kLoginError) << QByteArray("login ");
-    QTest::newRow("login_log_lines::kOpenParameterFileFailed")
-        << QByteArray(login_log_lines::kOpenParameterFileFailed)
+    QTest::newRow("login::log_lines::kConfirmSignoutError")
+        << QByteArray(login::log_lines::kConfirmSignoutError) << QByteArray("confirm_signout error");
+    QTest::newRow("login::log_lines::kDisconnectError")
+        << QByteArray(login::log_lines::kDisconnectError) << QByteArray("dis_connect_vpn error");
+    QTest::newRow("login::log_lines::kLoginError")
+        << QByteArray(login::log_lines::kLoginError) << QByteArray("login ");
+    QTest::newRow("login::log_lines::kOpenParameterFileFailed")
+        << QByteArray(login::log_lines::kOpenParameterFileFailed)
         << QByteArray("\xE6\x89\x93\xE5\xBC\x80 Parameter \xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5!");
-    QTest::newRow("app_log_lines::kInstallRootUntrusted")
-        << QByteArray(app_log_lines::kInstallRootUntrusted) << QByteArray("install folder refused : %1");
-    QTest::newRow("app_log_lines::kStartupLanguageFailed")
-        << QByteArray(app_log_lines::kStartupLanguageFailed) << QByteArray("set UI language : %1");
-    QTest::newRow("app_log_lines::kAlreadyRunning")
-        << QByteArray(app_log_lines::kAlreadyRunning) << QByteArray(" has exist");
-    QTest::newRow("devices_log_lines::kToolUntrusted")
-        << QByteArray(devices_log_lines::kToolUntrusted) << QByteArray("tool refused : %1");
-    QTest::newRow("devices_log_lines::kParaFileNotWritten")
-        << QByteArray(devices_log_lines::kParaFileNotWritten) << QByteArray("Open Para.dat error");
-    QTest::newRow("settings_log_lines::kPathFileUnreadable")
-        << QByteArray(settings_log_lines::kPathFileUnreadable) << QByteArray("get path.json error");
-    QTest::newRow("settings_log_lines::kAccountsUnreadable")
-        << QByteArray(settings_log_lines::kAccountsUnreadable)
+    QTest::newRow("app::log_lines::kInstallRootUntrusted")
+        << QByteArray(app::log_lines::kInstallRootUntrusted) << QByteArray("install folder refused : %1");
+    QTest::newRow("app::log_lines::kStartupLanguageFailed")
+        << QByteArray(app::log_lines::kStartupLanguageFailed) << QByteArray("set UI language : %1");
+    QTest::newRow("app::log_lines::kAlreadyRunning")
+        << QByteArray(app::log_lines::kAlreadyRunning) << QByteArray(" has exist");
+    QTest::newRow("devices::log_lines::kToolUntrusted")
+        << QByteArray(devices::log_lines::kToolUntrusted) << QByteArray("tool refused : %1");
+    QTest::newRow("devices::log_lines::kParaFileNotWritten")
+        << QByteArray(devices::log_lines::kParaFileNotWritten) << QByteArray("Open Para.dat error");
+    QTest::newRow("settings::log_lines::kPathFileUnreadable")
+        << QByteArray(settings::log_lines::kPathFileUnreadable) << QByteArray("get path.json error");
+    QTest::newRow("settings::log_lines::kAccountsUnreadable")
+        << QByteArray(settings::log_lines::kAccountsUnreadable)
         << QByteArray("open userinfo.json error\xEF\xBC\x9A %1");
-    QTest::newRow("settings_log_lines::kNoSavedAccountInFile")
-        << QByteArray(settings_log_lines::kNoSavedAccountInFile)
+    QTest::newRow("settings::log_lines::kNoSavedAccountInFile")
+        << QByteArray(settings::log_lines::kNoSavedAccountInFile)
         << QByteArray("no saved account in the file");
-    QTest::newRow("settings_log_lines::kNoSavedAccountRead")
-        << QByteArray(settings_log_lines::kNoSavedAccountRead) << QByteArray("no saved account was read");
-    QTest::newRow("settings_log_lines::kNoSuchRegion")
-        << QByteArray(settings_log_lines::kNoSuchRegion) << QByteArray("no region %1");
-    QTest::newRow("settings_log_lines::kFormWidgetMissing")
-        << QByteArray(settings_log_lines::kFormWidgetMissing)
+    QTest::newRow("settings::log_lines::kNoSavedAccountRead")
+        << QByteArray(settings::log_lines::kNoSavedAccountRead) << QByteArray("no saved account was read");
+    QTest::newRow("settings::log_lines::kNoSuchRegion")
+        << QByteArray(settings::log_lines::kNoSuchRegion) << QByteArray("no region %1");
+    QTest::newRow("settings::log_lines::kFormWidgetMissing")
+        << QByteArray(settings::log_lines::kFormWidgetMissing)
         << QByteArray("a widget of the login form is missing");
-    QTest::newRow("settings_log_lines::kPolicyUnreadable")
-        << QByteArray(settings_log_lines::kPolicyUnreadable) << QByteArray("machine policy: %1");
-    QTest::newRow("settings_log_lines::kPolicyValueIgnored")
-        << QByteArray(settings_log_lines::kPolicyValueIgnored)
+    QTest::newRow("settings::log_lines::kPolicyUnreadable")
+        << QByteArray(settings::log_lines::kPolicyUnreadable) << QByteArray("machine policy: %1");
+    QTest::newRow("settings::log_lines::kPolicyValueIgnored")
+        << QByteArray(settings::log_lines::kPolicyValueIgnored)
         << QByteArray("machine policy: %1 ignored: %2");
-    QTest::newRow("settings_log_lines::kPolicyFolderWithoutTool")
-        << QByteArray(settings_log_lines::kPolicyFolderWithoutTool)
+    QTest::newRow("settings::log_lines::kPolicyFolderWithoutTool")
+        << QByteArray(settings::log_lines::kPolicyFolderWithoutTool)
         << QByteArray("machine policy: %1 %2 does not hold its tool");
-    QTest::newRow("settings_log_lines::kSavedPasswordNotText")
-        << QByteArray(settings_log_lines::kSavedPasswordNotText)
+    QTest::newRow("settings::log_lines::kSavedPasswordNotText")
+        << QByteArray(settings::log_lines::kSavedPasswordNotText)
         << QByteArray("UseInfo.json: the password of saved account %1 is not a text");
-    QTest::newRow("settings_log_lines::kSavedPasswordNotUnprotected")
-        << QByteArray(settings_log_lines::kSavedPasswordNotUnprotected)
+    QTest::newRow("settings::log_lines::kSavedPasswordNotUnprotected")
+        << QByteArray(settings::log_lines::kSavedPasswordNotUnprotected)
         << QByteArray("UseInfo.json: the password of saved account %1 cannot be unprotected: %2");
-    QTest::newRow("settings_log_lines::kProxyLoginUnreadable")
-        << QByteArray(settings_log_lines::kProxyLoginUnreadable)
+    QTest::newRow("settings::log_lines::kProxyLoginUnreadable")
+        << QByteArray(settings::log_lines::kProxyLoginUnreadable)
         << QByteArray("proxy.json cannot be read: %1");
-    QTest::newRow("settings_log_lines::kProxyLoginNotALogin")
-        << QByteArray(settings_log_lines::kProxyLoginNotALogin) << QByteArray("not a proxy login");
-    QTest::newRow("settings_log_lines::kProxyLoginInClear")
-        << QByteArray(settings_log_lines::kProxyLoginInClear)
+    QTest::newRow("settings::log_lines::kProxyLoginNotALogin")
+        << QByteArray(settings::log_lines::kProxyLoginNotALogin) << QByteArray("not a proxy login");
+    QTest::newRow("settings::log_lines::kProxyLoginInClear")
+        << QByteArray(settings::log_lines::kProxyLoginInClear)
         << QByteArray("proxy.json holds a password that is not protected; it is not used");
-    QTest::newRow("settings_log_lines::kProxyLoginNotUnprotected")
-        << QByteArray(settings_log_lines::kProxyLoginNotUnprotected)
+    QTest::newRow("settings::log_lines::kProxyLoginNotUnprotected")
+        << QByteArray(settings::log_lines::kProxyLoginNotUnprotected)
         << QByteArray("proxy.json: the password cannot be unprotected: %1");
-    QTest::newRow("login_log_lines::kLoginThroughProxy")
-        << QByteArray(login_log_lines::kLoginThroughProxy) << QByteArray("login through the proxy %1 (%2)");
-    QTest::newRow("login_log_lines::kProxySettingUnusable")
-        << QByteArray(login_log_lines::kProxySettingUnusable)
+    QTest::newRow("login::log_lines::kLoginThroughProxy")
+        << QByteArray(login::log_lines::kLoginThroughProxy) << QByteArray("login through the proxy %1 (%2)");
+    QTest::newRow("login::log_lines::kProxySettingUnusable")
+        << QByteArray(login::log_lines::kProxySettingUnusable)
         << QByteArray("login cannot use the system's proxy setting: %1");
-    QTest::newRow("login_log_lines::kProxyLoginNotSaved")
-        << QByteArray(login_log_lines::kProxyLoginNotSaved)
+    QTest::newRow("login::log_lines::kProxyLoginNotSaved")
+        << QByteArray(login::log_lines::kProxyLoginNotSaved)
         << QByteArray("login cannot remember the proxy login: %1");
-    QTest::newRow("login_log_lines::kProxyLoginNotWritten")
-        << QByteArray(login_log_lines::kProxyLoginNotWritten)
+    QTest::newRow("login::log_lines::kProxyLoginNotWritten")
+        << QByteArray(login::log_lines::kProxyLoginNotWritten)
         << QByteArray("login cannot write the proxy login for the tunnel: %1");
 }
 

@@ -21,6 +21,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
 using platform::MachinePolicyRead;
@@ -178,13 +180,14 @@ private slots:
         // The policy's VNC folder holds no viewer: the saved one stays, and the log says why.
         const QString itVnc = m_root->path(QStringLiteral("it-vnc"));
         QVERIFY(QDir().mkpath(itVnc));
-        jsonfile::Json saved = jsonfile::Json::object();
+        settings::json_file::Json saved = settings::json_file::Json::object();
         saved["Ornith Path"] = userSuite.toStdString();
         saved["VPN Path"] = userVpn.toStdString();
         saved["VNC Path"] = userVnc.toStdString();
         saved["language"] = true;
-        QVERIFY(jsonfile::writeFileAtomically(jsonfile::parameterFilePath(QStringLiteral("path.json")),
-                                              jsonfile::Json::array({saved})));
+        QVERIFY(settings::json_file::writeFileAtomically(
+            settings::json_file::parameterFilePath(QStringLiteral("path.json")),
+            settings::json_file::Json::array({saved})));
 
         Program p(Values{{"ManagerToolFolder", text(itSuite.toUtf8().constData())},
                          {"OpenVpnFolder", text(itVpn.toUtf8().constData())},
@@ -195,9 +198,10 @@ private slots:
         QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
         QCOMPARE(p.ctx.paths.vncViewerFolder, userVnc);
         QVERIFY(!p.ctx.paths.chinese);
-        const auto written = jsonfile::readFile(jsonfile::parameterFilePath(QStringLiteral("path.json")));
+        const auto written = settings::json_file::readFile(
+            settings::json_file::parameterFilePath(QStringLiteral("path.json")));
         QVERIFY(written.ok);
-        const jsonfile::Json& first = written.document.front();
+        const settings::json_file::Json& first = written.document.front();
         QCOMPARE(QString::fromStdString(first["Ornith Path"].get<std::string>()), itSuite);
         QCOMPARE(QString::fromStdString(first["VPN Path"].get<std::string>()), itVpn);
         QCOMPARE(QString::fromStdString(first["VNC Path"].get<std::string>()), userVnc);

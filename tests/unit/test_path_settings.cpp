@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
 const QString kManager = ToolFolders::managerName();
@@ -58,12 +60,12 @@ QByteArray logText() {
 }
 
 QByteArray pathJson(const QString& ornith, const QString& vpn, const QString& vnc, bool chinese) {
-    jsonfile::Json settings = jsonfile::Json::object();
+    settings::json_file::Json settings = settings::json_file::Json::object();
     settings["Ornith Path"] = ornith.toStdString();
     settings["VPN Path"] = vpn.toStdString();
     settings["VNC Path"] = vnc.toStdString();
     settings["language"] = chinese;
-    return jsonfile::toOneLine(jsonfile::Json::array({settings}));
+    return settings::json_file::toOneLine(settings::json_file::Json::array({settings}));
 }
 
 QString nativeJoin(const QString& folder) {
@@ -104,13 +106,13 @@ private slots:
 
     void writerForm() {
         QFETCH(QByteArray, input);
-        const auto document = jsonfile::Json::parse(input.toStdString());
-        QTEST(jsonfile::toOneLine(document), "written");
+        const auto document = settings::json_file::Json::parse(input.toStdString());
+        QTEST(settings::json_file::toOneLine(document), "written");
         // Written atomically and read back the same.
         const QString file = m_root->path(QStringLiteral("Parameter/x.json"));
-        QVERIFY(jsonfile::writeFileAtomically(file, document));
+        QVERIFY(settings::json_file::writeFileAtomically(file, document));
         QTEST(TestRoot::read(file), "written");
-        const auto read = jsonfile::readFile(file);
+        const auto read = settings::json_file::readFile(file);
         QVERIFY(read.ok);
         QVERIFY(read.document == document);
     }
