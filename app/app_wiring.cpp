@@ -34,7 +34,7 @@ void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog) {
     // answered with Cancel, the connection panel closed by the settings button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ctx.window.main);
     QObject::connect(escape, &QShortcut::activated, ctx.window.main, [&ctx] {
-        MainWindowUi& ui = *ctx.window.ui;
+        layout::MainWindowUi& ui = *ctx.window.ui;
         if (ui.signOutPanel->isVisible())
             ui.signOutCancelButton->click();
         else if (ui.connectionPanel->isVisible())
@@ -42,7 +42,7 @@ void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog) {
     });
 }
 
-void wireMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window,
+void wireMainWindow(AppContext& ctx, layout::MainWindowUi& ui, layout::MainWindow& window,
                     const settings::FolderDialog& dialog) {
     assembleMainWindow(ctx, ui, window);
     connectAllHandlers(ctx, dialog);

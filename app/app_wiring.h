@@ -3,8 +3,10 @@
 #include "path_choosers.h"
 
 struct AppContext;
+namespace layout {
 class MainWindow;
 class MainWindowUi;
+} // namespace layout
 
 namespace app {
 
@@ -14,7 +16,7 @@ void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog = 
 
 // The window as the program wires it: built into `window` through `ui`, prepared for start-up and
 // every control connected. For the program, the tests and the benchmarks alike.
-void wireMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window,
+void wireMainWindow(AppContext& ctx, layout::MainWindowUi& ui, layout::MainWindow& window,
                     const settings::FolderDialog& dialog = settings::systemFolderDialog);
 
 } // namespace app

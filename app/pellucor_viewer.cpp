@@ -109,7 +109,7 @@ std::optional<int> refuseUntrustedInstallRoot(platform::Platform& platform, cons
 }
 
 // Brings the window of this copy to the front; called on a thread of the platform's.
-void raiseFromAnyThread(MainWindow& window) {
+void raiseFromAnyThread(layout::MainWindow& window) {
     QMetaObject::invokeMethod(
         &window,
         [&window] {
@@ -201,12 +201,12 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
             return 0;
         }
 
-        enableDisplayScaling();
+        layout::enableDisplayScaling();
         QApplication app(argc, argv);
-        useReadableStyle();
-        MainWindow window;
+        layout::useReadableStyle();
+        layout::MainWindow window;
         window.setObjectName(QStringLiteral("MainWindow"));
-        MainWindowUi ui;
+        layout::MainWindowUi ui;
         settings::SavedAccountsForm savedAccounts(platform, log);
         ctx.window.main = &window;
         ctx.window.ui = &ui;

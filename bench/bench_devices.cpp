@@ -119,8 +119,8 @@ struct Views {
     }
 
     AppContext ctx;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before the context its handlers hold
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before the context its handlers hold
 };
 
 } // namespace
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     AppLog log;
     Views views(*system, log);
     AppContext& ctx = views.ctx;
-    MainWindowUi& ui = views.ui;
+    layout::MainWindowUi& ui = views.ui;
     row(QStringLiteral("devices: peak memory, window without devices"), peakMegabytes(), "MB", QString());
 
     auto paint = [&] {

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log(dir.filePath(QStringLiteral("PLR.log")));
     AppContext ctx(*system, log);
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
     ctx.installRoot = dir.path();
     ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
     assembleMainWindow(ctx, ui, window);

@@ -107,7 +107,7 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
     ctx.paths.openVpnFolder = root + QStringLiteral("/vpn");
 
     m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
-    m_window = std::make_unique<MainWindow>();
+    m_window = std::make_unique<layout::MainWindow>();
     ctx.window.savedAccounts = m_userInfo.get();
     wireMainWindow(ctx, m_ui, *m_window);
     m_window->show();

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     AppLog log;
     openProgramLog(log);
     AppContext ctx(*platform, log);
-    MainWindow window;
-    MainWindowUi ui;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
     SavedAccountsForm savedAccounts(*platform, log);
     ctx.window.main = &window;
     ctx.window.ui = &ui;

@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-class MainWindowUi;
+namespace layout {
 class MainWindow;
+class MainWindowUi;
+} // namespace layout
 class QTimer;
 class QThread;
 namespace settings {
@@ -32,8 +34,8 @@ struct ProxyLoginAnswer {
 
 // The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
 struct WindowParts {
-    MainWindow* main = nullptr;
-    MainWindowUi* ui = nullptr;                           // the layout object: every control by name
+    layout::MainWindow* main = nullptr;
+    layout::MainWindowUi* ui = nullptr;                   // the layout object: every control by name
     settings::SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
     bool passwordShown = true;                            // the password field shows its text
     // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none

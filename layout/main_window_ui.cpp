@@ -29,6 +29,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+namespace layout {
+
 using namespace window_style;
 
 // Every widget is created in its final place, each page inside the tab widget from the start, so
@@ -541,3 +543,5 @@ void MainWindowUi::setupFocusChain() {
         tabs->setFocusProxy(bar);
     }
 }
+
+} // namespace layout

@@ -13,6 +13,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
+namespace layout {
+
 void prepareWindowForStartUp(AppContext& ctx) {
     MainWindowUi& ui = *ctx.window.ui;
     ui.loginProgressBar->hide();
@@ -33,3 +35,5 @@ void assembleMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window) {
     ui.setupUi(&window);
     prepareWindowForStartUp(ctx);
 }
+
+} // namespace layout

@@ -3,6 +3,9 @@
 // The one way the main window is put together, for the program, the tests and the benchmarks.
 
 struct AppContext;
+
+namespace layout {
+
 class MainWindow;
 class MainWindowUi;
 
@@ -14,3 +17,5 @@ void prepareWindowForStartUp(AppContext& ctx);
 // Builds every control of the window into `window` through `ui`, points `ctx` at both and prepares
 // the window for start-up. No handler is connected yet.
 void assembleMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window);
+
+} // namespace layout

@@ -17,6 +17,8 @@
 #include <exception>
 #include <stdexcept>
 
+namespace layout {
+
 namespace {
 
 // A missing file gives an empty icon: the button simply shows no picture. An icon made from a file
@@ -40,7 +42,7 @@ QString errorText(const std::exception& error) {
 
 void decorateWindow(AppContext& ctx) {
     const auto failed = [&ctx](const QString& why) {
-        ctx.log.error(QString::fromUtf8(layout_log_lines::kDecorationFailed).arg(why));
+        ctx.log.error(QString::fromUtf8(layout::log_lines::kDecorationFailed).arg(why));
     };
     if (ctx.window.ui == nullptr || ctx.window.main == nullptr) {
         failed(QStringLiteral("the window is not built"));
@@ -86,7 +88,7 @@ void decorateWindow(AppContext& ctx) {
 
 void togglePasswordVisibility(AppContext& ctx) {
     if (ctx.window.ui == nullptr || ctx.window.ui->passwordEdit == nullptr) {
-        ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed)
+        ctx.log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed)
                           .arg(QStringLiteral("the password field is missing")));
         return;
     }
@@ -117,6 +119,8 @@ void togglePasswordVisibility(AppContext& ctx) {
         }
         ctx.window.ui->applyAccessibleNames(ctx.paths.chinese);
     } catch (const std::exception& error) {
-        ctx.log.error(QString::fromUtf8(layout_log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
+        ctx.log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
     }
 }
+
+} // namespace layout

@@ -10,7 +10,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QWidget>
 
-namespace window_style {
+namespace layout::window_style {
 
 namespace {
 
@@ -124,4 +124,4 @@ QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
     return connectButtonRow;
 }
 
-} // namespace window_style
+} // namespace layout::window_style

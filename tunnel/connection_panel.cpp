@@ -80,7 +80,7 @@ void showOpenVpnLog(AppContext& ctx) {
 }
 
 void toggleConnectionPanel(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     ui.signOutPanel->hide();
     const bool listViewShown = !ui.deviceList->isHidden();
     if (ui.connectionPanel->isHidden()) {

@@ -33,14 +33,14 @@ void showTunnelState(AppContext& ctx, bool connected, bool showText) {
     }
     try {
         QPushButton* button = ctx.window.ui->tunnelButton;
-        button->setIconSize(laidOut(button, QSize(30, 30)));
+        button->setIconSize(layout::laidOut(button, QSize(30, 30)));
         if (connected) {
             if (showText)
                 ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.paths.chinese));
-            button->setIcon(parameterIcon(QStringLiteral("connect.png")));
+            button->setIcon(layout::parameterIcon(QStringLiteral("connect.png")));
         } else {
             ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.paths.chinese));
-            button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
+            button->setIcon(layout::parameterIcon(QStringLiteral("unconnect.png")));
         }
         const bool changed = ctx.window.tunnelShownUp != connected;
         ctx.window.tunnelShownUp = connected;

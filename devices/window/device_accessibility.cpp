@@ -416,7 +416,7 @@ void exposeDeviceViews(AppContext& ctx) {
         QAccessible::installFactory(deviceViewFactory);
         installed = true;
     }
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     for (const auto& [view, kind] :
          {std::pair{ui.deviceList, ViewKind::List}, std::pair{ui.deviceCards, ViewKind::Cards}}) {
         new DeviceViewSource(ctx, view, kind);

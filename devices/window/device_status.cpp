@@ -29,7 +29,7 @@ public:
     void prepareForReply() override {
         if (!m_ctx.devices.listViewShown)
             return;
-        MainWindowUi& ui = *m_ctx.window.ui;
+        layout::MainWindowUi& ui = *m_ctx.window.ui;
         ui.deviceCards->hide();
         ui.deviceList->show();
         ui.searchButton->show();

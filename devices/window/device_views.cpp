@@ -100,13 +100,13 @@ int plainRowHeight(QTableView* grid) {
 }
 
 QIcon seriesIcon(QLatin1String fileName) {
-    return parameterIcon(QStringLiteral("HMI pic/") + fileName);
+    return layout::parameterIcon(QStringLiteral("HMI pic/") + fileName);
 }
 
 } // namespace
 
 void showListView(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     ui.connectionPanel->hide();
     ui.deviceList->show();
     ui.searchButton->show();
@@ -124,7 +124,7 @@ void showListView(AppContext& ctx) {
         const char* const pictures[] = {"up.png", "down.png", "through.png"};
         for (int column = kFirstButtonColumn; column <= kLastButtonColumn; ++column) {
             auto* delegate = static_cast<FlatButtonDelegate*>(table->itemDelegateForColumn(column));
-            delegate->setIcon(parameterIcon(QLatin1String(pictures[column - kFirstButtonColumn])));
+            delegate->setIcon(layout::parameterIcon(QLatin1String(pictures[column - kFirstButtonColumn])));
         }
 
         const device_models::ListPlan plan = device_models::planList(ctx.devices.records, searchText);
@@ -170,7 +170,7 @@ void onListSelectionChanged(AppContext& ctx) {
 }
 
 void showCardView(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     QTableView* grid = ui.deviceCards;
     ui.connectionPanel->hide();
     ctx.devices.listViewShown = false;

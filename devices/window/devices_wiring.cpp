@@ -17,7 +17,7 @@
 namespace devices {
 
 void connectDevicesHandlers(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     exposeDeviceViews(ctx);
     QObject::connect(ui.cardsViewButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { showCardView(ctx); });

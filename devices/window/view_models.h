@@ -5,11 +5,13 @@
 #include "device_card_model.h"
 #include "device_list_model.h"
 
+namespace layout {
 class MainWindowUi;
+}
 
 namespace devices {
 
-device_models::DeviceListModel& listModel(const MainWindowUi& ui);
-device_models::DeviceCardModel& cardModel(const MainWindowUi& ui);
+device_models::DeviceListModel& listModel(const layout::MainWindowUi& ui);
+device_models::DeviceCardModel& cardModel(const layout::MainWindowUi& ui);
 
 } // namespace devices

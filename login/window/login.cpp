@@ -54,20 +54,20 @@ bool requireFilled(AppContext& ctx, const QString& text, const QString& message)
 }
 
 QString saveLoginAccount(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     ctx.window.savedAccounts->saveFromForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
                                            ui.rememberPasswordCheck);
     return login::loginTimeText(ctx.window.savedAccounts->clock());
 }
 
 bool fillFormFromSavedAccounts(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     return ctx.window.savedAccounts->loadIntoForm(ui.regionCombo, ui.groupCombo, ui.userCombo,
                                                   ui.passwordEdit, ui.rememberPasswordCheck);
 }
 
 void login(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     // What this login wrote into the config folder, for its removal when the login does not complete.
     QList<WrittenFile> written;
     try {
@@ -154,7 +154,7 @@ void login(AppContext& ctx) {
 }
 
 void closePathPanelAndLogIn(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     const QString pathError = pick(msg::kVpnRootPathError, ctx.paths.chinese);
     try {
         if (!settings::ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder)) {

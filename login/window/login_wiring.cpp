@@ -13,7 +13,7 @@
 namespace login {
 
 void connectLoginHandlers(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     installLoginDiagnosisLabel(ctx);
     ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
         return askProxyLoginInDialog(ctx.window.main, ctx.paths.chinese, proxy, refused);

@@ -37,7 +37,7 @@ void showOnUserTab(AppContext& ctx, const MessagePair& message) {
 } // namespace
 
 void toggleSignOutPanel(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     ui.userMessageLabel->clear();
     ui.connectionPanel->hide();
     ui.signOutPanel->setVisible(ui.signOutPanel->isHidden());
@@ -48,7 +48,7 @@ void closeSignOutPanel(AppContext& ctx) {
 }
 
 void signOut(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     showOnUserTab(ctx, msg::kSigningOut);
 
     // The quit speaks for the account of the last login that obtained credentials, not for the form.

@@ -13,7 +13,7 @@ namespace settings {
 void onRegionChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
-    const MainWindowUi& ui = *ctx.window.ui;
+    const layout::MainWindowUi& ui = *ctx.window.ui;
     ctx.window.savedAccounts->onRegionChosen(ui.regionCombo->currentIndex(), ui.groupCombo, ui.userCombo,
                                              ui.passwordEdit, ui.rememberPasswordCheck);
 }
@@ -21,7 +21,7 @@ void onRegionChosen(AppContext& ctx) {
 void onGroupChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
-    const MainWindowUi& ui = *ctx.window.ui;
+    const layout::MainWindowUi& ui = *ctx.window.ui;
     ctx.window.savedAccounts->onGroupChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
                                             ui.userCombo, ui.passwordEdit, ui.rememberPasswordCheck);
 }
@@ -29,14 +29,14 @@ void onGroupChosen(AppContext& ctx) {
 void onUserChosen(AppContext& ctx) {
     if (!ctx.window.savedAccounts || !ctx.window.ui)
         return;
-    const MainWindowUi& ui = *ctx.window.ui;
+    const layout::MainWindowUi& ui = *ctx.window.ui;
     ctx.window.savedAccounts->onUserChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
                                            ui.userCombo->currentText(), ui.passwordEdit,
                                            ui.rememberPasswordCheck);
 }
 
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
-    MainWindowUi* ui = ctx.window.ui;
+    layout::MainWindowUi* ui = ctx.window.ui;
     if (!ui)
         return;
     // The handlers live as long as the window: they go with it.

@@ -26,8 +26,8 @@ struct LayoutWindow {
     FakePlatform platform;
     AppLog log{QDir::current().filePath(QStringLiteral("PLR.log"))};
     AppContext ctx{platform, log};
-    MainWindowUi ui;
-    MainWindow window; // destroyed before ui, which only points into it
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before ui, which only points into it
 
     LayoutWindow() {
         ctx.installRoot = QDir::currentPath();
@@ -39,7 +39,7 @@ struct LayoutWindow {
     // What start-up does to the window between building it and showing it, the language being the
     // one the settings loaded.
     void startUp(bool chinese = true) {
-        prepareWindowForStartUp(ctx);
+        layout::prepareWindowForStartUp(ctx);
         ctx.paths.chinese = chinese;
         app::applyStartupLanguage(ctx);
     }

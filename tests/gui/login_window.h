@@ -82,8 +82,8 @@ public:
     AppLog log;
     AppContext ctx;
     settings::SavedAccountsForm savedAccounts;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before ui, which only points into it
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before ui, which only points into it
 
     LoginWindow(const QString& serviceIp, const QString& caFile)
         : log(QDir(root.path()).filePath(QStringLiteral("PLR.log"))), ctx(platform, log),

@@ -91,8 +91,8 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
 };
 
 QStringList ipColumn(QTableView* table) {

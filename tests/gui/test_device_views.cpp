@@ -122,8 +122,8 @@ public:
     AppContext ctx;
     QString suite;
     QString vnc;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before the context its handlers hold
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before the context its handlers hold
 };
 
 void clickCell(QTableView* table, int row, int column) {
@@ -223,7 +223,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Window> m_w;
 
-    MainWindowUi& ui() { return m_w->ui; }
+    layout::MainWindowUi& ui() { return m_w->ui; }
     AppContext& ctx() { return m_w->ctx; }
 
 private slots:

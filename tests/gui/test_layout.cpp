@@ -49,7 +49,7 @@ void showDevices(QTableView* table, int n) {
 
 // Every widget and layout member of the layout object under its object name, written out: a member
 // may be renamed, the object name, which the tests and the style find widgets by, may not.
-QHash<QString, QObject*> members(const MainWindowUi& ui) {
+QHash<QString, QObject*> members(const layout::MainWindowUi& ui) {
     return {
         {QStringLiteral("centralwidget"), ui.centralWidget},
         {QStringLiteral("tabWidget"), ui.tabs},
@@ -254,7 +254,8 @@ void writePictures() {
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(picture.color);
         const QString file = QString::fromLatin1(picture.file);
-        QVERIFY(image.save(parameterPicture(file), file.endsWith(QStringLiteral(".ico")) ? "ICO" : "PNG"));
+        QVERIFY(image.save(layout::parameterPicture(file),
+                           file.endsWith(QStringLiteral(".ico")) ? "ICO" : "PNG"));
     }
 }
 
@@ -581,7 +582,7 @@ private slots:
     // Properties whose loss would change behaviour without anything looking broken at first.
     void behaviourProperties() {
         LayoutWindow w;
-        MainWindowUi& ui = w.ui;
+        layout::MainWindowUi& ui = w.ui;
         QCOMPARE(ui.tabs->tabPosition(), QTabWidget::South);
         // A range of 0..0 is what makes the login bar a busy animation.
         QCOMPARE(ui.loginProgressBar->minimum(), 0);
@@ -819,8 +820,8 @@ private slots:
         FakePlatform platform;
         AppLog log(QDir::current().filePath(QStringLiteral("PLR.log")));
         AppContext ctx(platform, log);
-        decorateWindow(ctx);
-        togglePasswordVisibility(ctx);
+        layout::decorateWindow(ctx);
+        layout::togglePasswordVisibility(ctx);
         const QStringList lines = readLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - InitUI ")), qPrintable(lines[0]));
@@ -839,7 +840,7 @@ private slots:
         QVERIFY(!w.window.isVisible());
 
         // Without a handler the window still closes.
-        MainWindow bare;
+        layout::MainWindow bare;
         bare.show();
         QVERIFY(bare.close());
     }

@@ -50,8 +50,8 @@ struct StartedWindow {
     AppLog log;
     AppContext ctx;
     SavedAccountsForm savedAccounts;
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
 };
 
 QByteArray readFile(const QString& path) {

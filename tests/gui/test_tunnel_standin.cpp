@@ -47,8 +47,8 @@ struct StandinWindow {
     std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log{dir.filePath(QStringLiteral("PLR.log"))};
     AppContext ctx{*system, log};
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
     QList<int> barValues;
 
     StandinWindow() {

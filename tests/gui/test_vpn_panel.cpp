@@ -36,8 +36,8 @@ const QRgb kDownColour = qRgb(200, 0, 0);
 // colours, so that a test can tell which one the button shows.
 struct PanelWindow {
     TunnelFixture f;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before ui, which only points into it
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before ui, which only points into it
 
     explicit PanelWindow(bool withPictures = true) {
         assembleMainWindow(f.ctx, ui, window);

@@ -70,8 +70,8 @@ struct Program {
     FakePlatform fake;
     AppLog log;
     AppContext ctx;
-    MainWindow window;
-    MainWindowUi ui;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
     SavedAccountsForm accounts;
 
     explicit Program(platform::Platform* platform = nullptr)

@@ -36,10 +36,10 @@ void TestLogLines::bytes_data() {
     QTest::newRow("app::log_lines::kStillNotElevated")
         << QByteArray(app::log_lines::kStillNotElevated)
         << QByteArray("is_admin relaunched without administrator rights");
-    QTest::newRow("layout_log_lines::kDecorationFailed")
-        << QByteArray(layout_log_lines::kDecorationFailed) << QByteArray("InitUI %1");
-    QTest::newRow("layout_log_lines::kPasswordVisibilityFailed")
-        << QByteArray(layout_log_lines::kPasswordVisibilityFailed) << QByteArray("ShowHidePW:%1");
+    QTest::newRow("layout::log_lines::kDecorationFailed")
+        << QByteArray(layout::log_lines::kDecorationFailed) << QByteArray("InitUI %1");
+    QTest::newRow("layout::log_lines::kPasswordVisibilityFailed")
+        << QByteArray(layout::log_lines::kPasswordVisibilityFailed) << QByteArray("ShowHidePW:%1");
     QTest::newRow("devices::log_lines::kStatusReplyUnreadable")
         << QByteArray(devices::log_lines::kStatusReplyUnreadable)
         << QByteArray("update_data--get_message Error");

@@ -76,8 +76,8 @@ private:
         FakePlatform fake;
         AppLog log;
         AppContext ctx;
-        MainWindow window;
-        MainWindowUi ui;
+        layout::MainWindow window;
+        layout::MainWindowUi ui;
         SavedAccountsForm accounts;
 
         explicit Program(Values values)

@@ -37,8 +37,8 @@ struct Program {
     FakePlatform fake;
     AppLog log;
     AppContext ctx;
-    MainWindow window;
-    MainWindowUi ui;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
     // What the next folder dialog answers, and what it was asked.
     QString dialogAnswer;
     QList<DialogCall> dialogCalls;
