@@ -37,17 +37,16 @@ void chooseEnglish(AppContext& ctx) {
     switchLanguage(ctx, false);
 }
 
-void applyStartupLanguage(AppContext& ctx) {
+void applyStartupLanguage(const WindowParts& window, bool chinese, AppLog& log) {
     try {
-        if (ctx.paths.chinese) {
-            ctx.window.ui->chineseRadio->setChecked(true);
+        if (chinese) {
+            window.ui->chineseRadio->setChecked(true);
         } else {
-            ctx.window.ui->englishRadio->setChecked(true);
-            ctx.window.ui->applyEnglishTexts(ctx.window.main);
+            window.ui->englishRadio->setChecked(true);
+            window.ui->applyEnglishTexts(window.main);
         }
     } catch (const std::exception& e) {
-        ctx.log.error(
-            QString::fromUtf8(app::log_lines::kStartupLanguageFailed).arg(QString::fromUtf8(e.what())));
+        log.error(QString::fromUtf8(app::log_lines::kStartupLanguageFailed).arg(QString::fromUtf8(e.what())));
     }
 }
 

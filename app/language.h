@@ -1,6 +1,8 @@
 #pragma once
 
+class AppLog;
 struct AppContext;
+struct WindowParts;
 
 namespace app {
 
@@ -11,6 +13,6 @@ void chooseEnglish(AppContext& ctx);
 
 // Start-up: checks the button of the loaded language and, for English, applies the English table.
 // Saves nothing.
-void applyStartupLanguage(AppContext& ctx);
+void applyStartupLanguage(const WindowParts& window, bool chinese, AppLog& log);
 
 } // namespace app

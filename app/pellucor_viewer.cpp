@@ -167,7 +167,7 @@ void buildMainWindow(AppContext& ctx) {
     ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
 
     loadStartupSettings(ctx);
-    applyStartupLanguage(ctx);
+    applyStartupLanguage(ctx.window, ctx.paths.chinese, ctx.log);
 }
 
 void closeMainWindow(AppContext& ctx) {

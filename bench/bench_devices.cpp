@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         const Timing sort = median(
             runs, [&] { column = column == 0 ? 6 : 0; },
             [&] {
-                sortList(ctx, column);
+                sortList(ctx.window.ui->deviceList, ctx.devices, ctx.log, column);
                 paint();
             });
         row(QStringLiteral("devices: sort") + devices, sort, "< 50 ms");

@@ -15,14 +15,14 @@
 
 namespace layout {
 
-void prepareWindowForStartUp(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+void prepareWindowForStartUp(WindowParts& window, const SavedPathSettings& paths, AppLog& log) {
+    MainWindowUi& ui = *window.ui;
     ui.loginProgressBar->hide();
     ui.signOutPanel->hide();
     ui.deviceList->verticalHeader()->setVisible(true);
     ui.groupCombo->setCompleter(nullptr);
     ui.userCombo->setCompleter(nullptr);
-    decorateWindow(ctx);
+    decorateWindow(window, paths, log);
     ui.connectionPanel->hide();
     ui.folderPanel->hide();
     ui.searchButton->hide();
@@ -33,7 +33,7 @@ void assembleMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window) {
     ctx.window.ui = &ui;
     ctx.window.main = &window;
     ui.setupUi(&window);
-    prepareWindowForStartUp(ctx);
+    prepareWindowForStartUp(ctx.window, ctx.paths, ctx.log);
 }
 
 } // namespace layout

@@ -40,18 +40,18 @@ QString errorText(const std::exception& error) {
 
 } // namespace
 
-void decorateWindow(AppContext& ctx) {
-    const auto failed = [&ctx](const QString& why) {
-        ctx.log.error(QString::fromUtf8(layout::log_lines::kDecorationFailed).arg(why));
+void decorateWindow(WindowParts& window, const SavedPathSettings& paths, AppLog& log) {
+    const auto failed = [&log](const QString& why) {
+        log.error(QString::fromUtf8(layout::log_lines::kDecorationFailed).arg(why));
     };
-    if (ctx.window.ui == nullptr || ctx.window.main == nullptr) {
+    if (window.ui == nullptr || window.main == nullptr) {
         failed(QStringLiteral("the window is not built"));
         return;
     }
     try {
-        MainWindowUi& ui = *ctx.window.ui;
+        MainWindowUi& ui = *window.ui;
 
-        ctx.window.main->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
+        window.main->setWindowIcon(QIcon(parameterPicture(QStringLiteral("image.ico"))));
 
         setButtonPicture(ui.cardsViewButton, picture("picture.png"));
         setButtonPicture(ui.listViewButton, picture("list.png"));
@@ -80,46 +80,45 @@ void decorateWindow(AppContext& ctx) {
             ui.deviceList->setColumnWidth(column, static_cast<int>(width / 10.0));
         ui.deviceList->setColumnWidth(7, static_cast<int>(width * 3 / 10.0 - 40));
 
-        togglePasswordVisibility(ctx);
+        togglePasswordVisibility(window, paths, log);
     } catch (const std::exception& error) {
         failed(errorText(error));
     }
 }
 
-void togglePasswordVisibility(AppContext& ctx) {
-    if (ctx.window.ui == nullptr || ctx.window.ui->passwordEdit == nullptr) {
-        ctx.log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed)
-                          .arg(QStringLiteral("the password field is missing")));
+void togglePasswordVisibility(WindowParts& window, const SavedPathSettings& paths, AppLog& log) {
+    if (window.ui == nullptr || window.ui->passwordEdit == nullptr) {
+        log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed)
+                      .arg(QStringLiteral("the password field is missing")));
         return;
     }
     try {
-        QLineEdit* field = ctx.window.ui->passwordEdit;
+        QLineEdit* field = window.ui->passwordEdit;
 
-        if (ctx.window.ui->passwordVisibilityAction == nullptr) {
+        if (window.ui->passwordVisibilityAction == nullptr) {
             auto* action = new QAction(field);
             action->setObjectName(QStringLiteral("PassWActionShow"));
-            QObject::connect(action, &QAction::triggered, field, [&ctx] { togglePasswordVisibility(ctx); });
+            QObject::connect(action, &QAction::triggered, field,
+                             [&window, &paths, &log] { togglePasswordVisibility(window, paths, log); });
             // The eye takes no focus, as Qt's line-edit buttons do not; from the keyboard, Alt+F8 in
             // the field shows or hides the password, the key Windows' own password fields use.
             action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F8));
             action->setShortcutContext(Qt::WidgetShortcut);
             field->addAction(action, QLineEdit::TrailingPosition);
-            ctx.window.ui->passwordVisibilityAction = action;
+            window.ui->passwordVisibilityAction = action;
         }
 
-        ctx.window.passwordShown = !ctx.window.passwordShown;
-        if (ctx.window.passwordShown) {
-            ctx.window.ui->passwordVisibilityAction->setIcon(
-                parameterIcon(QStringLiteral("password_show.png")));
+        window.passwordShown = !window.passwordShown;
+        if (window.passwordShown) {
+            window.ui->passwordVisibilityAction->setIcon(parameterIcon(QStringLiteral("password_show.png")));
             field->setEchoMode(QLineEdit::Normal);
         } else {
-            ctx.window.ui->passwordVisibilityAction->setIcon(
-                parameterIcon(QStringLiteral("password_hide.png")));
+            window.ui->passwordVisibilityAction->setIcon(parameterIcon(QStringLiteral("password_hide.png")));
             field->setEchoMode(QLineEdit::Password);
         }
-        ctx.window.ui->applyAccessibleNames(ctx.paths.chinese);
+        window.ui->applyAccessibleNames(paths.chinese);
     } catch (const std::exception& error) {
-        ctx.log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
+        log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed).arg(errorText(error)));
     }
 }
 

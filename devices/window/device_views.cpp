@@ -54,7 +54,7 @@ void cardClicked(AppContext& ctx, const QModelIndex& index) {
     if (device_models::launchesTools(statusCode.toString()))
         launchFromCard(ctx);
     else
-        onOfflineCardClicked(ctx);
+        onOfflineCardClicked(*ctx.window.ui, ctx.paths.chinese);
 }
 
 // The list's three button columns are painted; a click on one of them, or its keys, behave as a
@@ -142,31 +142,30 @@ void showListView(AppContext& ctx) {
     devices::listModel(ui).show(std::move(rows));
 }
 
-void sortList(AppContext& ctx, int index) {
-    QTableView* table = ctx.window.ui->deviceList;
+void sortList(QTableView* table, DeviceViewState& views, AppLog& log, int index) {
     QHeaderView* header = table->horizontalHeader();
     try {
         if (index == 0 || index == 1 || index == 2 || index == 6) {
             header->setSortIndicatorShown(true);
-            const Qt::SortOrder order = ctx.devices.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+            const Qt::SortOrder order = views.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
             header->setSortIndicator(index, order);
-            ctx.devices.sortAscending = !ctx.devices.sortAscending;
+            views.sortAscending = !views.sortAscending;
             table->model()->sort(index, order);
         } else {
             header->setSortIndicatorShown(false);
         }
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromUtf8(devices::log_lines::kSortFailed));
+        log.error(QString::fromUtf8(devices::log_lines::kSortFailed));
     }
 }
 
-void onListSelectionChanged(AppContext& ctx) {
-    const QModelIndex current = ctx.window.ui->deviceList->currentIndex();
+void onListSelectionChanged(const layout::MainWindowUi& ui, bool chinese) {
+    const QModelIndex current = ui.deviceList->currentIndex();
     QString hint = QStringLiteral(" ");
-    if (current.isValid() && current.siblingAtColumn(kStatusColumn).data().toString() !=
-                                 device_models::onlineWord(ctx.paths.chinese))
-        hint = pick(kNotOnline, ctx.paths.chinese);
-    ctx.window.ui->userMessageLabel->setText(hint);
+    if (current.isValid() &&
+        current.siblingAtColumn(kStatusColumn).data().toString() != device_models::onlineWord(chinese))
+        hint = pick(kNotOnline, chinese);
+    ui.userMessageLabel->setText(hint);
 }
 
 void showCardView(AppContext& ctx) {
@@ -207,8 +206,8 @@ void showCardView(AppContext& ctx) {
     }
 }
 
-void onOfflineCardClicked(AppContext& ctx) {
-    ctx.window.ui->userMessageLabel->setText(pick(kNotOnline, ctx.paths.chinese));
+void onOfflineCardClicked(const layout::MainWindowUi& ui, bool chinese) {
+    ui.userMessageLabel->setText(pick(kNotOnline, chinese));
 }
 
 } // namespace devices

@@ -27,10 +27,10 @@ void connectDevicesHandlers(AppContext& ctx) {
     QObject::connect(ui.refreshButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { refreshDevices(ctx); });
     QObject::connect(ui.deviceList->horizontalHeader(), &QHeaderView::sectionClicked, ctx.window.main,
-                     [&ctx](int index) { sortList(ctx, index); });
+                     [&ctx](int index) { sortList(ctx.window.ui->deviceList, ctx.devices, ctx.log, index); });
     // The list's item selection is its selection model's: the layout sets the model once.
     QObject::connect(ui.deviceList->selectionModel(), &QItemSelectionModel::selectionChanged, ctx.window.main,
-                     [&ctx] { onListSelectionChanged(ctx); });
+                     [&ctx] { onListSelectionChanged(*ctx.window.ui, ctx.paths.chinese); });
     QObject::connect(ui.searchEdit, &QLineEdit::returnPressed, ctx.window.main,
                      [&ctx] { showListView(ctx); });
     QObject::connect(ui.searchButton, &QPushButton::clicked, ctx.window.main, [&ctx] { showListView(ctx); });

@@ -46,24 +46,24 @@ void endLogin(AppContext& ctx) {
 
 } // namespace
 
-bool requireFilled(AppContext& ctx, const QString& text, const QString& message) {
+bool requireFilled(QLabel* messageLabel, const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
-    ctx.window.ui->loginMessageLabel->setText(message);
+    messageLabel->setText(message);
     return false;
 }
 
-QString saveLoginAccount(AppContext& ctx) {
-    layout::MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->saveFromForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
-                                           ui.rememberPasswordCheck);
-    return login::loginTimeText(ctx.window.savedAccounts->clock());
+QString saveLoginAccount(const WindowParts& window) {
+    const layout::MainWindowUi& ui = *window.ui;
+    window.savedAccounts->saveFromForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
+                                       ui.rememberPasswordCheck);
+    return login::loginTimeText(window.savedAccounts->clock());
 }
 
-bool fillFormFromSavedAccounts(AppContext& ctx) {
-    layout::MainWindowUi& ui = *ctx.window.ui;
-    return ctx.window.savedAccounts->loadIntoForm(ui.regionCombo, ui.groupCombo, ui.userCombo,
-                                                  ui.passwordEdit, ui.rememberPasswordCheck);
+bool fillFormFromSavedAccounts(const WindowParts& window) {
+    const layout::MainWindowUi& ui = *window.ui;
+    return window.savedAccounts->loadIntoForm(ui.regionCombo, ui.groupCombo, ui.userCombo, ui.passwordEdit,
+                                              ui.rememberPasswordCheck);
 }
 
 void login(AppContext& ctx) {
@@ -77,9 +77,11 @@ void login(AppContext& ctx) {
 
         const LoginAccount credentials = login::credentialsFromForm(
             ui.groupCombo->lineEdit()->text(), ui.userCombo->lineEdit()->text(), ui.passwordEdit->text());
-        if (!requireFilled(ctx, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
-            !requireFilled(ctx, credentials.user, QString::fromLatin1(msg::kUserNameEmpty)) ||
-            !requireFilled(ctx, credentials.password, QString::fromLatin1(msg::kPasswordEmpty)))
+        if (!requireFilled(ui.loginMessageLabel, credentials.group, QString::fromLatin1(msg::kGroupEmpty)) ||
+            !requireFilled(ui.loginMessageLabel, credentials.user,
+                           QString::fromLatin1(msg::kUserNameEmpty)) ||
+            !requireFilled(ui.loginMessageLabel, credentials.password,
+                           QString::fromLatin1(msg::kPasswordEmpty)))
             return;
 
         // Without the OpenVPN client nothing is fetched: the path panel lets the user point at it.
@@ -122,7 +124,7 @@ void login(AppContext& ctx) {
         login::credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
         ui.loginMessageLabel->setText(pick(msg::kGetCertificateSuccess, ctx.paths.chinese));
 
-        const QString loginTime = saveLoginAccount(ctx);
+        const QString loginTime = saveLoginAccount(ctx.window);
 
         ui.loginMessageLabel->clear();
         ui.tabs->setCurrentWidget(ui.userTab);
@@ -140,7 +142,7 @@ void login(AppContext& ctx) {
         ui.connectionPanel->show();
         // The tunnel starts whether or not the device list came.
         connectTunnel(ctx);
-        fillFormFromSavedAccounts(ctx);
+        fillFormFromSavedAccounts(ctx.window);
         endLogin(ctx);
     } catch (const std::exception& e) {
         ctx.log.error(QString::fromLatin1(login::log_lines::kLoginError) + QString::fromLocal8Bit(e.what()));
@@ -171,11 +173,12 @@ void closePathPanelAndLogIn(AppContext& ctx) {
     }
 }
 
-void openRegistrationPortal(AppContext& ctx) {
+void openRegistrationPortal(const DeploymentSettings& deployment, int regionIndex,
+                            platform::Platform& platform) {
     // Every region's portal is in the deployment settings, South-East Asia's included.
-    const QString address = login::portalAddress(ctx.deployment, ctx.window.ui->regionCombo->currentIndex());
+    const QString address = login::portalAddress(deployment, regionIndex);
     if (!address.isEmpty())
-        ctx.platform.openUrl(address.toStdString());
+        platform.openUrl(address.toStdString());
 }
 
 } // namespace login

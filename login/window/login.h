@@ -6,6 +6,12 @@
 #include <QString>
 
 struct AppContext;
+struct DeploymentSettings;
+struct WindowParts;
+class QLabel;
+namespace platform {
+class Platform;
+}
 
 namespace login {
 
@@ -13,17 +19,18 @@ namespace login {
 // the event loop with the user's input held (step_wait.h).
 void login(AppContext& ctx);
 
-// True when `text` is not empty; otherwise shows `message` in loginMessageLabel.
-bool requireFilled(AppContext& ctx, const QString& text, const QString& message);
+// True when `text` is not empty; otherwise shows `message` in `messageLabel`.
+bool requireFilled(QLabel* messageLabel, const QString& text, const QString& message);
 
 // Saves the login form as the newest account and returns the login time text.
-QString saveLoginAccount(AppContext& ctx);
+QString saveLoginAccount(const WindowParts& window);
 
 // Loads the saved accounts into the login form; false when there is none to show.
-bool fillFormFromSavedAccounts(AppContext& ctx);
+bool fillFormFromSavedAccounts(const WindowParts& window);
 
 // Handler of portalLinkButton: opens the selected region's registration portal in the browser.
-void openRegistrationPortal(AppContext& ctx);
+void openRegistrationPortal(const DeploymentSettings& deployment, int regionIndex,
+                            platform::Platform& platform);
 
 // Handler of the path panel's Done button: with a usable OpenVPN root, hides the panel and logs in.
 void closePathPanelAndLogIn(AppContext& ctx);

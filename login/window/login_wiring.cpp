@@ -8,6 +8,7 @@
 #include "proxy_login_dialog.h"
 #include "signout.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 namespace login {
@@ -21,8 +22,9 @@ void connectLoginHandlers(AppContext& ctx) {
     QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.window.main, [&ctx] { login(ctx); });
     QObject::connect(ui.signOutButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleSignOutPanel(ctx); });
-    QObject::connect(ui.portalLinkButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { openRegistrationPortal(ctx); });
+    QObject::connect(ui.portalLinkButton, &QPushButton::clicked, ctx.window.main, [&ctx] {
+        openRegistrationPortal(ctx.deployment, ctx.window.ui->regionCombo->currentIndex(), ctx.platform);
+    });
     QObject::connect(ui.signOutConfirmButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { signOut(ctx); });
     QObject::connect(ui.signOutCancelButton, &QPushButton::clicked, ctx.window.main,

@@ -95,7 +95,7 @@ void signOut(AppContext& ctx) {
 
         ui.userMessageLabel->clear();
         ui.tabs->setCurrentWidget(ui.loginTab);
-        fillFormFromSavedAccounts(ctx);
+        fillFormFromSavedAccounts(ctx.window);
         if (OpenVPN::tunnelRunning(ctx))
             OpenVPN::stopTunnel(ctx);
         ctx.tunnel.shared.tunnelUp = false;

@@ -25,7 +25,7 @@ QString workingDirectoryJoined(const char* folder) {
 
 // Reads the first element of "path.json" into the context, in key order; a value set before a
 // failure stays set.
-bool readPathFile(AppContext& ctx, const QString& path) {
+bool readPathFile(SavedPathSettings& paths, const QString& path) {
     const auto read = settings::json_file::readFile(path);
     if (!read.ok)
         return false;
@@ -40,14 +40,14 @@ bool readPathFile(AppContext& ctx, const QString& path) {
         target = QString::fromStdString(it->get<std::string>());
         return true;
     };
-    if (!text("Ornith Path", ctx.paths.managerToolFolder) || !text("VPN Path", ctx.paths.openVpnFolder) ||
-        !text("VNC Path", ctx.paths.vncViewerFolder))
+    if (!text("Ornith Path", paths.managerToolFolder) || !text("VPN Path", paths.openVpnFolder) ||
+        !text("VNC Path", paths.vncViewerFolder))
         return false;
     const auto language = first.find("language");
     if (language == first.end()) {
-        ctx.paths.chinese = true;
+        paths.chinese = true;
     } else if (language->is_boolean()) {
-        ctx.paths.chinese = language->get<bool>();
+        paths.chinese = language->get<bool>();
     } else {
         return false;
     }
@@ -56,7 +56,7 @@ bool readPathFile(AppContext& ctx, const QString& path) {
 
 // A folder the machine policy presets, in place of `target`, when it holds its tool; one that does
 // not is logged and left aside.
-void presetFolder(AppContext& ctx, const std::optional<QString>& preset, bool (*holdsTool)(const QString&),
+void presetFolder(AppLog& log, const std::optional<QString>& preset, bool (*holdsTool)(const QString&),
                   const char* policyName, QString& target) {
     if (!preset)
         return;
@@ -64,52 +64,52 @@ void presetFolder(AppContext& ctx, const std::optional<QString>& preset, bool (*
         target = *preset;
         return;
     }
-    ctx.log.warning(QString::fromUtf8(settings::log_lines::kPolicyFolderWithoutTool)
-                        .arg(QLatin1String(policyName), *preset));
+    log.warning(QString::fromUtf8(settings::log_lines::kPolicyFolderWithoutTool)
+                    .arg(QLatin1String(policyName), *preset));
 }
 
-void presetFromPolicy(AppContext& ctx) {
+void presetFromPolicy(SavedPathSettings& paths, const MachinePolicy& policy, AppLog& log) {
     namespace names = machine_policy_names;
-    presetFolder(ctx, ctx.policy.managerToolFolder, &ToolFolders::holdsManagerTool, names::kManagerToolFolder,
-                 ctx.paths.managerToolFolder);
-    presetFolder(ctx, ctx.policy.openVpnFolder, &ToolFolders::holdsOpenVpnClient, names::kOpenVpnFolder,
-                 ctx.paths.openVpnFolder);
-    presetFolder(ctx, ctx.policy.vncViewerFolder, &ToolFolders::holdsVncViewer, names::kVncViewerFolder,
-                 ctx.paths.vncViewerFolder);
-    if (ctx.policy.chinese)
-        ctx.paths.chinese = *ctx.policy.chinese;
+    presetFolder(log, policy.managerToolFolder, &ToolFolders::holdsManagerTool, names::kManagerToolFolder,
+                 paths.managerToolFolder);
+    presetFolder(log, policy.openVpnFolder, &ToolFolders::holdsOpenVpnClient, names::kOpenVpnFolder,
+                 paths.openVpnFolder);
+    presetFolder(log, policy.vncViewerFolder, &ToolFolders::holdsVncViewer, names::kVncViewerFolder,
+                 paths.vncViewerFolder);
+    if (policy.chinese)
+        paths.chinese = *policy.chinese;
 }
 
 } // namespace
 
-PathLoadResult loadPathSettings(AppContext& ctx) {
+PathLoadResult loadPathSettings(SavedPathSettings& paths, const MachinePolicy& policy,
+                                platform::Platform& platform, AppLog& log) {
     try {
         const QString path = settings::json_file::parameterFilePath(kPathFile);
         if (QFileInfo::exists(path)) {
-            if (!readPathFile(ctx, path)) {
-                ctx.log.error(QString::fromUtf8(settings::log_lines::kPathFileUnreadable));
-                presetFromPolicy(ctx);
+            if (!readPathFile(paths, path)) {
+                log.error(QString::fromUtf8(settings::log_lines::kPathFileUnreadable));
+                presetFromPolicy(paths, policy, log);
                 return PathLoadResult::Failed;
             }
-            presetFromPolicy(ctx);
-            if (!ToolFolders::holdsManagerTool(ctx.paths.managerToolFolder))
-                ctx.paths.managerToolFolder =
-                    ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            if (!ToolFolders::holdsVncViewer(ctx.paths.vncViewerFolder))
-                ctx.paths.vncViewerFolder = workingDirectoryJoined("vnc");
-            if (!ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder))
-                ctx.paths.openVpnFolder = workingDirectoryJoined("vpn");
+            presetFromPolicy(paths, policy, log);
+            if (!ToolFolders::holdsManagerTool(paths.managerToolFolder))
+                paths.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(platform, log);
+            if (!ToolFolders::holdsVncViewer(paths.vncViewerFolder))
+                paths.vncViewerFolder = workingDirectoryJoined("vnc");
+            if (!ToolFolders::holdsOpenVpnClient(paths.openVpnFolder))
+                paths.openVpnFolder = workingDirectoryJoined("vpn");
         } else {
-            ctx.paths.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(ctx.platform, ctx.log);
-            ctx.paths.vncViewerFolder = workingDirectoryJoined("vnc");
-            ctx.paths.openVpnFolder = workingDirectoryJoined("vpn");
-            presetFromPolicy(ctx);
+            paths.managerToolFolder = ToolFolders::managerToolFolderFromRegistry(platform, log);
+            paths.vncViewerFolder = workingDirectoryJoined("vnc");
+            paths.openVpnFolder = workingDirectoryJoined("vpn");
+            presetFromPolicy(paths, policy, log);
         }
-        savePathSettings(ctx.paths, ctx.log);
-        return ToolFolders::holdsOpenVpnClient(ctx.paths.openVpnFolder) ? PathLoadResult::Ready
-                                                                        : PathLoadResult::OpenVpnMissing;
+        savePathSettings(paths, log);
+        return ToolFolders::holdsOpenVpnClient(paths.openVpnFolder) ? PathLoadResult::Ready
+                                                                    : PathLoadResult::OpenVpnMissing;
     } catch (const std::exception&) {
-        ctx.log.error(QString::fromUtf8(settings::log_lines::kPathFileUnreadable));
+        log.error(QString::fromUtf8(settings::log_lines::kPathFileUnreadable));
         return PathLoadResult::Failed;
     }
 }
@@ -169,12 +169,13 @@ const FolderChooserTexts& folderChooserTexts(FolderChooser which) {
     return vnc;
 }
 
-FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QString& chosenFolder) {
+FolderChoice applyFolderChoice(SavedPathSettings& paths, AppLog& log, FolderChooser which,
+                               const QString& chosenFolder) {
     const FolderChooserTexts& texts = folderChooserTexts(which);
     FolderChoice choice;
     try {
         if (chosenFolder.isEmpty() || !QFileInfo(chosenFolder).isDir()) {
-            choice.lineEditText = pick(texts.badFolder, ctx.paths.chinese);
+            choice.lineEditText = pick(texts.badFolder, paths.chinese);
             return choice;
         }
         bool (*check)(const QString&) = nullptr;
@@ -183,29 +184,29 @@ FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QStri
         case FolderChooser::ManagerTool:
         case FolderChooser::ManagerToolAtLogin:
             check = &ToolFolders::holdsManagerTool;
-            target = &ctx.paths.managerToolFolder;
+            target = &paths.managerToolFolder;
             break;
         case FolderChooser::OpenVpn:
         case FolderChooser::OpenVpnAtLogin:
             check = &ToolFolders::holdsOpenVpnClient;
-            target = &ctx.paths.openVpnFolder;
+            target = &paths.openVpnFolder;
             break;
         case FolderChooser::VncViewer:
             check = &ToolFolders::holdsVncViewer;
-            target = &ctx.paths.vncViewerFolder;
+            target = &paths.vncViewerFolder;
             break;
         }
         if (!check(chosenFolder)) {
-            choice.lineEditText = pick(texts.toolMissing, ctx.paths.chinese);
+            choice.lineEditText = pick(texts.toolMissing, paths.chinese);
             return choice;
         }
         *target = QDir::fromNativeSeparators(chosenFolder);
-        savePathSettings(ctx.paths, ctx.log);
+        savePathSettings(paths, log);
         choice.stored = true;
         choice.lineEditText = *target;
     } catch (const std::exception&) {
         choice.stored = false;
-        choice.lineEditText = pick(texts.badFolder, ctx.paths.chinese);
+        choice.lineEditText = pick(texts.badFolder, paths.chinese);
     }
     return choice;
 }

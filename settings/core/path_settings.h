@@ -4,7 +4,10 @@
 
 #include <QString>
 
-struct AppContext;
+struct MachinePolicy;
+namespace platform {
+class Platform;
+}
 struct SavedPathSettings;
 class AppLog;
 
@@ -22,7 +25,8 @@ enum class PathLoadResult {
 // The start-up load: reads "path.json" (or forms the defaults), puts the machine policy's folders
 // and language in place of what it read, repairs folders that do not hold their tool, and saves
 // the result.
-PathLoadResult loadPathSettings(AppContext& ctx);
+PathLoadResult loadPathSettings(SavedPathSettings& paths, const MachinePolicy& policy,
+                                platform::Platform& platform, AppLog& log);
 
 // Saves the three folders and the language flag to "path.json". Logs "write_path error" on failure;
 // the values stay in force either way.
@@ -51,6 +55,7 @@ struct FolderChoice {
 };
 
 // Takes the folder a dialog returned (empty when cancelled) for the given chooser.
-FolderChoice applyFolderChoice(AppContext& ctx, FolderChooser which, const QString& chosenFolder);
+FolderChoice applyFolderChoice(SavedPathSettings& paths, AppLog& log, FolderChooser which,
+                               const QString& chosenFolder);
 
 } // namespace settings

@@ -16,7 +16,7 @@ void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, con
     QString chosen;
     if (dialog)
         chosen = dialog(ctx.window.ui ? ctx.window.ui->centralWidget : nullptr, title, QStringLiteral("C:/"));
-    const FolderChoice choice = applyFolderChoice(ctx, which, chosen);
+    const FolderChoice choice = applyFolderChoice(ctx.paths, ctx.log, which, chosen);
     if (lineEdit)
         lineEdit->setText(choice.lineEditText);
 }
@@ -28,7 +28,7 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
 }
 
 bool loadPathSettingsIntoPanel(AppContext& ctx) {
-    if (loadPathSettings(ctx) != PathLoadResult::Ready)
+    if (loadPathSettings(ctx.paths, ctx.policy, ctx.platform, ctx.log) != PathLoadResult::Ready)
         return false;
     if (ctx.window.ui) {
         ctx.window.ui->managerToolFolderEdit->setText(ctx.paths.managerToolFolder);

@@ -10,29 +10,29 @@
 
 namespace settings {
 
-void onRegionChosen(AppContext& ctx) {
-    if (!ctx.window.savedAccounts || !ctx.window.ui)
+void onRegionChosen(const WindowParts& window) {
+    if (!window.savedAccounts || !window.ui)
         return;
-    const layout::MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->onRegionChosen(ui.regionCombo->currentIndex(), ui.groupCombo, ui.userCombo,
-                                             ui.passwordEdit, ui.rememberPasswordCheck);
+    const layout::MainWindowUi& ui = *window.ui;
+    window.savedAccounts->onRegionChosen(ui.regionCombo->currentIndex(), ui.groupCombo, ui.userCombo,
+                                         ui.passwordEdit, ui.rememberPasswordCheck);
 }
 
-void onGroupChosen(AppContext& ctx) {
-    if (!ctx.window.savedAccounts || !ctx.window.ui)
+void onGroupChosen(const WindowParts& window) {
+    if (!window.savedAccounts || !window.ui)
         return;
-    const layout::MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->onGroupChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
-                                            ui.userCombo, ui.passwordEdit, ui.rememberPasswordCheck);
+    const layout::MainWindowUi& ui = *window.ui;
+    window.savedAccounts->onGroupChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
+                                        ui.userCombo, ui.passwordEdit, ui.rememberPasswordCheck);
 }
 
-void onUserChosen(AppContext& ctx) {
-    if (!ctx.window.savedAccounts || !ctx.window.ui)
+void onUserChosen(const WindowParts& window) {
+    if (!window.savedAccounts || !window.ui)
         return;
-    const layout::MainWindowUi& ui = *ctx.window.ui;
-    ctx.window.savedAccounts->onUserChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
-                                           ui.userCombo->currentText(), ui.passwordEdit,
-                                           ui.rememberPasswordCheck);
+    const layout::MainWindowUi& ui = *window.ui;
+    window.savedAccounts->onUserChosen(ui.regionCombo->currentIndex(), ui.groupCombo->currentText(),
+                                       ui.userCombo->currentText(), ui.passwordEdit,
+                                       ui.rememberPasswordCheck);
 }
 
 void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
@@ -53,9 +53,9 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
     chooser(ui->vncFolderButton, &chooseVncViewerFolder);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    QObject::connect(ui->regionCombo, indexChanged, owner, [&ctx] { onRegionChosen(ctx); });
-    QObject::connect(ui->groupCombo, indexChanged, owner, [&ctx] { onGroupChosen(ctx); });
-    QObject::connect(ui->userCombo, indexChanged, owner, [&ctx] { onUserChosen(ctx); });
+    QObject::connect(ui->regionCombo, indexChanged, owner, [&ctx] { onRegionChosen(ctx.window); });
+    QObject::connect(ui->groupCombo, indexChanged, owner, [&ctx] { onGroupChosen(ctx.window); });
+    QObject::connect(ui->userCombo, indexChanged, owner, [&ctx] { onUserChosen(ctx.window); });
 }
 
 } // namespace settings

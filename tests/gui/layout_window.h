@@ -39,8 +39,8 @@ struct LayoutWindow {
     // What start-up does to the window between building it and showing it, the language being the
     // one the settings loaded.
     void startUp(bool chinese = true) {
-        layout::prepareWindowForStartUp(ctx);
+        layout::prepareWindowForStartUp(ctx.window, ctx.paths, ctx.log);
         ctx.paths.chinese = chinese;
-        app::applyStartupLanguage(ctx);
+        app::applyStartupLanguage(ctx.window, chinese, ctx.log);
     }
 };

@@ -820,8 +820,8 @@ private slots:
         FakePlatform platform;
         AppLog log(QDir::current().filePath(QStringLiteral("PLR.log")));
         AppContext ctx(platform, log);
-        layout::decorateWindow(ctx);
-        layout::togglePasswordVisibility(ctx);
+        layout::decorateWindow(ctx.window, ctx.paths, ctx.log);
+        layout::togglePasswordVisibility(ctx.window, ctx.paths, ctx.log);
         const QStringList lines = readLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - InitUI ")), qPrintable(lines[0]));

@@ -193,7 +193,8 @@ private slots:
                          {"OpenVpnFolder", text(itVpn.toUtf8().constData())},
                          {"VncViewerFolder", text(itVnc.toUtf8().constData())},
                          {"Language", text("en")}});
-        QCOMPARE(loadPathSettings(p.ctx), PathLoadResult::Ready);
+        QCOMPARE(loadPathSettings(p.ctx.paths, p.ctx.policy, p.ctx.platform, p.ctx.log),
+                 PathLoadResult::Ready);
         QCOMPARE(p.ctx.paths.managerToolFolder, itSuite);
         QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
         QCOMPARE(p.ctx.paths.vncViewerFolder, userVnc);
@@ -215,7 +216,8 @@ private slots:
         const QString itVpn = m_root->makeTool(QStringLiteral("it-vpn"), ToolFolders::openVpnRelative());
         Program p(Values{{"OpenVpnFolder", text(itVpn.toUtf8().constData())}});
         // Without the preset no "vpn" folder beside the program would hold the client.
-        QCOMPARE(loadPathSettings(p.ctx), PathLoadResult::Ready);
+        QCOMPARE(loadPathSettings(p.ctx.paths, p.ctx.policy, p.ctx.platform, p.ctx.log),
+                 PathLoadResult::Ready);
         QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
         QVERIFY(p.ctx.paths.chinese);
     }
