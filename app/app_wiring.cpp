@@ -7,6 +7,7 @@
 #include "login_wiring.h"
 #include "main_window.h"
 #include "main_window_ui.h"
+#include "proxy_login_dialog.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
 #include "window_assembly.h"
@@ -19,6 +20,10 @@
 namespace app {
 
 void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog) {
+    // The window's owner decides who answers the proxy's question: a dialog over the window.
+    ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
+        return login::askProxyLoginInDialog(ctx.window.main, ctx.paths.chinese, proxy, refused);
+    };
     login::connectLoginHandlers(ctx);
     devices::connectDevicesHandlers(ctx);
     connectTunnelHandlers(ctx);

@@ -45,7 +45,7 @@ private:
     std::unique_ptr<platform::Platform> m_platform;
     std::unique_ptr<AppLog> m_log;
     std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<settings::SavedAccountsForm> m_userInfo;
+    std::unique_ptr<settings::SavedAccountsForm> m_savedAccounts;
     layout::MainWindowUi m_ui;
     std::unique_ptr<layout::MainWindow> m_window; // destroyed before m_ui, which only points into it
 };

@@ -5,7 +5,6 @@
 #include "login_diagnosis.h"
 #include "main_window.h"
 #include "main_window_ui.h"
-#include "proxy_login_dialog.h"
 #include "signout.h"
 
 #include <QComboBox>
@@ -16,9 +15,6 @@ namespace login {
 void connectLoginHandlers(AppContext& ctx) {
     layout::MainWindowUi& ui = *ctx.window.ui;
     installLoginDiagnosisLabel(ctx);
-    ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
-        return askProxyLoginInDialog(ctx.window.main, ctx.paths.chinese, proxy, refused);
-    };
     QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.window.main, [&ctx] { login(ctx); });
     QObject::connect(ui.signOutButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { toggleSignOutPanel(ctx); });
