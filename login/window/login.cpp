@@ -108,17 +108,17 @@ void login(AppContext& ctx) {
         };
         // A proxy that asks for a login gets one try with what the user gives.
         if (!provision() && !(login::proxy::askAfterRefusal(ctx) && provision())) {
-            login::proxy::explainFailure(ctx, ui.loginMessageLabel);
+            login::proxy::explainFailure(*ctx.session.proxy, ctx.paths.chinese, ui.loginMessageLabel);
             reportLoginDiagnosis(ctx, diagnosis);
-            login::proxy::dropRefusedLogin(ctx);
+            login::proxy::dropRefusedLogin(*ctx.session.proxy);
             // The tunnel's proxy login of an earlier login goes with this failed one.
-            if (!ctx.session.proxyLoginFile.path.isEmpty() && login::proxy::removeTunnelLogin(ctx))
+            if (!ctx.session.proxyLoginFile.path.isEmpty() && login::proxy::removeTunnelLogin(ctx.session))
                 login::credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
             endLogin(ctx);
             return;
         }
-        login::proxy::rememberAcceptedLogin(ctx);
-        login::proxy::writeTunnelLogin(ctx);
+        login::proxy::rememberAcceptedLogin(*ctx.session.proxy, ctx.platform, ctx.log, ctx.installRoot);
+        login::proxy::writeTunnelLogin(ctx.session, ctx.paths.openVpnFolder, ctx.log);
         // A failed provisioning removed its own files; these stay until the sign-out, or the
         // uninstaller should the program not get to one.
         login::credentials_record::record(ctx.installRoot, ctx.session.credentialFiles());
@@ -148,7 +148,7 @@ void login(AppContext& ctx) {
         ctx.log.error(QString::fromLatin1(login::log_lines::kLoginError) + QString::fromLocal8Bit(e.what()));
         // As a failed provisioning does: no key of a login that did not complete stays behind.
         deleteFilesAsWritten(written);
-        login::proxy::removeTunnelLogin(ctx);
+        login::proxy::removeTunnelLogin(ctx.session);
         endLogin(ctx);
         ui.tabs->setCurrentWidget(ui.loginTab);
         ui.loginMessageLabel->setText(pick(msg::kLoginError, ctx.paths.chinese));

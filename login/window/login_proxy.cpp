@@ -78,19 +78,18 @@ bool askAfterRefusal(AppContext& ctx) {
     return true;
 }
 
-void rememberAcceptedLogin(AppContext& ctx) {
-    ProxyState& proxy = *ctx.session.proxy;
+void rememberAcceptedLogin(ProxyState& proxy, platform::Platform& platform, AppLog& log,
+                           const QString& installRoot) {
     if (!proxy.rememberOnceAccepted)
         return;
     proxy.rememberOnceAccepted = false;
     QString why;
-    if (!proxy.credentials || !settings::proxy_login_store::save(ctx.platform, ctx.installRoot, proxy.server,
-                                                                 *proxy.credentials, &why))
-        ctx.log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotSaved).arg(why));
+    if (!proxy.credentials ||
+        !settings::proxy_login_store::save(platform, installRoot, proxy.server, *proxy.credentials, &why))
+        log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotSaved).arg(why));
 }
 
-void explainFailure(AppContext& ctx, QLabel* label) {
-    const ProxyState& proxy = *ctx.session.proxy;
+void explainFailure(const ProxyState& proxy, bool chinese, QLabel* label) {
     const MessagePair* message = nullptr;
     switch (proxy.lastFailure) {
     case ProxyState::Failure::None:
@@ -108,39 +107,38 @@ void explainFailure(AppContext& ctx, QLabel* label) {
         message = &msg::kProxyRefusedService;
         break;
     }
-    const QString explanation = pick(*message, ctx.paths.chinese).arg(proxy.server.hostAndPort());
+    const QString explanation = pick(*message, chinese).arg(proxy.server.hostAndPort());
     label->setText(label->text().isEmpty() ? explanation : label->text() + QLatin1Char('\n') + explanation);
 }
 
-void writeTunnelLogin(AppContext& ctx) {
-    const ProxyState& proxy = *ctx.session.proxy;
+void writeTunnelLogin(LoginSession& session, const QString& openVpnFolder, AppLog& log) {
+    const ProxyState& proxy = *session.proxy;
     if (!proxy.server.isSet() || !proxy.credentials || !fitsLoginFile(*proxy.credentials)) {
-        removeTunnelLogin(ctx);
+        removeTunnelLogin(session);
         return;
     }
-    const QString path = tunnel_proxy::authFilePath(ctx.paths.openVpnFolder);
-    if (ctx.session.proxyLoginFile.path != path)
-        removeTunnelLogin(ctx);
+    const QString path = tunnel_proxy::authFilePath(openVpnFolder);
+    if (session.proxyLoginFile.path != path)
+        removeTunnelLogin(session);
     const QByteArray content = tunnel_proxy::authFileContent(*proxy.credentials);
     const auto written = platform::writePrivateFile(path.toStdString(), content.toStdString());
     if (!written.ok) {
-        ctx.log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotWritten)
-                            .arg(QString::fromStdString(written.error)));
-        removeTunnelLogin(ctx);
+        log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotWritten)
+                        .arg(QString::fromStdString(written.error)));
+        removeTunnelLogin(session);
         return;
     }
-    ctx.session.proxyLoginFile = writtenFile(path, content);
+    session.proxyLoginFile = writtenFile(path, content);
 }
 
-void dropRefusedLogin(AppContext& ctx) {
-    ProxyState& proxy = *ctx.session.proxy;
+void dropRefusedLogin(ProxyState& proxy) {
     proxy.rememberOnceAccepted = false;
     if (proxy.lastFailure == ProxyState::Failure::CredentialsRefused)
         proxy.credentials.reset();
 }
 
-bool removeTunnelLogin(AppContext& ctx) {
-    WrittenFile& file = ctx.session.proxyLoginFile;
+bool removeTunnelLogin(LoginSession& session) {
+    WrittenFile& file = session.proxyLoginFile;
     if (file.path.isEmpty())
         return true;
     if (!deleteFilesAsWritten({file}))

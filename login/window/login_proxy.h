@@ -5,7 +5,14 @@
 // says what the proxy did.
 
 class QLabel;
+class AppLog;
+class QString;
 struct AppContext;
+struct LoginSession;
+struct ProxyState;
+namespace platform {
+class Platform;
+}
 
 namespace login::proxy {
 
@@ -21,22 +28,23 @@ bool askAfterRefusal(AppContext& ctx);
 
 // After the proxy took the login the user gave: when the user asked to remember it, keeps it
 // protected in "Parameter/proxy.json". A login the proxy refused is never remembered.
-void rememberAcceptedLogin(AppContext& ctx);
+void rememberAcceptedLogin(ProxyState& proxy, platform::Platform& platform, AppLog& log,
+                           const QString& installRoot);
 
 // Adds to `label`, on a line of its own, what the proxy did, when the last exchange failed at the
 // proxy.
-void explainFailure(AppContext& ctx, QLabel* label);
+void explainFailure(const ProxyState& proxy, bool chinese, QLabel* label);
 
 // After a failed login: forgets, for this run, a proxy login that the proxy refused, so that the
 // next login asks again rather than trying it once more, and never remembers it.
-void dropRefusedLogin(AppContext& ctx);
+void dropRefusedLogin(ProxyState& proxy);
 
 // Writes the proxy login for the tunnel into a file only administrators may read, beside the
 // provisioned files, when the login goes through a proxy with a login; removes a stale one
 // otherwise. The file is in `ctx.session.proxyLoginFile` (no path when there is none).
-void writeTunnelLogin(AppContext& ctx);
+void writeTunnelLogin(LoginSession& session, const QString& openVpnFolder, AppLog& log);
 
 // Deletes the tunnel's proxy login file, if there is one. False when it stays.
-bool removeTunnelLogin(AppContext& ctx);
+bool removeTunnelLogin(LoginSession& session);
 
 } // namespace login::proxy

@@ -76,7 +76,7 @@ void signOut(AppContext& ctx) {
                 .value_or(QString());
 
     if (!deleteFilesAsWritten(ctx.session.provisionedFiles.writtenInFetchOrder()) ||
-        !login::proxy::removeTunnelLogin(ctx)) {
+        !login::proxy::removeTunnelLogin(ctx.session)) {
         showOnUserTab(ctx, msg::kRemoveFileError);
         return;
     }
