@@ -14,29 +14,29 @@ namespace {
 
 const QString kObjectName = QStringLiteral("loginDiagnosisLabel");
 
-QWidget* loginGroup(AppContext& ctx) {
-    if (!ctx.window.ui || !ctx.window.ui->loginMessageLabel)
+QWidget* loginGroup(const WindowParts& window) {
+    if (!window.ui || !window.ui->loginMessageLabel)
         return nullptr;
-    return ctx.window.ui->loginMessageLabel->parentWidget();
+    return window.ui->loginMessageLabel->parentWidget();
 }
 
-QLabel* diagnosisLabel(AppContext& ctx) {
-    QWidget* group = loginGroup(ctx);
+QLabel* diagnosisLabel(const WindowParts& window) {
+    QWidget* group = loginGroup(window);
     return group ? group->findChild<QLabel*>(kObjectName) : nullptr;
 }
 
 } // namespace
 
-QLabel* installLoginDiagnosisLabel(AppContext& ctx) {
-    if (QLabel* existing = diagnosisLabel(ctx))
+QLabel* installLoginDiagnosisLabel(const WindowParts& window) {
+    if (QLabel* existing = diagnosisLabel(window))
         return existing;
-    QWidget* group = loginGroup(ctx);
+    QWidget* group = loginGroup(window);
     if (!group)
         return nullptr;
     auto* label = new QLabel(group);
     label->setObjectName(kObjectName);
     // Between the login's message and the language choice, as wide as the group allows.
-    const QRect message = ctx.window.ui->loginMessageLabel->geometry();
+    const QRect message = window.ui->loginMessageLabel->geometry();
     label->setGeometry(QRect(10, message.bottom() + 1, group->width() - 20, 39));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -51,7 +51,7 @@ QLabel* installLoginDiagnosisLabel(AppContext& ctx) {
 }
 
 void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
-    QLabel* label = diagnosisLabel(ctx);
+    QLabel* label = diagnosisLabel(ctx.window);
     if (diagnosis.isEmpty()) {
         if (label) {
             label->clear();

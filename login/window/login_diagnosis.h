@@ -5,12 +5,13 @@
 
 class QLabel;
 struct AppContext;
+struct WindowParts;
 struct ServiceDiagnosis;
 
 namespace login {
 
 // The login tab's diagnosis label, made once under the login's message.
-QLabel* installLoginDiagnosisLabel(AppContext& ctx);
+QLabel* installLoginDiagnosisLabel(const WindowParts& window);
 
 // Shows `diagnosis` in it and writes its line to PLR.log; an empty one clears the label.
 void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis);

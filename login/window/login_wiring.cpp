@@ -14,17 +14,17 @@ namespace login {
 
 void connectLoginHandlers(AppContext& ctx) {
     layout::MainWindowUi& ui = *ctx.window.ui;
-    installLoginDiagnosisLabel(ctx);
+    installLoginDiagnosisLabel(ctx.window);
     QObject::connect(ui.loginButton, &QPushButton::clicked, ctx.window.main, [&ctx] { login(ctx); });
     QObject::connect(ui.signOutButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { toggleSignOutPanel(ctx); });
+                     [&ctx] { toggleSignOutPanel(*ctx.window.ui); });
     QObject::connect(ui.portalLinkButton, &QPushButton::clicked, ctx.window.main, [&ctx] {
         openRegistrationPortal(ctx.deployment, ctx.window.ui->regionCombo->currentIndex(), ctx.platform);
     });
     QObject::connect(ui.signOutConfirmButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { signOut(ctx); });
     QObject::connect(ui.signOutCancelButton, &QPushButton::clicked, ctx.window.main,
-                     [&ctx] { closeSignOutPanel(ctx); });
+                     [&ctx] { closeSignOutPanel(*ctx.window.ui); });
     QObject::connect(ui.folderPanelConfirmButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { closePathPanelAndLogIn(ctx); });
 }

@@ -36,15 +36,14 @@ void showOnUserTab(AppContext& ctx, const MessagePair& message) {
 
 } // namespace
 
-void toggleSignOutPanel(AppContext& ctx) {
-    layout::MainWindowUi& ui = *ctx.window.ui;
+void toggleSignOutPanel(const layout::MainWindowUi& ui) {
     ui.userMessageLabel->clear();
     ui.connectionPanel->hide();
     ui.signOutPanel->setVisible(ui.signOutPanel->isHidden());
 }
 
-void closeSignOutPanel(AppContext& ctx) {
-    ctx.window.ui->signOutPanel->hide();
+void closeSignOutPanel(const layout::MainWindowUi& ui) {
+    ui.signOutPanel->hide();
 }
 
 void signOut(AppContext& ctx) {

@@ -5,14 +5,17 @@
 // without asking when OpenVPN runs.
 
 struct AppContext;
+namespace layout {
+class MainWindowUi;
+}
 
 namespace login {
 
 // Handler of signOutButton: opens the confirmation panel, or closes it when it is open.
-void toggleSignOutPanel(AppContext& ctx);
+void toggleSignOutPanel(const layout::MainWindowUi& ui);
 
 // Handler of signOutCancelButton: closes the confirmation panel.
-void closeSignOutPanel(AppContext& ctx);
+void closeSignOutPanel(const layout::MainWindowUi& ui);
 
 // Handler of signOutConfirmButton, and the close handler's sign-out.
 void signOut(AppContext& ctx);

@@ -11,14 +11,20 @@ namespace settings {
 
 namespace {
 
-void chooseFolder(AppContext& ctx, FolderChooser which, QLineEdit* lineEdit, const FolderDialog& dialog) {
-    const QString title = pick(folderChooserTexts(which).title, ctx.paths.chinese);
-    QString chosen;
-    if (dialog)
-        chosen = dialog(ctx.window.ui ? ctx.window.ui->centralWidget : nullptr, title, QStringLiteral("C:/"));
-    const FolderChoice choice = applyFolderChoice(ctx.paths, ctx.log, which, chosen);
-    if (lineEdit)
-        lineEdit->setText(choice.lineEditText);
+QLineEdit* lineEditOf(const layout::MainWindowUi& ui, FolderChooser which) {
+    switch (which) {
+    case FolderChooser::ManagerTool:
+        return ui.managerToolFolderEdit;
+    case FolderChooser::ManagerToolAtLogin:
+        return ui.folderPanelManagerToolEdit;
+    case FolderChooser::OpenVpn:
+        return ui.openVpnFolderEdit;
+    case FolderChooser::OpenVpnAtLogin:
+        return ui.folderPanelOpenVpnEdit;
+    case FolderChooser::VncViewer:
+        break;
+    }
+    return ui.vncFolderEdit;
 }
 
 } // namespace
@@ -38,29 +44,15 @@ bool loadPathSettingsIntoPanel(AppContext& ctx) {
     return true;
 }
 
-void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::ManagerTool,
-                 ctx.window.ui ? ctx.window.ui->managerToolFolderEdit : nullptr, dialog);
-}
-
-void chooseManagerToolFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::ManagerToolAtLogin,
-                 ctx.window.ui ? ctx.window.ui->folderPanelManagerToolEdit : nullptr, dialog);
-}
-
-void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::OpenVpn, ctx.window.ui ? ctx.window.ui->openVpnFolderEdit : nullptr,
-                 dialog);
-}
-
-void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::OpenVpnAtLogin,
-                 ctx.window.ui ? ctx.window.ui->folderPanelOpenVpnEdit : nullptr, dialog);
-}
-
-void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog) {
-    chooseFolder(ctx, FolderChooser::VncViewer, ctx.window.ui ? ctx.window.ui->vncFolderEdit : nullptr,
-                 dialog);
+void chooseFolder(SavedPathSettings& paths, AppLog& log, const layout::MainWindowUi* ui, FolderChooser which,
+                  const FolderDialog& dialog) {
+    const QString title = pick(folderChooserTexts(which).title, paths.chinese);
+    QString chosen;
+    if (dialog)
+        chosen = dialog(ui ? ui->centralWidget : nullptr, title, QStringLiteral("C:/"));
+    const FolderChoice choice = applyFolderChoice(paths, log, which, chosen);
+    if (QLineEdit* lineEdit = ui ? lineEditOf(*ui, which) : nullptr)
+        lineEdit->setText(choice.lineEditText);
 }
 
 } // namespace settings

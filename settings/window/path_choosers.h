@@ -1,10 +1,17 @@
 #pragma once
 
+#include "path_settings.h"
+
 #include <QString>
 #include <functional>
 
-struct AppContext;
+class AppLog;
 class QWidget;
+struct AppContext;
+struct SavedPathSettings;
+namespace layout {
+class MainWindowUi;
+}
 
 namespace settings {
 
@@ -20,12 +27,10 @@ QString systemFolderDialog(QWidget* parent, const QString& title, const QString&
 // the connection panel's three path fields were filled.
 bool loadPathSettingsIntoPanel(AppContext& ctx);
 
-// Handlers of the five folder buttons: three in the connection panel, two in the panel the login
-// opens when the OpenVPN client is missing.
-void chooseManagerToolFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void chooseManagerToolFolderAtLogin(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void chooseOpenVpnFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void chooseOpenVpnFolderAtLogin(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
-void chooseVncViewerFolder(AppContext& ctx, const FolderDialog& dialog = systemFolderDialog);
+// Handler of the five folder buttons (three in the connection panel, two in the panel the login
+// opens when the OpenVPN client is missing): asks for a folder through `dialog`, keeps and saves it
+// when it holds its tool, and shows the outcome in the chooser's line edit.
+void chooseFolder(SavedPathSettings& paths, AppLog& log, const layout::MainWindowUi* ui, FolderChooser which,
+                  const FolderDialog& dialog = systemFolderDialog);
 
 } // namespace settings

@@ -41,16 +41,16 @@ void connectSettingsHandlers(AppContext& ctx, FolderDialog dialog) {
         return;
     // The handlers live as long as the window: they go with it.
     QObject* owner = ctx.window.main ? static_cast<QObject*>(ctx.window.main) : ui->centralWidget;
-    const auto chooser = [&ctx, owner, dialog](QPushButton* button,
-                                               void (*handler)(AppContext&, const FolderDialog&)) {
-        QObject::connect(button, &QPushButton::clicked, owner,
-                         [&ctx, dialog, handler] { handler(ctx, dialog); });
+    const auto chooser = [&ctx, owner, dialog](QPushButton* button, FolderChooser which) {
+        QObject::connect(button, &QPushButton::clicked, owner, [&ctx, dialog, which] {
+            chooseFolder(ctx.paths, ctx.log, ctx.window.ui, which, dialog);
+        });
     };
-    chooser(ui->managerToolFolderButton, &chooseManagerToolFolder);
-    chooser(ui->folderPanelManagerToolButton, &chooseManagerToolFolderAtLogin);
-    chooser(ui->openVpnFolderButton, &chooseOpenVpnFolder);
-    chooser(ui->folderPanelOpenVpnButton, &chooseOpenVpnFolderAtLogin);
-    chooser(ui->vncFolderButton, &chooseVncViewerFolder);
+    chooser(ui->managerToolFolderButton, FolderChooser::ManagerTool);
+    chooser(ui->folderPanelManagerToolButton, FolderChooser::ManagerToolAtLogin);
+    chooser(ui->openVpnFolderButton, FolderChooser::OpenVpn);
+    chooser(ui->folderPanelOpenVpnButton, FolderChooser::OpenVpnAtLogin);
+    chooser(ui->vncFolderButton, FolderChooser::VncViewer);
 
     const auto indexChanged = QOverload<int>::of(&QComboBox::currentIndexChanged);
     QObject::connect(ui->regionCombo, indexChanged, owner, [&ctx] { onRegionChosen(ctx.window); });
