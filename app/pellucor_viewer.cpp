@@ -156,7 +156,7 @@ bool loadStartupSettings(AppContext& ctx) {
     return pathsLoaded;
 }
 
-void buildMainWindow(AppContext& ctx) {
+void startUpMainWindow(AppContext& ctx) {
     ctx.installRoot = QDir::currentPath();
     ctx.tunnel.logPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
     ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
@@ -164,13 +164,13 @@ void buildMainWindow(AppContext& ctx) {
     ctx.window.savedAccounts->followPolicy(ctx.policy);
 
     wireMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
-    ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
+    ctx.window.main->setCloseHandler([&ctx] { shutDownOnClose(ctx); });
 
     loadStartupSettings(ctx);
     applyStartupLanguage(ctx.window, ctx.paths.chinese, ctx.log);
 }
 
-void closeMainWindow(AppContext& ctx) {
+void shutDownOnClose(AppContext& ctx) {
     try {
         setPingAnswered(ctx, false);
         requestHeartbeatStop(ctx);
@@ -214,7 +214,7 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
 
         // The claim's thread reaches the window: the claim goes first.
         const auto releaseClaim = qScopeGuard([&claim] { claim.reset(); });
-        buildMainWindow(ctx);
+        startUpMainWindow(ctx);
         claim->onAnotherStart([&window] { raiseFromAnyThread(window); });
         showInsideWorkArea(&window);
         startHeartbeat(ctx);

@@ -90,6 +90,6 @@ int main(int argc, char** argv) {
     ctx.window.main = &window;
     ctx.window.ui = &ui;
     ctx.window.savedAccounts = &savedAccounts;
-    buildMainWindow(ctx);
+    startUpMainWindow(ctx);
     return showAndLeave(app, window);
 }

@@ -44,7 +44,7 @@ struct StartedWindow {
         ctx.window.main = &window;
         ctx.window.ui = &ui;
         ctx.window.savedAccounts = &savedAccounts;
-        buildMainWindow(ctx);
+        startUpMainWindow(ctx);
     }
 
     AppLog log;
