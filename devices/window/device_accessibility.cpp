@@ -58,12 +58,12 @@ enum class Part {
 class DeviceViewSource final : public QObject {
     Q_OBJECT
 public:
-    DeviceViewSource(AppContext& ctx, QTableView* view, ViewKind kind);
+    DeviceViewSource(const SavedPathSettings& paths, QTableView* view, ViewKind kind);
     ~DeviceViewSource() override { forgetChildren(); }
 
     QTableView* view() const { return m_view; }
     ViewKind kind() const { return m_kind; }
-    bool chinese() const { return m_ctx.paths.chinese; }
+    bool chinese() const { return m_paths.chinese; }
     int columns() const { return m_view->model()->columnCount(); }
     int rows() const { return m_view->model()->rowCount(); }
     // Qt's number of the child for a cell (row and column -1 for the header row and column).
@@ -77,7 +77,7 @@ private:
     void forgetChildren();
     Part partAt(int row, int column) const;
 
-    AppContext& m_ctx;
+    const SavedPathSettings& m_paths; // the language, read when a screen reader asks
     QTableView* m_view;
     ViewKind m_kind;
     QHash<int, QAccessible::Id> m_children; // card buttons under the negated number, minus one
@@ -163,8 +163,8 @@ private:
     QPointer<DeviceViewSource> m_source;
 };
 
-DeviceViewSource::DeviceViewSource(AppContext& ctx, QTableView* view, ViewKind kind)
-    : QObject(view), m_ctx(ctx), m_view(view), m_kind(kind) {
+DeviceViewSource::DeviceViewSource(const SavedPathSettings& paths, QTableView* view, ViewKind kind)
+    : QObject(view), m_paths(paths), m_view(view), m_kind(kind) {
     QAbstractItemModel* model = view->model();
     // Rows that come, go, move or are redrawn take their children's meaning with them (a cell of
     // the grid may hold a card or none).
@@ -410,16 +410,15 @@ QAccessibleInterface* deviceViewFactory(const QString& className, QObject* objec
 
 } // namespace
 
-void exposeDeviceViews(AppContext& ctx) {
+void exposeDeviceViews(const layout::MainWindowUi& ui, const SavedPathSettings& paths) {
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(deviceViewFactory);
         installed = true;
     }
-    layout::MainWindowUi& ui = *ctx.window.ui;
     for (const auto& [view, kind] :
          {std::pair{ui.deviceList, ViewKind::List}, std::pair{ui.deviceCards, ViewKind::Cards}}) {
-        new DeviceViewSource(ctx, view, kind);
+        new DeviceViewSource(paths, view, kind);
         // Building the window may have made Qt describe the view its own way already (a name
         // given to it, with assistive technology listening); that description gives way.
         QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view);

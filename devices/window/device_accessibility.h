@@ -15,12 +15,15 @@
 // The children keep Qt's numbering of a table's cells (header row and column included), so that the
 // focus events the views send for their current cell point at the right child.
 
-struct AppContext;
+struct SavedPathSettings;
+namespace layout {
+class MainWindowUi;
+}
 
 namespace devices {
 
 // Describes both views to assistive technology from now on. Call once, before the window is shown
 // (an interface that Qt made for a view before stays in use).
-void exposeDeviceViews(AppContext& ctx);
+void exposeDeviceViews(const layout::MainWindowUi& ui, const SavedPathSettings& paths);
 
 } // namespace devices

@@ -18,7 +18,7 @@ namespace devices {
 
 void connectDevicesHandlers(AppContext& ctx) {
     layout::MainWindowUi& ui = *ctx.window.ui;
-    exposeDeviceViews(ctx);
+    exposeDeviceViews(*ctx.window.ui, ctx.paths);
     QObject::connect(ui.cardsViewButton, &QPushButton::clicked, ctx.window.main,
                      [&ctx] { showCardView(ctx); });
     QObject::connect(ui.listViewButton, &QPushButton::clicked, ctx.window.main,
