@@ -126,10 +126,10 @@ struct Views {
 } // namespace
 
 int main(int argc, char** argv) {
-    enableDisplayScaling();
+    layout::enableDisplayScaling();
     QApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
-    drawScreenAt(screen, 1.0);
+    layout::drawScreenAt(screen, 1.0);
     // The views never call the platform; the context only needs one.
     const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log;
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
         const QString devices = QStringLiteral(", %L1 devices").arg(kFleet);
         QString atOneHundred[2];
         for (const double scale : {1.0, 2.0}) {
-            drawScreenAt(screen, scale);
+            layout::drawScreenAt(screen, scale);
             Views scaled(*system, log);
             scaled.ctx.devices.records = makeFleet(kFleet);
             const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", showCardView},

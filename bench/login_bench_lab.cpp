@@ -106,7 +106,7 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
         fail(QStringLiteral("deployment file: ") + error);
     ctx.paths.openVpnFolder = root + QStringLiteral("/vpn");
 
-    m_savedAccounts = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
+    m_savedAccounts = std::make_unique<settings::SavedAccountsForm>(*m_platform, *m_log);
     m_window = std::make_unique<layout::MainWindow>();
     ctx.window.savedAccounts = m_savedAccounts.get();
     wireMainWindow(ctx, m_ui, *m_window);

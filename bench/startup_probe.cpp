@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atof(argv[++i]);
     }
-    enableDisplayScaling();
+    layout::enableDisplayScaling();
     QApplication app(argc, argv);
-    drawScreenAt(QGuiApplication::primaryScreen(), scale);
+    layout::drawScreenAt(QGuiApplication::primaryScreen(), scale);
     if (QApplication::style()->objectName() == QLatin1String("fusion"))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     if (empty) {
