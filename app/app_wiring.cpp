@@ -26,7 +26,7 @@ void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog) {
     };
     login::connectLoginHandlers(ctx);
     devices::connectDevicesHandlers(ctx);
-    connectTunnelHandlers(ctx);
+    tunnel::connectTunnelHandlers(ctx);
     settings::connectSettingsHandlers(ctx, dialog);
     makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
     makeAccessibleToggleAClick(ctx.window.ui->englishRadio);

@@ -21,7 +21,7 @@ void switchLanguage(AppContext& ctx, bool chinese) {
             ctx.window.ui->applyChineseTexts(ctx.window.main);
         else
             ctx.window.ui->applyEnglishTexts(ctx.window.main);
-        describeTunnelState(ctx);
+        tunnel::describeTunnelState(ctx);
     } catch (const std::exception&) {
         ctx.log.error(chinese ? QString::fromUtf8(app::log_lines::kRetranslateChineseFailed)
                               : QString::fromUtf8(app::log_lines::kRetranslateEnglishFailed));

@@ -5,7 +5,6 @@
 #include "app_wiring.h"
 #include "deployment_settings.h"
 #include "display_scale.h"
-#include "heartbeat.h"
 #include "language.h"
 #include "machine_policy_reader.h"
 #include "main_window.h"
@@ -19,6 +18,7 @@
 #include "signout.h"
 #include "status_indicator.h"
 #include "trusted_location.h"
+#include "tunnel_watch.h"
 #include "window_assembly.h"
 
 #include <QApplication>
@@ -158,7 +158,7 @@ bool loadStartupSettings(AppContext& ctx) {
 
 void startUpMainWindow(AppContext& ctx) {
     ctx.installRoot = QDir::currentPath();
-    ctx.tunnel.logPath = QDir(ctx.installRoot).filePath(QStringLiteral("openvpn.log"));
+    tunnel::placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
     ctx.deployment = loadDeployment(ctx.installRoot, ctx.log);
     ctx.policy = settings::loadMachinePolicy(ctx.platform, ctx.log);
     ctx.window.savedAccounts->followPolicy(ctx.policy);
@@ -172,10 +172,8 @@ void startUpMainWindow(AppContext& ctx) {
 
 void shutDownOnClose(AppContext& ctx) {
     try {
-        setPingAnswered(ctx, false);
-        requestHeartbeatStop(ctx);
-        ctx.tunnel.shared.closing = true;
-        if (OpenVPN::tunnelRunning(ctx))
+        tunnel::stopWatchingForClose(ctx.tunnel);
+        if (tunnel::openVpnRunning(ctx.tunnel))
             login::signOut(ctx);
         ctx.platform.cancelPing();
     } catch (const std::exception& e) {
@@ -217,10 +215,10 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         startUpMainWindow(ctx);
         claim->onAnotherStart([&window] { raiseFromAnyThread(window); });
         showInsideWorkArea(&window);
-        startHeartbeat(ctx);
+        tunnel::startHeartbeatAndPollOnWindow(ctx);
 
         const int exitCode = app.exec();
-        waitForHeartbeat(ctx);
+        tunnel::waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
         return exitCode;
     } catch (const std::exception& e) {
         log.error(QString::fromUtf8(app::log_lines::kStartFailed).arg(errorText(e)));

@@ -2,19 +2,12 @@
 // 12000 lines of OpenVPN's log): the read, the decoding and the list fill, as the user waits on it.
 // Prints "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it" rows.
 
-#include "app_context.h"
-#include "app_log.h"
+#include "bench_window.h"
 #include "connection_panel.h"
-#include "main_window.h"
-#include "main_window_ui.h"
-#include "platform.h"
-#include "window_assembly.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QListWidget>
 
@@ -68,18 +61,11 @@ void row(const char* figure, int value, const char* unit, const char* beside) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
-    AppLog log(dir.filePath(QStringLiteral("PLR.log")));
-    AppContext ctx(*system, log);
-    layout::MainWindowUi ui;
-    layout::MainWindow window;
-    ctx.installRoot = dir.path();
-    ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
-    assembleMainWindow(ctx, ui, window);
-    window.resize(1000, 700);
-    window.show();
+    BenchWindow bench;
+    AppContext& ctx = bench.ctx;
+    layout::MainWindowUi& ui = bench.ui;
+    bench.window.resize(1000, 700);
+    bench.window.show();
     QApplication::processEvents();
 
     const QByteArray bytes = realisticLog(1000000);
@@ -95,10 +81,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer clock;
         clock.start();
-        toggleConnectionPanel(ctx);    // opens: fills the log view
-        QApplication::processEvents(); // and lays it out and paints it
+        tunnel::toggleConnectionPanel(ctx); // opens: fills the log view
+        QApplication::processEvents();      // and lays it out and paints it
         open.push_back(clock.nsecsElapsed() / 1e6);
-        toggleConnectionPanel(ctx); // closes
+        tunnel::toggleConnectionPanel(ctx); // closes
         QApplication::processEvents();
     }
     if (ui.openVpnLogView->count() != lineCount) {

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     AppContext& ctx = lab.ctx();
     layout::MainWindowUi& ui = lab.ui();
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
-    ctx.timings.afterKillStep = std::chrono::milliseconds(0);
+    ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
+    ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(0);
     const Timings shipped;
 
     std::vector<double> wall, cpu;
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
 
     // What the tunnel start waits as shipped: after the kill step, after the start, and after ending
     // the OpenVPN of the previous login.
-    const double waits = double((shipped.afterKillStep + shipped.afterElevatedStart).count());
-    const double waitsAfterLogin = waits + double(shipped.afterElevatedStart.count());
+    const double waits = double((shipped.beforeOpenVpnStart + shipped.afterElevatedStart).count());
+    const double waitsAfterLogin = waits + double(shipped.afterOpenVpnEnd.count());
     row("login to painted cards, wall (median)", medianOf(wall), "ms",
         QStringLiteral(
             "target < 1000 ms; tunnel start waits excluded (as shipped %1 ms, %2 ms when OpenVPN runs)")

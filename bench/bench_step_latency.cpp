@@ -196,14 +196,14 @@ int main(int argc, char** argv) {
     report("login", login,
            QStringLiteral("7 replies x %1 ms, tunnel start waits %2 ms")
                .arg(kReplyDelayMs)
-               .arg(ms(t.afterKillStep + t.afterElevatedStart)));
+               .arg(ms(t.beforeOpenVpnStart + t.afterElevatedStart)));
     report("Connect to verified log", connect,
            QStringLiteral("kill step %1 ms, start %2 ms, ticks of %3 ms, verification %4 ms")
-               .arg(ms(t.afterElevatedStart + t.afterKillStep))
+               .arg(ms(t.afterOpenVpnEnd + t.beforeOpenVpnStart))
                .arg(ms(t.afterElevatedStart))
                .arg(ms(t.progressTick))
                .arg(ms(t.verificationWait)));
-    report("Disconnect", disconnect, QStringLiteral("kill step %1 ms").arg(ms(t.afterElevatedStart)));
+    report("Disconnect", disconnect, QStringLiteral("kill step %1 ms").arg(ms(t.afterOpenVpnEnd)));
     report("status refresh", refresh, QStringLiteral("1 reply x %1 ms").arg(kReplyDelayMs));
     report("sign-out", signout, QStringLiteral("1 reply x %1 ms").arg(kReplyDelayMs));
     return 0;

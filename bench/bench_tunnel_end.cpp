@@ -5,20 +5,15 @@
 // only the end of the process can bring the indicator down. Twenty runs.
 // Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 
-#include "app_context.h"
-#include "app_log.h"
-#include "main_window.h"
-#include "main_window_ui.h"
+#include "bench_window.h"
 #include "openvpn.h"
-#include "platform.h"
 #include "status_indicator.h"
-#include "window_assembly.h"
+#include "tunnel_watch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
@@ -39,27 +34,21 @@ void row(const char* figure, double value, const char* unit, const char* beside)
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
-    AppLog log(dir.filePath(QStringLiteral("PLR.log")));
-    AppContext ctx(*system, log);
-    layout::MainWindowUi ui;
-    layout::MainWindow window;
-    ctx.installRoot = dir.path();
-    ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
+    BenchWindow bench;
+    AppContext& ctx = bench.ctx;
+    layout::MainWindowUi& ui = bench.ui;
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
-    ctx.timings.afterKillStep = std::chrono::milliseconds(0);
+    ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
+    ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(0);
     ctx.timings.heartbeatPause = std::chrono::minutes(10);
     ctx.timings.statusPoll = std::chrono::minutes(10);
     ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.1");
-    assembleMainWindow(ctx, ui, window);
-    window.show();
+    bench.window.show();
     QApplication::processEvents();
-    startHeartbeat(ctx);
+    tunnel::startHeartbeatAndPollOnWindow(ctx);
 
     // An "OpenVPN" that runs until it is ended.
-    const QString root = dir.filePath(QStringLiteral("vpn"));
+    const QString root = bench.dir.filePath(QStringLiteral("vpn"));
     QDir().mkpath(root + QStringLiteral("/bin"));
     QDir().mkpath(root + QStringLiteral("/config"));
     QFile program(root + QStringLiteral("/bin/") + QString::fromStdString(platform::imageName("openvpn")));
@@ -70,12 +59,13 @@ int main(int argc, char** argv) {
 
     std::vector<double> delays;
     for (int run = 0; run < kRuns; ++run) {
-        if (!OpenVPN::startTunnel(ctx, root) || !OpenVPN::tunnelRunning(ctx)) {
+        if (tunnel::startTunnel(ctx, root) != tunnel::TunnelStart::Started ||
+            !tunnel::openVpnRunning(ctx.tunnel)) {
             std::fprintf(stderr, "bench_tunnel_end: the stand-in did not start\n");
             return 1;
         }
         ctx.tunnel.shared.tunnelUp = true;
-        showTunnelState(ctx, true, true);
+        tunnel::showTunnelState(ctx, true);
         const QString upText = ui.userMessageLabel->text();
         QApplication::processEvents();
 
@@ -90,7 +80,7 @@ int main(int argc, char** argv) {
         }
         delays.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    waitForHeartbeat(ctx);
+    tunnel::waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
 
     std::sort(delays.begin(), delays.end());
     row("tunnel end to indicator down, median", delays[delays.size() / 2], "ms",

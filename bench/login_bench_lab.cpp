@@ -91,7 +91,8 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
 
     // An install root as the program finds it, with a stand-in OpenVPN.
     if (!copyExecutable(QStringLiteral(PELLUCOR_SOURCE_DIR "/tests/support/standins/openvpn"),
-                        root + QStringLiteral("/vpn/bin/") + systemImageName("openvpn")))
+                        root + QStringLiteral("/vpn/bin/") +
+                            QString::fromStdString(platform::imageName("openvpn"))))
         fail(QStringLiteral("cannot install the stand-in OpenVPN"));
     QDir::setCurrent(root);
 
@@ -115,7 +116,7 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
 }
 
 LoginBenchLab::~LoginBenchLab() {
-    OpenVPN::stopTunnel(*m_ctx);
+    tunnel::stopTunnel(m_ctx->tunnel, m_ctx->timings);
     m_service.terminate();
     m_service.waitForFinished(5000);
 }

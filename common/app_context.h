@@ -41,7 +41,6 @@ struct WindowParts {
     // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
     // when the user declined. Unset: nobody is asked.
     std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;
-    std::optional<bool> tunnelShownUp; // what the status indicator last showed, if anything
 };
 
 // What "path.json" keeps: where the three outside tools are installed, as the user set them or the
@@ -61,7 +60,9 @@ struct DeviceViewState {
 };
 
 // The only state that threads other than the GUI thread touch: the heartbeat thread and the status
-// poll read and write these, so each is atomic.
+// poll read and write these, so each is atomic. What else those threads reach is in their types:
+// the heartbeat gets these flags, the platform's ping and the log (tunnel::HeartbeatLinks); the
+// poll gets these flags, its own timer and the indicator update it queues to the GUI thread.
 struct CrossThreadFlags {
     std::atomic<bool> tunnelUp{false};               // the tunnel counts as up
     std::atomic<bool> loginRunning{false};           // a login is running
@@ -71,15 +72,16 @@ struct CrossThreadFlags {
 };
 
 // The tunnel: the OpenVPN this program started, the watch over its log, and the threads and timers
-// that follow it. Everything but `shared` belongs to the GUI thread; the two timers and the heartbeat
-// thread are set before those threads start and cleared after they end.
+// that follow it. Written only by tunnel code (others ask its functions). Everything but `shared`
+// belongs to the GUI thread; the two timers and the heartbeat thread are set before those threads
+// start and cleared after they end.
 struct TunnelState {
     CrossThreadFlags shared;
     // Receives the end of the OpenVPN below on the GUI thread; outlives it, so declared before it.
     std::unique_ptr<QObject> endReceiver;
     std::unique_ptr<platform::OwnedProcess> openVpn; // the OpenVPN this program started last
     quint64 openVpnStarts = 0;        // starts so far: tells a late end of an earlier one apart
-    bool openVpnEndRequested = false; // the kill step ended it: not an end by itself
+    bool openVpnEndRequested = false; // this program ended it: not an end by itself
     // Shows a tunnel state on the status indicator, held until a running step has ended; set with
     // the heartbeat at start-up.
     std::function<void(bool connected)> indicatorUpdate;
@@ -88,7 +90,8 @@ struct TunnelState {
     qint64 logSizeAtStart = 0;               // size of "openvpn.log" just before the last tunnel start
     int connectProgressTicks = 0;            // ticks of the connect progress
     QTimer* connectProgressTimer = nullptr;  // the 1-second connect-progress tick
-    QTimer* statusPollTimer = nullptr;       // the pending status poll (lives on the poll thread)
+    QTimer* statusPollTimer = nullptr;       // the status poll's timer (lives on the poll thread; the
+                                             // GUI thread only ends that thread through it)
     QThread* heartbeatThread = nullptr;
     // The last diagnosis of a failed start or a lost tunnel, in both languages with its evidence
     // (empty texts: none), and the window's view of it, told when it changes.
@@ -99,6 +102,7 @@ struct TunnelState {
     std::function<void()> diagnosisChanged;
     // Makes the heartbeat ping at once after a network change or a wake; set and dropped with it.
     std::unique_ptr<platform::SystemWatch> networkWatch;
+    std::optional<bool> tunnelShownUp; // what the status indicator last showed, if anything
     // The last start went direct because its profile is UDP, while the service is reached through a
     // proxy: a start that fails says that UDP cannot pass the proxy.
     bool udpBesideProxy = false;

@@ -7,8 +7,9 @@
 struct Timings {
     using ms = std::chrono::milliseconds;
 
-    ms afterElevatedStart{1000};  // after every accepted elevated start
-    ms afterKillStep{500};        // after the kill step of a tunnel start
+    ms afterElevatedStart{1000};  // after an accepted (elevated) start of OpenVPN
+    ms afterOpenVpnEnd{1000};     // after an accepted end of the OpenVPN this program started
+    ms beforeOpenVpnStart{500};   // a tunnel start: after ending the OpenVPN started before
     ms progressTick{1000};        // the connect-progress tick
     int progressTickLimit{50};    // the tick after this many gives up
     ms verificationWait{6000};    // before the first log check

@@ -3,6 +3,7 @@
 #include "linux_files.h"
 #include "linux_spawn_setup.h"
 #include "platform_util.h"
+#include "start_failure.h"
 
 #include <cerrno>
 #include <utility>
@@ -55,7 +56,8 @@ Result<std::string> PingRunner::run(const std::string& address) {
     ::close(pipeFds[1]);
     if (spawnError != 0) {
         ::close(pipeFds[0]);
-        return Result<std::string>::failure("cannot start " + ping + ": " + errnoText(spawnError));
+        return Result<std::string>::failure("cannot start " + ping + ": " +
+                                            StartFailure{spawnError, errnoText(spawnError)}.describe());
     }
     {
         std::lock_guard<std::mutex> lock(m_pingMutex);

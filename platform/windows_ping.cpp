@@ -1,6 +1,7 @@
 #include "ping_runner.h"
 
 #include "platform_util.h"
+#include "start_failure.h"
 #include "wide_text.h"
 #include "windows_child_environment.h"
 #include "windows_system.h"
@@ -84,7 +85,9 @@ Result<std::string> PingRunner::run(const std::string& address) {
     writeEnd.reset();
     nul.reset();
     if (!started)
-        return Result<std::string>::failure(systemMessage(startError));
+        return Result<std::string>::failure(
+            "cannot start " + toUtf8(ping) + ": " +
+            StartFailure{static_cast<long>(startError), systemMessage(startError)}.describe());
     Handle processHandle(process.hProcess);
     Handle threadHandle(process.hThread);
     {

@@ -29,3 +29,8 @@ add_tunnel_gui_test(test_vpn_panel gui/test_vpn_panel.cpp)
 add_tunnel_gui_test(test_tunnel_standin gui/test_tunnel_standin.cpp)
 target_compile_definitions(test_tunnel_standin PRIVATE
     STANDIN_OPENVPN="${CMAKE_CURRENT_SOURCE_DIR}/support/standins/openvpn")
+
+# Only tunnel/ writes the tunnel state.
+add_test(NAME test_tunnel_state_writers
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unit/tunnel_state_writers.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(test_tunnel_state_writers PROPERTIES LABELS tunnel)

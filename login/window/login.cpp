@@ -19,6 +19,7 @@
 #include "service_connection.h"
 #include "service_diagnosis.h"
 #include "tool_folders.h"
+#include "tunnel_watch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ namespace msg = login::messages;
 
 // Clears the busy state however the login ends.
 void endLogin(AppContext& ctx) {
-    ctx.tunnel.shared.loginRunning = false;
+    tunnel::setLoginRunning(ctx.tunnel.shared, false);
     ctx.window.ui->loginProgressBar->hide();
 }
 
@@ -92,7 +93,7 @@ void login(AppContext& ctx) {
         }
 
         ui.loginProgressBar->show();
-        ctx.tunnel.shared.loginRunning = true;
+        tunnel::setLoginRunning(ctx.tunnel.shared, true);
 
         FunctionMessageSink loginLabel([&ctx](const MessagePair& message) {
             ctx.window.ui->loginMessageLabel->setText(pick(message, ctx.paths.chinese));
@@ -141,7 +142,7 @@ void login(AppContext& ctx) {
 
         ui.connectionPanel->show();
         // The tunnel starts whether or not the device list came.
-        connectTunnel(ctx);
+        tunnel::connectTunnelOnWindow(ctx);
         fillFormFromSavedAccounts(ctx.window);
         endLogin(ctx);
     } catch (const std::exception& e) {

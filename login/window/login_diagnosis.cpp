@@ -62,7 +62,7 @@ void reportLoginDiagnosis(AppContext& ctx, const ServiceDiagnosis& diagnosis) {
     }
     const QString line = serviceDiagnosisLogLine(diagnosis);
     ctx.log.warning(line);
-    rememberDiagnosisLine(ctx, line);
+    tunnel::rememberDiagnosisLine(ctx.tunnel, line);
     if (!label)
         return;
     const QString text = diagnosis.text(ctx.paths.chinese);

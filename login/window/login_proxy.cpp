@@ -117,10 +117,10 @@ void writeTunnelLogin(LoginSession& session, const QString& openVpnFolder, AppLo
         removeTunnelLogin(session);
         return;
     }
-    const QString path = tunnel_proxy::authFilePath(openVpnFolder);
+    const QString path = tunnel::via_proxy::authFilePath(openVpnFolder);
     if (session.proxyLoginFile.path != path)
         removeTunnelLogin(session);
-    const QByteArray content = tunnel_proxy::authFileContent(*proxy.credentials);
+    const QByteArray content = tunnel::via_proxy::authFileContent(*proxy.credentials);
     const auto written = platform::writePrivateFile(path.toStdString(), content.toStdString());
     if (!written.ok) {
         log.warning(QString::fromUtf8(login::log_lines::kProxyLoginNotWritten)

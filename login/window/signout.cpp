@@ -16,6 +16,7 @@
 #include "quit_command.h"
 #include "saved_accounts_form.h"
 #include "status_indicator.h"
+#include "tunnel_watch.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -95,11 +96,11 @@ void signOut(AppContext& ctx) {
         ui.userMessageLabel->clear();
         ui.tabs->setCurrentWidget(ui.loginTab);
         fillFormFromSavedAccounts(ctx.window);
-        if (OpenVPN::tunnelRunning(ctx))
-            OpenVPN::stopTunnel(ctx);
-        ctx.tunnel.shared.tunnelUp = false;
-        showTunnelState(ctx, false, true);
-        setPingAnswered(ctx, false);
+        if (tunnel::openVpnRunning(ctx.tunnel))
+            tunnel::stopTunnel(ctx.tunnel, ctx.timings);
+        tunnel::countTunnelDown(ctx.tunnel.shared);
+        tunnel::showTunnelState(ctx, false);
+        tunnel::setPingAnswered(ctx.tunnel.shared, false);
     } catch (const std::exception&) {
         ctx.log.error(QString::fromLatin1(login::log_lines::kDisconnectError));
     }

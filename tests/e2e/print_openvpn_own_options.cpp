@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv) {
     const bool fullTunnel = argc > 1 && std::strcmp(argv[1], "--full-tunnel") == 0;
-    std::printf("%s\n", openvpn_own_options::leadingOptions(fullTunnel).toUtf8().constData());
+    std::printf("%s\n", tunnel::own_options::leadingOptions(fullTunnel).toUtf8().constData());
     return 0;
 }

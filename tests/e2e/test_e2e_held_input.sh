@@ -103,9 +103,7 @@ vs_wait_for 10 "the third start in OpenVPN's log" openvpn_started_at_least 3
 
 vs_note "sign out, and ask to close during its last wait (the pause after ending OpenVPN)"
 vs_wait_verified reverified
-vs_click 1142 28
-vs_shot_until 20 "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
-vs_click 957 170
+vs_sign_out 20
 vs_close_window
 vs_wait_for 20 "PellucorViewer to exit" sh -c "! kill -0 $VS_VIEWER_PID"
 wait "$VS_VIEWER_PID" || vs_fail "PellucorViewer exited with $?"

@@ -7,9 +7,11 @@
 #     a firewall may block port 8092;
 #   - a service with a certificate of another CA (127.6.15.2): not trusted;
 #   - a service with an expired certificate of the right CA (127.6.15.3): the dates, the clock;
+#   - no route to a service (an unreachable route to 127.6.15.3 in the test's namespace);
 #   - the account refused.
-# Both certificates are made here with openssl. For each: the login's own message unchanged, the
-# diagnosis shown beside it on the login tab (a screenshot kept as an artifact), its line in PLR.log.
+# The certificates are make-demo-data's test certificates. For each: the login's own message
+# unchanged, the diagnosis shown beside it on the login tab (a screenshot kept as an artifact), its
+# line in PLR.log.
 # VS_CHINESE=true runs it with the Chinese interface (PLR.log stays English).
 . "$(dirname "${BASH_SOURCE[0]}")/viewer_support.sh"
 vs_init "$0" "$@"
@@ -21,50 +23,9 @@ vs_lab 127.6.15.1 "${VS_CHINESE:-false}"
 vs_point_region 1 "$ROGUE_IP"
 vs_point_region 2 "$EXPIRED_IP"
 
-# --- the two certificates a client must refuse, for the name the regions expect ---
-name=region.pellucor.test
-certs=$VS_WORK/certs
-mkdir -p "$certs/ca"
-ec_key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
-printf '%s\n' "basicConstraints=CA:false" "keyUsage=critical,digitalSignature" \
-    "extendedKeyUsage=serverAuth" "subjectAltName=DNS:$name" >"$certs/leaf.ext"
-# Right name, another CA.
-ec_key "$certs/rogue-ca.key"
-openssl req -x509 -new -key "$certs/rogue-ca.key" -out "$certs/rogue-ca.crt" -days 30 \
-    -subj "/CN=Somebody Else's CA" -addext "basicConstraints=critical,CA:true" \
-    -addext "keyUsage=critical,keyCertSign" 2>/dev/null || vs_fail "no rogue CA"
-ec_key "$certs/rogue.key"
-openssl req -new -key "$certs/rogue.key" -subj "/CN=$name" -out "$certs/rogue.csr" 2>/dev/null
-openssl x509 -req -in "$certs/rogue.csr" -CA "$certs/rogue-ca.crt" -CAkey "$certs/rogue-ca.key" \
-    -CAcreateserial -days 30 -extfile "$certs/leaf.ext" -out "$certs/rogue.crt" 2>/dev/null ||
-    vs_fail "no rogue certificate"
-# Right name and CA, valid only in January 2020 ("openssl ca" is the one that takes dates).
-ec_key "$certs/expired.key"
-openssl req -new -key "$certs/expired.key" -subj "/CN=$name" -out "$certs/expired.csr" 2>/dev/null
-: >"$certs/ca/index.txt"
-echo 1000 >"$certs/ca/serial"
-cat >"$certs/ca.cnf" <<CNF
-[ca]
-default_ca = test
-[test]
-database = $certs/ca/index.txt
-serial = $certs/ca/serial
-new_certs_dir = $certs/ca
-default_md = sha256
-policy = any
-[any]
-commonName = supplied
-[ext]
-basicConstraints = CA:false
-keyUsage = critical,digitalSignature
-extendedKeyUsage = serverAuth
-subjectAltName = DNS:$name
-CNF
-openssl ca -batch -config "$certs/ca.cnf" -cert "$VS_DATA/tls/ca.crt" -keyfile "$VS_DATA/tls/ca.key" \
-    -startdate 20200101000000Z -enddate 20200201000000Z -extensions ext \
-    -in "$certs/expired.csr" -out "$certs/expired.pem" 2>/dev/null || vs_fail "no expired certificate"
-openssl x509 -in "$certs/expired.pem" -out "$certs/expired.crt"
-verified=$(openssl verify -CAfile "$VS_DATA/tls/ca.crt" "$certs/expired.crt" 2>&1 || true)
+# The two certificates a client must refuse, for the name the regions expect (make-demo-data).
+certs=$VS_DATA/tls
+verified=$(openssl verify -CAfile "$certs/ca.crt" "$certs/expired.crt" 2>&1 || true)
 [[ $verified == *expired* ]] || vs_fail "the expired certificate is not expired: $verified"
 
 # start_service_with IP CERT KEY LOG: one more region service, with another certificate.
@@ -121,7 +82,7 @@ echo "TIMING port dropped -> diagnosis: $(($(now_ms) - started)) ms"
 nft delete table inet pellucor_test
 
 vs_note "a certificate of another CA"
-start_service_with "$ROGUE_IP" "$certs/rogue.crt" "$certs/rogue.key" rogue
+start_service_with "$ROGUE_IP" "$certs/other-ca-server.crt" "$certs/other-ca-server.key" rogue
 try rogue 1 "$VS_USER" "$VS_PASSWORD" 30 "The region service's certificate is not trusted"
 [ "$(jq -s '[.[] | select(.event == "request")] | length' "$VS_WORK/rogue.log")" = 0 ] ||
     vs_fail "a request went to the service with the rogue certificate"
@@ -131,6 +92,12 @@ start_service_with "$EXPIRED_IP" "$certs/expired.crt" "$certs/expired.key" expir
 try expired 2 "$VS_USER" "$VS_PASSWORD" 30 "The region service's certificate has expired or is not yet valid"
 [[ $(diagnosis_line "The region service's certificate has expired") == *"| The certificate has expired" ]] ||
     vs_fail "the expiry's evidence is not the TLS error"
+
+vs_note "no route to the service: an unreachable route in this test's namespace"
+kill -TERM "${OTHER_PIDS[-1]}"
+ip route add unreachable "$EXPIRED_IP/32" table local
+try unreachable 2 "$VS_USER" "$VS_PASSWORD" 30 "The region service at $EXPIRED_IP:8092 cannot be reached"
+ip route del unreachable "$EXPIRED_IP/32" table local
 
 vs_note "the account refused"
 try refused 0 "$VS_REFUSED_USER" "$VS_REFUSED_PASSWORD" 30 "The region service refused this account"

@@ -167,9 +167,7 @@ indicator_up panel || vs_fail "the indicator is not up although the heartbeat's 
 
 vs_note "sign out: the panel asks, Logout confirms"
 quits=$(vs_requests quit)
-vs_click 1142 28
-vs_shot_until 10 "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
-vs_click 957 170
+vs_sign_out 10
 vs_wait_for 20 "the quit command" vs_at_least $((quits + 1)) vs_requests quit removed
 [ "$(jq -sr '[.[] | select(.target == "quit")][-1].user' "$VS_DATA/requests.log")" = "$VS_USER" ] ||
     vs_fail "the quit command names another user"

@@ -35,9 +35,7 @@ grep -F 'WARNING - Diagnosis: The tunnel server'"'"'s certificate is not trusted
     vs_fail "no diagnosis of the untrusted tunnel server certificate in PLR.log"
 
 vs_note "sign out: OpenVPN ends"
-vs_click 1142 28
-vs_shot_until 10 "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
-vs_click 957 170
+vs_sign_out 10
 vs_wait_for 20 "OpenVPN to end" vs_openvpn_gone
 
 vs_close_window

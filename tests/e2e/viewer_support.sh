@@ -186,7 +186,10 @@ vs_lab() {
     local made lab_options=()
     [ -z "${VS_LAB_DATA:-}" ] || lab_options=(--pki-from "$VS_LAB_DATA/pki")
     [ -z "${VS_WINDOWS:-}" ] || lab_options+=(--windows-client)
-    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP" "${lab_options[@]}") || vs_fail "make-demo-data failed"
+    # With the certificates a client or a tunnel server must refuse (tls/, pki/), for the tests of
+    # refusals.
+    made=$("$VS_SRC/scripts/make-demo-data" "$VS_DATA" "$VS_IP" --test-certs "${lab_options[@]}") ||
+        vs_fail "make-demo-data failed"
     VS_GROUP=$(sed -n 's/^demo account: group=\([^ ]*\) .*/\1/p' <<<"$made")
     VS_USER=$(sed -n 's/^demo account: .* user=\([^ ]*\) .*/\1/p' <<<"$made")
     VS_PASSWORD=$(sed -n 's/^demo account: .* password=\(.*\)$/\1/p' <<<"$made")
@@ -389,6 +392,14 @@ vs_log_in() {
     vs_click 560 396
     vs_type "$VS_PASSWORD"
     vs_click 585 470
+}
+
+# vs_sign_out SECONDS: the sign-out button, then, once its confirmation panel shows (within SECONDS),
+# the panel's log-out button.
+vs_sign_out() {
+    vs_click 1142 28
+    vs_shot_until "$1" "the confirmation panel" confirm vs_at_least 20000 vs_count_colour confirm 830 50 341 161 000000 0
+    vs_click 957 170
 }
 
 # vs_fill_form GROUP USER PASSWORD: the login form's three fields, whatever they held.

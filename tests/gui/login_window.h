@@ -154,7 +154,8 @@ public:
     static void shrinkTimings(Timings& t) {
         using std::chrono::milliseconds;
         t.afterElevatedStart = milliseconds(0);
-        t.afterKillStep = milliseconds(0);
+        t.afterOpenVpnEnd = milliseconds(0);
+        t.beforeOpenVpnStart = milliseconds(0);
         t.progressTick = milliseconds(20);
         t.verificationWait = milliseconds(0);
         t.verificationRetry = milliseconds(0);

@@ -330,9 +330,9 @@ private slots:
         w.ui.managerToolFolderEdit->setText(QStringLiteral("C:/Program Files/Ornith"));
         w.ui.openVpnLogView->addItem(
             QStringLiteral("Mon Dec 14 20:00:00 2026 Initialization Sequence Completed"));
-        showTunnelState(w.ctx, true, true);
+        tunnel::showTunnelState(w.ctx, true);
         check(QStringLiteral("connection panel"));
-        showTunnelState(w.ctx, false, true);
+        tunnel::showTunnelState(w.ctx, false);
         check(QStringLiteral("connection panel, down"));
 
         if (!faults.isEmpty())

@@ -41,6 +41,7 @@ struct StartedWindow {
     explicit StartedWindow(FakePlatform& fake)
         : log(QDir::current().filePath(QStringLiteral("PLR.log"))), ctx(fake, log), savedAccounts(fake, log) {
         ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
+        ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
         ctx.window.main = &window;
         ctx.window.ui = &ui;
         ctx.window.savedAccounts = &savedAccounts;

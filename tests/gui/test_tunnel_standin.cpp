@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using namespace tunnel;
+
 namespace {
 
 const QRgb kUpColour = qRgb(0, 200, 0);
@@ -54,11 +56,12 @@ struct StandinWindow {
     StandinWindow() {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
-        ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
+        placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
         ctx.paths.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
-        ctx.timings.afterKillStep = ms(20);
+        ctx.timings.afterOpenVpnEnd = ms(100);
+        ctx.timings.beforeOpenVpnStart = ms(20);
         ctx.timings.progressTick = ms(50);
         // The stand-in is a shell script: on a loaded machine its first lines can take a second.
         ctx.timings.verificationWait = ms(200);
@@ -83,7 +86,7 @@ struct StandinWindow {
                                               QFileDevice::ExeGroup);
     }
     ~StandinWindow() { QDir::setCurrent(previousDir); }
-    bool openvpnRuns() { return OpenVPN::tunnelRunning(ctx); }
+    bool openvpnRuns() { return tunnel::openVpnRunning(ctx.tunnel); }
     QRgb indicatorColour() const {
         const QPixmap pixmap = ui.tunnelButton->icon().pixmap(30, 30);
         return pixmap.isNull() ? 0 : pixmap.toImage().pixel(15, 15);
@@ -130,7 +133,7 @@ void TestTunnelStandin::connectThenDisconnect() {
     if (!earlierLog.isEmpty())
         writeFile(w.ctx.tunnel.logPath, fileBytes(QStringLiteral(TUNNEL_TEST_DATA "/") + earlierLog));
     w.ctx.tunnel.shared.tunnelUp = !up;
-    setPingAnswered(w.ctx, !up);
+    setPingAnswered(w.ctx.tunnel.shared, !up);
     // Another program's "openvpn", which nothing here may end.
     const QString foreignPath = w.dir.filePath(QStringLiteral("other/openvpn"));
     QDir().mkpath(QFileInfo(foreignPath).absolutePath());
@@ -147,18 +150,18 @@ void TestTunnelStandin::connectThenDisconnect() {
     QCOMPARE(w.barValues.last(), 99);
     QVERIFY(w.ui.connectProgressBar->isHidden());
     QCOMPARE(bool(w.ctx.tunnel.shared.tunnelUp), up);
-    QCOMPARE(pingAnswered(w.ctx), up);
+    QCOMPARE(pingAnswered(w.ctx.tunnel.shared), up);
     QCOMPARE(w.ui.userMessageLabel->text(), up ? QStringLiteral("在线状态") : QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), up ? kUpColour : kDownColour);
     QCOMPARE(fileBytes(w.log.filePath()).contains("checkvpnlog_isconnect timeout"), !up);
     QVERIFY(w.openvpnRuns()); // a failed verification leaves OpenVPN running, as a real one retries
 
     w.ctx.tunnel.shared.tunnelUp = true;
-    setPingAnswered(w.ctx, true);
+    setPingAnswered(w.ctx.tunnel.shared, true);
     QTest::mouseClick(w.ui.disconnectButton, Qt::LeftButton);
     QVERIFY(!w.openvpnRuns());
     QVERIFY(!w.ctx.tunnel.shared.tunnelUp);
-    QVERIFY(!pingAnswered(w.ctx));
+    QVERIFY(!pingAnswered(w.ctx.tunnel.shared));
     QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.indicatorColour(), kDownColour);
     QCOMPARE(foreign.state(), QProcess::Running);

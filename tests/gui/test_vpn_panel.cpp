@@ -27,6 +27,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
+using namespace tunnel;
+
 namespace {
 
 const QRgb kUpColour = qRgb(0, 200, 0);
@@ -92,21 +94,17 @@ private slots:
 
 void TestVpnPanel::indicator_data() {
     QTest::addColumn<bool>("connected");
-    QTest::addColumn<bool>("showText");
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QRgb>("colour");
-    QTest::newRow("up with text") << true << true << true << "在线状态" << kUpColour;
-    QTest::newRow("up with text, English") << true << true << false << "Connected" << kUpColour;
-    QTest::newRow("up without text: only the picture")
-        << true << false << true << "earlier text" << kUpColour;
-    QTest::newRow("down without text still writes it") << false << false << true << "离线状态" << kDownColour;
-    QTest::newRow("down, English") << false << true << false << "Disconnected" << kDownColour;
+    QTest::newRow("up") << true << true << "在线状态" << kUpColour;
+    QTest::newRow("up, English") << true << false << "Connected" << kUpColour;
+    QTest::newRow("down") << false << true << "离线状态" << kDownColour;
+    QTest::newRow("down, English") << false << false << "Disconnected" << kDownColour;
 }
 
 void TestVpnPanel::indicator() {
     QFETCH(bool, connected);
-    QFETCH(bool, showText);
     QFETCH(bool, chinese);
     QFETCH(QString, label);
     QFETCH(QRgb, colour);
@@ -115,7 +113,7 @@ void TestVpnPanel::indicator() {
     w.ui.userMessageLabel->setText(QStringLiteral("earlier text"));
     w.ui.tunnelButton->setIconSize(QSize(16, 16));
 
-    showTunnelState(w.f.ctx, connected, showText);
+    showTunnelState(w.f.ctx, connected);
 
     QCOMPARE(w.ui.userMessageLabel->text(), label);
     QCOMPARE(w.indicatorColour(), colour);
@@ -133,15 +131,15 @@ void TestVpnPanel::indicatorIsDescribed() {
     describeTunnelState(w.f.ctx);
     QCOMPARE(button->accessibleDescription(), QString());
 
-    showTunnelState(w.f.ctx, true, false); // the picture only: the description still follows it
+    showTunnelState(w.f.ctx, true); // the description follows the picture
     QCOMPARE(button->accessibleDescription(), QStringLiteral("在线状态"));
-    showTunnelState(w.f.ctx, false, true);
+    showTunnelState(w.f.ctx, false);
     QCOMPARE(button->accessibleDescription(), QStringLiteral("离线状态"));
 
     w.f.ctx.paths.chinese = false; // a language switch describes the state again
     describeTunnelState(w.f.ctx);
     QCOMPARE(button->accessibleDescription(), QStringLiteral("Disconnected"));
-    showTunnelState(w.f.ctx, true, true);
+    showTunnelState(w.f.ctx, true);
     QCOMPARE(button->accessibleDescription(), QStringLiteral("Connected"));
 }
 
@@ -151,14 +149,14 @@ void TestVpnPanel::indicatorFollowsAShrunkLayout() {
     const QFont applicationFont = QApplication::font();
     shrinkLayout(&w.window, 0.85);
     w.ui.tunnelButton->setIconSize(QSize(16, 16));
-    showTunnelState(w.f.ctx, true, true);
+    showTunnelState(w.f.ctx, true);
     QCOMPARE(w.ui.tunnelButton->iconSize(), QSize(26, 26));
     QApplication::setFont(applicationFont);
 }
 
 void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
     PanelWindow w(false);
-    showTunnelState(w.f.ctx, false, true);
+    showTunnelState(w.f.ctx, false);
     QCOMPARE(w.indicatorColour(), QRgb(0));
     QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("离线状态"));
     QCOMPARE(w.f.appLogRecords(), QStringList{});
@@ -166,7 +164,7 @@ void TestVpnPanel::indicatorWithoutPicturesShowsNone() {
 
 void TestVpnPanel::indicatorWithoutWindowIsLogged() {
     TunnelFixture f;
-    showTunnelState(f.ctx, true, true);
+    showTunnelState(f.ctx, true);
     QCOMPARE(f.appLogRecords(),
              QStringList{QStringLiteral("ERROR - set_vpnconnect_ui the window is not built")});
 }
@@ -364,11 +362,11 @@ void TestVpnPanel::heartbeatReachesTheIndicator() {
                                                    ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
                                                    : QStringLiteral("ping/linux-loopback-alive.txt"))
                                     .toStdString()};
-    startHeartbeat(w.f.ctx);
+    startHeartbeatAndPollOnWindow(w.f.ctx);
     QTRY_COMPARE(w.ui.userMessageLabel->text(), QStringLiteral("在线状态"));
     QCOMPARE(w.indicatorColour(), kUpColour);
     QVERIFY(w.f.ctx.tunnel.shared.tunnelUp);
-    waitForHeartbeat(w.f.ctx);
+    waitHeartbeatAndPoll(w.f.ctx.tunnel, w.f.ctx.platform);
     QVERIFY(!w.f.ctx.tunnel.heartbeatThread && !w.f.ctx.tunnel.statusPollTimer);
 }
 
@@ -380,13 +378,13 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
                                                    : QStringLiteral("ping/linux-loopback-alive.txt"))
                                     .toStdString()};
     w.f.platform.startedProgramsRun = false;
-    showTunnelState(w.f.ctx, false, true);
+    showTunnelState(w.f.ctx, false);
     // Whatever the outcome, the tick and the heartbeat end before the window goes.
     struct StopAll {
         AppContext& ctx;
         ~StopAll() {
             ctx.tunnel.connectProgressTimer->stop();
-            waitForHeartbeat(ctx);
+            waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
         }
     } stopAll{w.f.ctx};
 
@@ -397,7 +395,7 @@ void TestVpnPanel::tickAndIndicatorUpdateWaitForAStep() {
     bool stepEnded = false;
     QTimer::singleShot(0, [&] {
         w.f.ctx.tunnel.connectProgressTimer->start(1);
-        startHeartbeat(w.f.ctx);
+        startHeartbeatAndPollOnWindow(w.f.ctx);
         step_wait::pause(std::chrono::milliseconds(150));
         ticksDuringStep = w.f.ctx.tunnel.connectProgressTicks;
         indicatorDuringStep = w.indicatorColour();

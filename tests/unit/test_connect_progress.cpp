@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace tunnel;
+
 namespace {
 
 QString image(const char* base) {
@@ -119,7 +121,7 @@ struct ProgressFixture {
     int tickUntilStopped(int limit = 200) {
         int ticks = 0;
         while (timer.isActive() && ticks < limit) {
-            checkConnectProgress(ctx, view);
+            runConnectProgressTick(ctx, view);
             ++ticks;
         }
         return ticks;
@@ -163,13 +165,20 @@ void TestConnectProgress::startFailures_data() {
 
     QTest::newRow("missing executable")
         << "no executable"
-        << "VPN 路径错误" << QList<int>{10} << false << true << true << QStringList{} << false;
+        << "VPN 路径错误" << QList<int>{10} << false << true << true
+        << QStringList{QStringLiteral(
+               "WARNING - Diagnosis: The OpenVPN program was not found. Check OpenVPN's "
+               "folder in the connection panel, or reinstall OpenVPN. | ")}
+        << false;
     QTest::newRow("missing client.ovpn")
         << "no configuration"
         << "请退出并获得证书" << QList<int>{10, 20} << false << true << true << QStringList{} << false;
     QTest::newRow("DoConnect false") << "executable vanishes"
                                      << "请检查VPN路径和文件" << QList<int>{10, 20, 50} << true << true
-                                     << true << QStringList{} << false;
+                                     << true
+                                     << QStringList{QStringLiteral(
+                                            "WARNING - Diagnosis: The OpenVPN program was not found.")}
+                                     << false;
     QTest::newRow("51st tick without OpenVPN")
         << "never runs"
         << "连接失败" << climb << false << true << true
@@ -207,7 +216,7 @@ void TestConnectProgress::startFailures() {
 
     ProgressFixture p;
     p.ctx.tunnel.shared.tunnelUp = true;
-    setPingAnswered(p.ctx, true);
+    setPingAnswered(p.ctx.tunnel.shared, true);
     p.f.makeOpenVpnRoot(scenario != QLatin1String("no executable"),
                         scenario != QLatin1String("no configuration"));
     const QString executable = p.f.path(QStringLiteral("vpn/bin/") + image("openvpn"));
@@ -221,7 +230,7 @@ void TestConnectProgress::startFailures() {
                       tunnelTestData(QStringLiteral("openvpn/openvpn-2.6-tls-failure.log")));
         };
 
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     p.tickUntilStopped();
 
     QCOMPARE(p.view.events.mid(0, 3), (QStringList{QStringLiteral("message "), QStringLiteral("bar shown"),
@@ -230,7 +239,7 @@ void TestConnectProgress::startFailures() {
     QCOMPARE(p.view.barValues(), bar);
     QCOMPARE(p.view.events.lastIndexOf(QStringLiteral("bar hidden")) < 0, barShownAtEnd);
     QCOMPARE(bool(p.ctx.tunnel.shared.tunnelUp), tunnelFlagAfter);
-    QCOMPARE(pingAnswered(p.ctx), heartbeatAfter);
+    QCOMPARE(pingAnswered(p.ctx.tunnel.shared), heartbeatAfter);
     QCOMPARE(p.view.events.contains(QStringLiteral("log view refilled")), logViewRefilled);
     QVERIFY(!p.timer.isActive());
 
@@ -267,7 +276,7 @@ void TestConnectProgress::startBesideAProxy() {
     p.ctx.session.proxyLoginFile.path = p.f.path(QStringLiteral("vpn/config/http-proxy-auth.txt"));
     p.f.platform.startedProgramsRun = false;
 
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     p.tickUntilStopped();
 
     const auto starts = p.f.platform.callsOf("startOwned");
@@ -292,13 +301,13 @@ void TestConnectProgress::startThatVerifiesUp() {
         p.f.write(QStringLiteral("openvpn.log"), successLogWhileUp(), true);
     };
 
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     QVERIFY(p.timer.isActive());
     QCOMPARE(p.timer.interval(), 1);
     QCOMPARE(p.tickUntilStopped(), 1); // OpenVPN runs at the first tick
 
     QVERIFY(p.ctx.tunnel.shared.tunnelUp);
-    QVERIFY(pingAnswered(p.ctx));
+    QVERIFY(pingAnswered(p.ctx.tunnel.shared));
     QCOMPARE(p.view.events.mid(p.view.events.indexOf(QStringLiteral("bar 99"))),
              (QStringList{QStringLiteral("bar 99"), QStringLiteral("indicator up"),
                           QStringLiteral("log view refilled"), QStringLiteral("bar hidden")}));
@@ -323,7 +332,7 @@ void TestConnectProgress::untrustedInstallationIsNotStarted() {
     p.f.makeOpenVpnRoot(true, true);
     p.f.platform.pathsOthersMayChange = {p.f.path(opened).toStdString()};
 
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     QVERIFY(!p.timer.isActive());
     QVERIFY(p.f.platform.callsOf("startOwned").empty());
     QVERIFY2(p.view.lastMessage().startsWith(QStringLiteral("The program's folder can be changed by users")),
@@ -349,7 +358,7 @@ void TestConnectProgress::verificationSucceedsAtTheSeventhCheck() {
             decodes < 7 ? "starting\nstill starting\n"
                         : "x\n2026-12-14 05:56:53 Initialization Sequence Completed\n");
     };
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     p.tickUntilStopped();
     QCOMPARE(decodes, 7);
     QVERIFY(p.ctx.tunnel.shared.tunnelUp);
@@ -367,7 +376,7 @@ void TestConnectProgress::earlierRunsSuccessDoesNotCount() {
                   "2026-12-14 06:00:00 OpenVPN 2.6.14\n2026-12-14 06:00:00 TLS Error: TLS handshake failed\n",
                   true);
     };
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     p.tickUntilStopped();
     QVERIFY(!p.ctx.tunnel.shared.tunnelUp);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("离线状态"));
@@ -377,14 +386,14 @@ void TestConnectProgress::timerDrivesTheTicks() {
     ProgressFixture p;
     p.f.makeOpenVpnRoot(true, true);
     p.f.platform.startedProgramsRun = false;
-    QObject::connect(&p.timer, &QTimer::timeout, [&p] { checkConnectProgress(p.ctx, p.view); });
-    connectTunnel(p.ctx, p.view);
+    QObject::connect(&p.timer, &QTimer::timeout, [&p] { runConnectProgressTick(p.ctx, p.view); });
+    runConnect(p.ctx, p.view);
     QTRY_VERIFY(!p.timer.isActive());
     QCOMPARE(p.ctx.tunnel.connectProgressTicks, 51);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));
 
     // A new start counts from zero again.
-    connectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
     QCOMPARE(p.ctx.tunnel.connectProgressTicks, 0);
     QVERIFY(p.timer.isActive());
     p.timer.stop();
@@ -413,18 +422,18 @@ void TestConnectProgress::stop() {
     ProgressFixture p;
     p.ctx.paths.chinese = !english;
     p.ctx.tunnel.shared.tunnelUp = true;
-    setPingAnswered(p.ctx, true);
+    setPingAnswered(p.ctx.tunnel.shared, true);
     const std::string openvpn = platform::imageName("openvpn");
     p.f.platform.setRunning(std::vector<std::string>(size_t(foreign), openvpn));
     p.ctx.tunnel.openVpn =
         p.f.platform.startOwned(openvpn, "", p.f.dir.path().toStdString(), platform::WindowMode::Hidden);
     p.f.platform.endRemovesProcesses = processGoes;
 
-    disconnectTunnel(p.ctx, p.view);
+    runDisconnect(p.ctx, p.view);
 
     QCOMPARE(p.view.lastMessage(), message);
     QCOMPARE(bool(p.ctx.tunnel.shared.tunnelUp), flagsAfter);
-    QCOMPARE(pingAnswered(p.ctx), flagsAfter);
+    QCOMPARE(pingAnswered(p.ctx.tunnel.shared), flagsAfter);
     const QString waiting = english ? QStringLiteral("message Disconnecting, please wait......")
                                     : QStringLiteral("message 断开连接中......");
     QCOMPARE(p.view.events.first(), waiting);
@@ -447,8 +456,8 @@ void TestConnectProgress::stopLeavesARunningTickAlone() {
     ProgressFixture p;
     p.f.makeOpenVpnRoot(true, true);
     p.f.platform.startedProgramsRun = false;
-    connectTunnel(p.ctx, p.view);
-    disconnectTunnel(p.ctx, p.view);
+    runConnect(p.ctx, p.view);
+    runDisconnect(p.ctx, p.view);
     QVERIFY(p.timer.isActive());
     QCOMPARE(p.tickUntilStopped(), 51);
     QCOMPARE(p.view.lastMessage(), QStringLiteral("连接失败"));

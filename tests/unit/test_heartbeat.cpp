@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace tunnel;
+
 namespace {
 
 // Records the indicator updates the status poll hands over, with the thread each one ran on.
@@ -60,7 +62,7 @@ private:
 
 struct StartedHeartbeat {
     AppContext& ctx;
-    ~StartedHeartbeat() { waitHeartbeatAndPoll(ctx); }
+    ~StartedHeartbeat() { waitHeartbeatAndPoll(ctx.tunnel, ctx.platform); }
 };
 
 } // namespace
@@ -83,7 +85,8 @@ private slots:
 void TestHeartbeat::newThreadIsNotStarted() {
     TunnelFixture f;
     auto thread =
-        std::make_unique<HeartbeatThread>(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::seconds(10));
+        std::make_unique<HeartbeatThread>(heartbeatLinks(f.ctx), f.ctx.deployment.tunnelServerAddress,
+                                          QStringLiteral("VPNHeartping"), std::chrono::seconds(10));
     QCOMPARE(thread->name, QStringLiteral("VPNHeartping"));
     QCOMPARE(thread->objectName(), QStringLiteral("VPNHeartping"));
     QCOMPARE(thread->pingPause, std::chrono::milliseconds(10000));
@@ -96,15 +99,16 @@ void TestHeartbeat::heartbeatKeepsTheFlagFromEachPing() {
     f.ctx.deployment.tunnelServerAddress = QStringLiteral("127.0.0.9");
     f.platform.pingOutputs = {alivePing()};
     std::unique_ptr<HeartbeatThread> thread(
-        new HeartbeatThread(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
+        new HeartbeatThread(heartbeatLinks(f.ctx), f.ctx.deployment.tunnelServerAddress,
+                            QStringLiteral("VPNHeartping"), std::chrono::milliseconds(1)));
     thread->start();
-    QTRY_VERIFY(pingAnswered(f.ctx));
+    QTRY_VERIFY(pingAnswered(f.ctx.tunnel.shared));
     QTRY_VERIFY(f.platform.callsOf("runPing").size() >= 3); // it goes on pinging
 
     // The flag follows the pings, also when another writer set it meanwhile.
-    setPingAnswered(f.ctx, false);
-    QTRY_VERIFY(pingAnswered(f.ctx));
-    requestHeartbeatStop(f.ctx);
+    setPingAnswered(f.ctx.tunnel.shared, false);
+    QTRY_VERIFY(pingAnswered(f.ctx.tunnel.shared));
+    requestHeartbeatStop(f.ctx.tunnel);
     QVERIFY(thread->wait(2000));
     QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"127.0.0.9"});
 }
@@ -113,15 +117,16 @@ void TestHeartbeat::stopFlagEndsThePauseAtOnce() {
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
     // A pause far longer than the test may take.
-    auto* thread = new HeartbeatThread(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    auto* thread = new HeartbeatThread(heartbeatLinks(f.ctx), f.ctx.deployment.tunnelServerAddress,
+                                       QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
     f.ctx.tunnel.heartbeatThread = thread;
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
-    QTRY_VERIFY(pingAnswered(f.ctx)); // the first ping is done: the thread is in its pause
+    QTRY_VERIFY(pingAnswered(f.ctx.tunnel.shared)); // the first ping is done: the thread is in its pause
 
     QElapsedTimer clock;
     clock.start();
-    requestHeartbeatStop(f.ctx);
+    requestHeartbeatStop(f.ctx.tunnel);
     QVERIFY(thread->wait(1000));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(1)); // no ping after the stop
@@ -133,10 +138,11 @@ void TestHeartbeat::stopFlagEndsThePauseAtOnce() {
 void TestHeartbeat::pauseWakesOnlyWhenWoken() {
     TunnelFixture f;
     f.platform.pingOutputs = {alivePing()};
-    auto* thread = new HeartbeatThread(f.ctx, QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
+    auto* thread = new HeartbeatThread(heartbeatLinks(f.ctx), f.ctx.deployment.tunnelServerAddress,
+                                       QStringLiteral("VPNHeartping"), std::chrono::minutes(10));
     std::unique_ptr<HeartbeatThread> owner(thread);
     thread->start();
-    QTRY_VERIFY(pingAnswered(f.ctx));
+    QTRY_VERIFY(pingAnswered(f.ctx.tunnel.shared));
 
     f.ctx.tunnel.shared.heartbeatStopRequested = true; // set without waking the thread
     QVERIFY(!thread->wait(400));
@@ -172,9 +178,9 @@ void TestHeartbeat::pollCopiesAChangedFlag() {
     IndicatorRecorder indicator;
     f.ctx.tunnel.shared.loginRunning = loggingIn;
     f.ctx.tunnel.shared.tunnelUp = tunnel;
-    setPingAnswered(f.ctx, heartbeat);
+    setPingAnswered(f.ctx.tunnel.shared, heartbeat);
 
-    pollTunnelStatus(f.ctx, &indicator.receiver, indicator.update());
+    pollTunnelStatus(f.ctx.tunnel.shared, &indicator.receiver, indicator.update());
     QCOMPARE(bool(f.ctx.tunnel.shared.tunnelUp), tunnelAfter);
     QVERIFY(indicator.states.isEmpty()); // queued, never applied inside the poll
     QCoreApplication::processEvents();
@@ -198,7 +204,7 @@ void TestHeartbeat::startedActivitiesCarryThePingToTheIndicator() {
     // A login in progress holds the change back until it has ended.
     f.ctx.tunnel.shared.loginRunning = true;
     f.platform.pingFails = true;
-    QTRY_VERIFY(!pingAnswered(f.ctx));
+    QTRY_VERIFY(!pingAnswered(f.ctx.tunnel.shared));
     QTest::qWait(50); // several runs of the poll
     QVERIFY(f.ctx.tunnel.shared.tunnelUp);
     f.ctx.tunnel.shared.loginRunning = false;
@@ -226,7 +232,7 @@ void TestHeartbeat::aNetworkChangePingsAtOnce() {
     QTest::qWait(50);
     QCOMPARE(f.platform.callsOf("runPing").size(), size_t(2)); // one ping per change, then the pause again
 
-    waitHeartbeatAndPoll(f.ctx);
+    waitHeartbeatAndPoll(f.ctx.tunnel, f.ctx.platform);
     QCOMPARE(f.platform.callsOf("stopNetworkWatch").size(), size_t(1));
     QVERIFY(!f.platform.networkChanges()); // the watch has gone with the heartbeat
 }
@@ -238,11 +244,11 @@ void TestHeartbeat::waitReturnsPromptlyAndForgetsBoth() {
     f.platform.pingOutputs = {alivePing()};
     IndicatorRecorder indicator;
     QVERIFY(startHeartbeatAndPoll(f.ctx, &indicator.receiver, indicator.update()));
-    QTRY_VERIFY(pingAnswered(f.ctx));
+    QTRY_VERIFY(pingAnswered(f.ctx.tunnel.shared));
 
     QElapsedTimer clock;
     clock.start();
-    waitHeartbeatAndPoll(f.ctx);
+    waitHeartbeatAndPoll(f.ctx.tunnel, f.ctx.platform);
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(f.ctx.tunnel.heartbeatThread == nullptr && f.ctx.tunnel.statusPollTimer == nullptr);
     QVERIFY(f.ctx.tunnel.shared.heartbeatStopRequested && f.ctx.tunnel.shared.closing);
@@ -261,7 +267,7 @@ void TestHeartbeat::waitEndsAPingThatHangs() {
 
     QElapsedTimer clock;
     clock.start();
-    waitHeartbeatAndPoll(ctx);
+    waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.platform.callsOf("cancelPing").size(), size_t(1));
     QCOMPARE(hanging.pingsStarted.load(), 1);

@@ -106,26 +106,55 @@ void TestLogLines::bytes_data() {
         << QByteArray("GetManagerPathFormWinReg: %1 ");
     QTest::newRow("settings::log_lines::kFoldersNotSaved")
         << QByteArray(settings::log_lines::kFoldersNotSaved) << QByteArray("write_path error");
-    QTest::newRow("tunnel_log_lines::kTunnelStartFailed")
-        << QByteArray(tunnel_log_lines::kTunnelStartFailed) << QByteArray("OpenVPN.DoConnect -- %1");
-    QTest::newRow("tunnel_log_lines::kConnectTimedOut")
-        << QByteArray(tunnel_log_lines::kConnectTimedOut) << QByteArray("checkvpnlog_isconnect timeout");
-    QTest::newRow("tunnel_log_lines::kProcessQueryFailed")
-        << QByteArray(tunnel_log_lines::kProcessQueryFailed) << QByteArray("inquire_process error ");
-    QTest::newRow("tunnel_log_lines::kDisconnectFailed")
-        << QByteArray(tunnel_log_lines::kDisconnectFailed) << QByteArray("disconnect_vpn error");
-    QTest::newRow("tunnel_log_lines::kOpenVpnLogUtf8Unreadable")
-        << QByteArray(tunnel_log_lines::kOpenVpnLogUtf8Unreadable)
+    QTest::newRow("tunnel::log_lines::kTunnelStartFailed")
+        << QByteArray(tunnel::log_lines::kTunnelStartFailed) << QByteArray("OpenVPN.DoConnect -- %1");
+    QTest::newRow("tunnel::log_lines::kConnectTimedOut")
+        << QByteArray(tunnel::log_lines::kConnectTimedOut) << QByteArray("checkvpnlog_isconnect timeout");
+    QTest::newRow("tunnel::log_lines::kProcessQueryFailed")
+        << QByteArray(tunnel::log_lines::kProcessQueryFailed) << QByteArray("inquire_process error ");
+    QTest::newRow("tunnel::log_lines::kDisconnectFailed")
+        << QByteArray(tunnel::log_lines::kDisconnectFailed) << QByteArray("disconnect_vpn error");
+    QTest::newRow("tunnel::log_lines::kOpenVpnLogUtf8Unreadable")
+        << QByteArray(tunnel::log_lines::kOpenVpnLogUtf8Unreadable)
         << QByteArray("checkvpnlog_isconnect open openvpn.log utf-8 %1");
-    QTest::newRow("tunnel_log_lines::kOpenVpnLogAnsiUnreadable")
-        << QByteArray(tunnel_log_lines::kOpenVpnLogAnsiUnreadable)
+    QTest::newRow("tunnel::log_lines::kOpenVpnLogAnsiUnreadable")
+        << QByteArray(tunnel::log_lines::kOpenVpnLogAnsiUnreadable)
         << QByteArray("checkvpnlog_isconnect open openvpn.log ANSI %1");
-    QTest::newRow("tunnel_log_lines::kPingFailed")
-        << QByteArray(tunnel_log_lines::kPingFailed) << QByteArray("ping_Isconnect ");
-    QTest::newRow("tunnel_log_lines::kIndicatorFailed")
-        << QByteArray(tunnel_log_lines::kIndicatorFailed) << QByteArray("set_vpnconnect_ui %1");
-    QTest::newRow("tunnel_log_lines::kLogPanelFailed")
-        << QByteArray(tunnel_log_lines::kLogPanelFailed) << QByteArray("open_logframe %1");
+    QTest::newRow("tunnel::log_lines::kPingFailed")
+        << QByteArray(tunnel::log_lines::kPingFailed) << QByteArray("ping_Isconnect ");
+    QTest::newRow("tunnel::log_lines::kIndicatorFailed")
+        << QByteArray(tunnel::log_lines::kIndicatorFailed) << QByteArray("set_vpnconnect_ui %1");
+    QTest::newRow("tunnel::log_lines::kLogPanelFailed")
+        << QByteArray(tunnel::log_lines::kLogPanelFailed) << QByteArray("open_logframe %1");
+    QTest::newRow("tunnel::log_lines::kWatchStartFailed")
+        << QByteArray(tunnel::log_lines::kWatchStartFailed) << QByteArray("heart beat thread set error : %1");
+    QTest::newRow("tunnel::log_lines::kPathTestFailed")
+        << QByteArray(tunnel::log_lines::kPathTestFailed) << QByteArray("VPN path is error");
+    QTest::newRow("tunnel::log_lines::kLogViewUtf8Unreadable")
+        << QByteArray(tunnel::log_lines::kLogViewUtf8Unreadable)
+        << QByteArray("open openvpn.log utf-8--  %1");
+    QTest::newRow("tunnel::log_lines::kLogViewAnsiUnreadable")
+        << QByteArray(tunnel::log_lines::kLogViewAnsiUnreadable) << QByteArray("open openvpn.log ANSI--  %1");
+    QTest::newRow("tunnel::log_lines::kLogViewRotateFailed")
+        << QByteArray(tunnel::log_lines::kLogViewRotateFailed) << QByteArray("Delete openvpn.log  %1");
+    QTest::newRow("tunnel::log_lines::kTunnelThroughProxy")
+        << QByteArray(tunnel::log_lines::kTunnelThroughProxy)
+        << QByteArray("connect_vpn through the proxy %1");
+    QTest::newRow("tunnel::log_lines::kTunnelUdpBesideProxy")
+        << QByteArray(tunnel::log_lines::kTunnelUdpBesideProxy)
+        << QByteArray(
+               "connect_vpn the profile uses UDP, which cannot pass the proxy %1: starting without it");
+    QTest::newRow("tunnel::log_lines::kOpenVpnUntrusted")
+        << QByteArray(tunnel::log_lines::kOpenVpnUntrusted) << QByteArray("OpenVPN refused : %1");
+    QTest::newRow("tunnel::log_lines::kOpenVpnEndedByItself")
+        << QByteArray(tunnel::log_lines::kOpenVpnEndedByItself) << QByteArray("OpenVPN ended by itself");
+    QTest::newRow("tunnel::log_lines::kDiagnosticsNotSaved")
+        << QByteArray(tunnel::log_lines::kDiagnosticsNotSaved)
+        << QByteArray("Cannot save the diagnostics file %1: %2");
+    QTest::newRow("tunnel::log_lines::kDiagnosis")
+        << QByteArray(tunnel::log_lines::kDiagnosis) << QByteArray("Diagnosis: %1");
+    QTest::newRow("tunnel::log_lines::kDiagnosisEvidence")
+        << QByteArray(tunnel::log_lines::kDiagnosisEvidence) << QByteArray(" | %1");
     QTest::newRow("login::log_lines::kConfirmSignoutError")
         << QByteArray(login::log_lines::kConfirmSignoutError) << QByteArray("confirm_signout error");
     QTest::newRow("login::log_lines::kDisconnectError")

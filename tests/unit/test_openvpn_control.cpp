@@ -10,6 +10,10 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using namespace tunnel;
+
+Q_DECLARE_METATYPE(tunnel::TunnelStart)
+
 namespace {
 
 QStringList names(std::initializer_list<const char*> items) {
@@ -68,28 +72,30 @@ void TestOpenVpnControl::doConnect_data() {
     QTest::addColumn<bool>("executableThere");
     QTest::addColumn<int>("logSize"); // -1: no log
     QTest::addColumn<bool>("acceptStarts");
-    QTest::addColumn<bool>("result");
+    QTest::addColumn<TunnelStart>("result");
     QTest::addColumn<bool>("ownEnded");
     QTest::addColumn<bool>("startRequested");
     QTest::addColumn<bool>("logRemains");
 
-    QTest::newRow("nothing running") << QStringList{} << false << true << -1 << true << true << false << true
-                                     << false;
+    QTest::newRow("nothing running") << QStringList{} << false << true << -1 << true << TunnelStart::Started
+                                     << false << true << false;
     QTest::newRow("our tunnel running: ended first")
-        << QStringList{} << true << true << -1 << true << true << true << true << false;
+        << QStringList{} << true << true << -1 << true << TunnelStart::Started << true << true << false;
     QTest::newRow("other programs' front end and tunnels are left alone")
-        << names({"openvpn-gui", "openvpn", "openvpn", "bash"}) << false << true << -1 << true << true
-        << false << true << false;
+        << names({"openvpn-gui", "openvpn", "openvpn", "bash"}) << false << true << -1 << true
+        << TunnelStart::Started << false << true << false;
     QTest::newRow("ours among others: only ours ends")
-        << names({"openvpn-gui", "openvpn"}) << true << true << -1 << true << true << true << true << false;
+        << names({"openvpn-gui", "openvpn"}) << true << true << -1 << true << TunnelStart::Started << true
+        << true << false;
     QTest::newRow("log of exactly the limit stays")
-        << QStringList{} << false << true << 100000 << true << true << false << true << true;
+        << QStringList{} << false << true << 100000 << true << TunnelStart::Started << false << true << true;
     QTest::newRow("log one byte over the limit is rotated")
-        << QStringList{} << false << true << 100001 << true << true << false << true << false;
-    QTest::newRow("missing executable: still ends ours and rotates, then false")
-        << QStringList{} << true << false << 100001 << true << false << true << false << false;
-    QTest::newRow("refused start still gives true")
-        << QStringList{} << false << true << 10 << false << true << false << true << true;
+        << QStringList{} << false << true << 100001 << true << TunnelStart::Started << false << true << false;
+    QTest::newRow("missing executable: still ends ours and rotates, then missing")
+        << QStringList{} << true << false << 100001 << true << TunnelStart::ExecutableMissing << true << false
+        << false;
+    QTest::newRow("refused start: said so")
+        << QStringList{} << false << true << 10 << false << TunnelStart::Refused << false << true << true;
 }
 
 void TestOpenVpnControl::doConnect() {
@@ -98,7 +104,7 @@ void TestOpenVpnControl::doConnect() {
     QFETCH(bool, executableThere);
     QFETCH(int, logSize);
     QFETCH(bool, acceptStarts);
-    QFETCH(bool, result);
+    QFETCH(TunnelStart, result);
     QFETCH(bool, ownEnded);
     QFETCH(bool, startRequested);
     QFETCH(bool, logRemains);
@@ -107,7 +113,7 @@ void TestOpenVpnControl::doConnect() {
     f.platform.setRunning(imagesOf(foreign));
     const QString root = f.makeOpenVpnRoot(true, true);
     if (ownRuns) {
-        QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+        QCOMPARE(tunnel::startTunnel(f.ctx, root), TunnelStart::Started);
         f.platform.clearCalls();
     }
     if (!executableThere)
@@ -116,15 +122,15 @@ void TestOpenVpnControl::doConnect() {
     if (logSize >= 0)
         f.write(QStringLiteral("openvpn.log"), QByteArray(logSize, 'x'));
 
-    QCOMPARE(OpenVPN::startTunnel(f.ctx, root), result);
+    QCOMPARE(tunnel::startTunnel(f.ctx, root), result);
 
     QCOMPARE(endedImages(f.platform), ownEnded ? QStringList{image("openvpn")} : QStringList{});
     QCOMPARE(f.platform.callsOf("startOwned").size(), startRequested ? size_t(1) : size_t(0));
-    QCOMPARE(OpenVPN::tunnelRunning(f.ctx), startRequested && acceptStarts);
+    QCOMPARE(tunnel::openVpnRunning(f.ctx.tunnel), startRequested && acceptStarts);
     // What other programs started still runs.
     QCOMPARE(countRunning(f.platform, "openvpn-gui"), int(foreign.count(QStringLiteral("openvpn-gui"))));
     QCOMPARE(countRunning(f.platform, "openvpn"),
-             int(foreign.count(QStringLiteral("openvpn"))) + (OpenVPN::tunnelRunning(f.ctx) ? 1 : 0));
+             int(foreign.count(QStringLiteral("openvpn"))) + (tunnel::openVpnRunning(f.ctx.tunnel) ? 1 : 0));
     if (logSize >= 0) {
         QCOMPARE(QFileInfo::exists(f.path(QStringLiteral("openvpn.log"))), logRemains);
         // An oversized log is moved aside whole, not lost.
@@ -140,7 +146,7 @@ void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
 
     // The start does not depend on the folder the program was started from.
     QDir::setCurrent(QDir::tempPath());
-    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    QCOMPARE(tunnel::startTunnel(f.ctx, root), TunnelStart::Started);
 
     const auto starts = f.platform.callsOf("startOwned");
     QCOMPARE(starts.size(), size_t(1));
@@ -151,7 +157,7 @@ void TestOpenVpnControl::doConnectCommandLineUsesForwardSlashesOnly() {
              QDir::toNativeSeparators(base + QStringLiteral("/vpn/bin/") + image("openvpn")));
     QCOMPARE(QString::fromStdString(starts[0].arguments[1]),
              QStringLiteral("--log-append \"%1/openvpn.log\" %2 --config \"%1/vpn/config/client.ovpn\"")
-                 .arg(base, openvpn_own_options::leadingOptions(false)));
+                 .arg(base, own_options::leadingOptions(false)));
     QCOMPARE(QString::fromStdString(starts[0].arguments[2]), QDir::toNativeSeparators(base));
     QCOMPARE(starts[0].arguments[3], std::string("hidden"));
     QVERIFY(!QString::fromStdString(starts[0].arguments[1]).contains(QLatin1Char('\\')));
@@ -190,7 +196,7 @@ void TestOpenVpnControl::ownFiltersComeBeforeTheConfiguration() {
     TunnelFixture f;
     f.ctx.deployment.fullTunnel = fullTunnel;
     const QString root = f.makeOpenVpnRoot(true, true);
-    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    QCOMPARE(tunnel::startTunnel(f.ctx, root), TunnelStart::Started);
     const auto starts = f.platform.callsOf("startOwned");
     QCOMPARE(starts.size(), size_t(1));
     const std::vector<std::string> argv = platform::util::splitCommandLine(starts[0].arguments[1]);
@@ -225,7 +231,7 @@ void TestOpenVpnControl::doConnectNamesTheSystemsOwnWindowsFolder() {
     TunnelFixture f;
     const QString root = f.makeOpenVpnRoot(true, true);
     f.platform.windowsFolder = "C:\\Windows Folder";
-    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    QCOMPARE(tunnel::startTunnel(f.ctx, root), TunnelStart::Started);
     const auto starts = f.platform.callsOf("startOwned");
     QCOMPARE(starts.size(), size_t(1));
     const QString parameters = QString::fromStdString(starts[0].arguments[1]);
@@ -245,14 +251,14 @@ void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart() {
     QFETCH(bool, accepted);
     TunnelFixture f;
     f.platform.acceptStarts = accepted;
-    f.ctx.timings.afterKillStep = std::chrono::milliseconds(100);
+    f.ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(100);
     // Long enough that a wrongly taken pause cannot hide in scheduling noise.
     f.ctx.timings.afterElevatedStart = std::chrono::milliseconds(accepted ? 200 : 3000);
     const QString root = f.makeOpenVpnRoot(true, true);
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(OpenVPN::startTunnel(f.ctx, root));
+    QCOMPARE(tunnel::startTunnel(f.ctx, root), accepted ? TunnelStart::Started : TunnelStart::Refused);
     const qint64 elapsed = clock.elapsed();
     if (accepted)
         QVERIFY2(elapsed >= 300, qPrintable(QString::number(elapsed)));
@@ -260,7 +266,7 @@ void TestOpenVpnControl::doConnectPausesOnlyAfterAcceptedStart() {
         QVERIFY2(elapsed >= 100 && elapsed < 1500, qPrintable(QString::number(elapsed)));
 
     // A refused start is explained in the log with the system's code and text; an accepted one is not.
-    const QString executable = OpenVPN::startCommand(f.ctx.installRoot, root).executable;
+    const QString executable = tunnel::startCommand(f.ctx.installRoot, root).executable;
     const QStringList expected =
         accepted ? QStringList{}
                  : QStringList{QStringLiteral("ERROR - Cannot start %1: error 740: The requested operation "
@@ -286,38 +292,38 @@ void TestOpenVpnControl::doConnectReportsLogSizeJustBeforeStart() {
     if (logSize >= 0)
         f.write(QStringLiteral("openvpn.log"), QByteArray(logSize, 'x'));
     qint64 size = -1;
-    QVERIFY(OpenVPN::startTunnel(f.ctx, root, &size));
+    QCOMPARE(tunnel::startTunnel(f.ctx, root, &size), TunnelStart::Started);
     QCOMPARE(size, sizeAtStart);
 }
 
 void TestOpenVpnControl::doDisconnectIsTheKillStepAlone() {
     TunnelFixture f;
     f.platform.setRunning(imagesOf(names({"openvpn", "openvpn-gui", "ping"})));
-    QVERIFY(OpenVPN::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)));
+    QCOMPARE(tunnel::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)), TunnelStart::Started);
     f.platform.clearCalls();
 
-    OpenVPN::stopTunnel(f.ctx);
+    tunnel::stopTunnel(f.ctx.tunnel, f.ctx.timings);
     QCOMPARE(endedImages(f.platform), QStringList{image("openvpn")});
     QVERIFY(f.platform.callsOf("startOwned").empty());
-    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
+    QVERIFY(!tunnel::openVpnRunning(f.ctx.tunnel));
     QCOMPARE(countRunning(f.platform, "openvpn"), 1);
     QCOMPARE(countRunning(f.platform, "openvpn-gui"), 1);
     QCOMPARE(countRunning(f.platform, "ping"), 1);
 
     f.platform.clearCalls();
-    OpenVPN::stopTunnel(f.ctx);
+    tunnel::stopTunnel(f.ctx.tunnel, f.ctx.timings);
     QVERIFY(endedImages(f.platform).isEmpty()); // nothing of ours left to end
 }
 
 void TestOpenVpnControl::tunnelRunsWhileTheStartedProcessRuns() {
     TunnelFixture f;
-    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
+    QVERIFY(!tunnel::openVpnRunning(f.ctx.tunnel));
     f.platform.setRunning(imagesOf(names({"openvpn"}))); // another program's
-    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
-    QVERIFY(OpenVPN::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)));
-    QVERIFY(OpenVPN::tunnelRunning(f.ctx));
+    QVERIFY(!tunnel::openVpnRunning(f.ctx.tunnel));
+    QCOMPARE(tunnel::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)), TunnelStart::Started);
+    QVERIFY(tunnel::openVpnRunning(f.ctx.tunnel));
     f.platform.setRunning({}); // ours (and the other one) ended by themselves
-    QVERIFY(!OpenVPN::tunnelRunning(f.ctx));
+    QVERIFY(!tunnel::openVpnRunning(f.ctx.tunnel));
 }
 
 void TestOpenVpnControl::droppingTheContextEndsTheTunnel() {
@@ -328,7 +334,7 @@ void TestOpenVpnControl::droppingTheContextEndsTheTunnel() {
         AppContext ctx(forwarding, f.log);
         ctx.installRoot = f.dir.path();
         ctx.timings = TunnelFixture::shrunkTimings();
-        QVERIFY(OpenVPN::startTunnel(ctx, f.makeOpenVpnRoot(true, true)));
+        QCOMPARE(tunnel::startTunnel(ctx, f.makeOpenVpnRoot(true, true)), TunnelStart::Started);
         QCOMPARE(fake.runningProcesses, imagesOf(names({"openvpn"})));
     }
     QVERIFY(fake.runningProcesses.empty());

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 namespace {
 
 QByteArray successLog() {
@@ -157,7 +159,7 @@ void TestOpenVpnLog::checkReadsOnlyWhatThisRunAppended() {
     QFETCH(bool, up);
     TunnelFixture f;
     f.write(QStringLiteral("openvpn.log"), before + appended);
-    QCOMPARE(tunnelLogSaysConnected(f.ctx, before.size()), up);
+    QCOMPARE(tunnelLogSaysConnected(f.ctx.platform, f.ctx.log, f.ctx.tunnel.logPath, before.size()), up);
     QCOMPARE(f.appLogRecords(), QStringList{});
 }
 
@@ -168,7 +170,7 @@ void TestOpenVpnLog::checkFallsBackToTheLegacyCodePage() {
     log.replace("VERIFY KU OK", "Reading C:/Users/Jos\xe9/OpenVPN/config/client.ovpn");
     f.write(QStringLiteral("openvpn.log"), log);
 
-    QVERIFY(tunnelLogSaysConnected(f.ctx, 0));
+    QVERIFY(tunnelLogSaysConnected(f.ctx.platform, f.ctx.log, f.ctx.tunnel.logPath, 0));
     QCOMPARE(f.platform.callsOf("decodeLegacyCodePage").size(), size_t(1));
     const QStringList records = f.appLogRecords();
     QCOMPARE(records.size(), 1);
@@ -178,12 +180,12 @@ void TestOpenVpnLog::checkFallsBackToTheLegacyCodePage() {
     // The same bytes without a success line are judged down after the same fallback.
     log.replace("Initialization Sequence Completed", "Restart pause, 5 second(s)");
     f.write(QStringLiteral("openvpn.log"), log);
-    QVERIFY(!tunnelLogSaysConnected(f.ctx, 0));
+    QVERIFY(!tunnelLogSaysConnected(f.ctx.platform, f.ctx.log, f.ctx.tunnel.logPath, 0));
 }
 
 void TestOpenVpnLog::checkWithoutLogFailsAndLogsBothReads() {
     TunnelFixture f;
-    QVERIFY(!tunnelLogSaysConnected(f.ctx, 0));
+    QVERIFY(!tunnelLogSaysConnected(f.ctx.platform, f.ctx.log, f.ctx.tunnel.logPath, 0));
     const QStringList records = f.appLogRecords();
     QCOMPARE(records.size(), 2);
     QVERIFY2(records[0].startsWith(QStringLiteral("WARNING - checkvpnlog_isconnect open openvpn.log utf-8 ")),

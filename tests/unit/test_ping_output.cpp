@@ -3,8 +3,11 @@
 #include "heartbeat.h"
 #include "ping_output.h"
 #include "test_tunnel_fixture.h"
+#include "tunnel_watch.h"
 
 #include <QtTest>
+
+using namespace tunnel;
 
 Q_DECLARE_METATYPE(PingFormat)
 
@@ -139,11 +142,11 @@ void TestPingOutput::pingSetsTheHeartbeatFlag() {
     QFETCH(bool, logged);
     TunnelFixture f;
     f.platform.pingOutputs = {tunnelTestData(QStringLiteral("ping/") + file).toStdString()};
-    setPingAnswered(f.ctx, !alive);
+    setPingAnswered(f.ctx.tunnel.shared, !alive);
 
-    pingOnce(f.ctx, QStringLiteral("10.8.0.1"));
+    pingOnce(heartbeatLinks(f.ctx), QStringLiteral("10.8.0.1"));
 
-    QCOMPARE(pingAnswered(f.ctx), alive);
+    QCOMPARE(pingAnswered(f.ctx.tunnel.shared), alive);
     QCOMPARE(f.platform.callsOf("runPing").at(0).arguments, std::vector<std::string>{"10.8.0.1"});
     const QStringList records = f.appLogRecords();
     QCOMPARE(records,
@@ -154,9 +157,9 @@ void TestPingOutput::pingSetsTheHeartbeatFlag() {
 void TestPingOutput::failedPingCountsAsDownAndIsLogged() {
     TunnelFixture f;
     f.platform.pingFails = true;
-    setPingAnswered(f.ctx, true);
-    pingOnce(f.ctx, QStringLiteral("10.8.0.1"));
-    QVERIFY(!pingAnswered(f.ctx));
+    setPingAnswered(f.ctx.tunnel.shared, true);
+    pingOnce(heartbeatLinks(f.ctx), QStringLiteral("10.8.0.1"));
+    QVERIFY(!pingAnswered(f.ctx.tunnel.shared));
     QCOMPARE(f.appLogRecords(),
              QStringList{QStringLiteral("ERROR - ping_Isconnect ping could not be started")});
 }
@@ -177,9 +180,9 @@ void TestPingOutput::realPingInPrivateNamespace() {
     TunnelFixture f;
     const auto system = platform::createSystemPlatform();
     AppContext ctx(*system, f.log);
-    setPingAnswered(ctx, !alive);
-    pingOnce(ctx, address);
-    QCOMPARE(pingAnswered(ctx), alive);
+    setPingAnswered(ctx.tunnel.shared, !alive);
+    pingOnce(heartbeatLinks(ctx), address);
+    QCOMPARE(pingAnswered(ctx.tunnel.shared), alive);
     QCOMPARE(f.appLogRecords(), QStringList{}); // an answer and no route are both plain results
 }
 

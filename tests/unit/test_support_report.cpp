@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 namespace {
 
 const QString kPassword = QStringLiteral("Pa55-w0rd!Kiln#7");
@@ -68,7 +70,7 @@ private slots:
                    "2027-01-03 21:00:01 TLS Error: TLS handshake failed\n-----BEGIN PRIVATE KEY-----\n") +
                  kKeyBody.at(1) + T("\n-----END PRIVATE KEY-----\n"))
                     .toUtf8());
-        reportTunnelDiagnosis(f.ctx, diagnoseFailedStart(f.ctx));
+        reportTunnelDiagnosis(f.ctx.tunnel, f.ctx.log, diagnoseFailedStart(f.ctx.platform, f.ctx.tunnel));
 
         const QByteArray report =
             buildSupportReport(f.ctx, SupportReportExtras{QStringLiteral("1.5 (144 dpi)")});

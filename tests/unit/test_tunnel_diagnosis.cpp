@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 Q_DECLARE_METATYPE(TunnelFault)
 Q_DECLARE_METATYPE(LocalNetwork)
 
@@ -245,16 +247,16 @@ private slots:
             ++changes;
         };
 
-        const TunnelDiagnosis d = diagnoseFailedStart(f.ctx);
+        const TunnelDiagnosis d = diagnoseFailedStart(f.ctx.platform, f.ctx.tunnel);
         QCOMPARE(d.fault, TunnelFault::ServerNotAnswering);
-        reportTunnelDiagnosis(f.ctx, d);
-        reportTunnelDiagnosis(f.ctx, d); // the same failure seen again is not told twice
+        reportTunnelDiagnosis(f.ctx.tunnel, f.ctx.log, d);
+        reportTunnelDiagnosis(f.ctx.tunnel, f.ctx.log, d); // the same failure seen again is not told twice
         QCOMPARE(changes, 1);
         QCOMPARE(f.appLogRecords(), QStringList{QStringLiteral("WARNING - ") + diagnosisLogLine(d)});
         QCOMPARE(f.ctx.tunnel.recentDiagnoses, QStringList{diagnosisLogLine(d)});
         QCOMPARE(f.ctx.tunnel.diagnosisEnglish, d.english);
 
-        clearTunnelDiagnosis(f.ctx);
+        clearTunnelDiagnosis(f.ctx.tunnel);
         QCOMPARE(changes, 2);
         QVERIFY(f.ctx.tunnel.diagnosisEnglish.isEmpty());
         QCOMPARE(f.ctx.tunnel.recentDiagnoses.size(), 1); // kept for the diagnostics file
@@ -263,11 +265,11 @@ private slots:
     // Nothing in the lines and OpenVPN still running: the failure is unknown and says what it saw.
     void anUnexplainedFailureShowsTheLinesItSaw() {
         TunnelFixture f;
-        const TunnelDiagnosis none = diagnoseFailedStart(f.ctx);
+        const TunnelDiagnosis none = diagnoseFailedStart(f.ctx.platform, f.ctx.tunnel);
         QCOMPARE(none.fault, TunnelFault::Unknown);
         QCOMPARE(none.evidence, QStringList{QStringLiteral("openvpn.log: no line since this start")});
         f.write(QStringLiteral("openvpn.log"), stamped({kCipherNote}).join(QString()).toUtf8());
-        QCOMPARE(diagnoseFailedStart(f.ctx).evidence,
+        QCOMPARE(diagnoseFailedStart(f.ctx.platform, f.ctx.tunnel).evidence,
                  QStringList{QStringLiteral("2027-01-03 21:00:00 ") + kCipherNote});
     }
 };

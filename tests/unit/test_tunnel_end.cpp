@@ -14,6 +14,8 @@
 
 #include <thread>
 
+using namespace tunnel;
+
 namespace {
 
 const QString kEndedLine = QStringLiteral("WARNING - OpenVPN ended by itself");
@@ -33,10 +35,10 @@ struct UpTunnel {
             shown.append(connected);
             shownOn.append(QThread::currentThread());
         };
-        if (!OpenVPN::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)))
+        if (tunnel::startTunnel(f.ctx, f.makeOpenVpnRoot(true, true)) == TunnelStart::ExecutableMissing)
             qFatal("no tunnel start");
         f.ctx.tunnel.shared.tunnelUp = true;
-        setPingAnswered(f.ctx, true);
+        setPingAnswered(f.ctx.tunnel.shared, true);
     }
 };
 
@@ -54,7 +56,7 @@ private slots:
         t.f.ctx.timings.statusPoll = std::chrono::minutes(10);
         QVERIFY(startHeartbeatAndPoll(t.f.ctx, nullptr, nullptr));
         QTRY_COMPARE(t.f.platform.callsOf("runPing").size(), size_t(1));
-        QTRY_VERIFY(pingAnswered(t.f.ctx));
+        QTRY_VERIFY(pingAnswered(t.f.ctx.tunnel.shared));
 
         QElapsedTimer clock;
         clock.start();
@@ -65,12 +67,12 @@ private slots:
         QCOMPARE(t.shown, QList<bool>{false});
         QCOMPARE(t.shownOn, QList<QThread*>{QThread::currentThread()});
         QVERIFY(!t.f.ctx.tunnel.shared.tunnelUp);
-        QVERIFY(!pingAnswered(t.f.ctx)); // the next poll finds both flags equal
+        QVERIFY(!pingAnswered(t.f.ctx.tunnel.shared)); // the next poll finds both flags equal
         QCOMPARE(t.f.platform.callsOf("runPing").size(), size_t(1));
         QVERIFY(!t.f.platform.pingFails);
         QVERIFY(!t.f.appLogRecords().join(QLatin1Char('\n')).contains(QStringLiteral("ping_Isconnect")));
         QCOMPARE(t.f.appLogRecords(), (QStringList{kEndedLine, kEndedDiagnosis}));
-        waitHeartbeatAndPoll(t.f.ctx);
+        waitHeartbeatAndPoll(t.f.ctx.tunnel, t.f.ctx.platform);
     }
 
     // Ends the program asked for, and a late end of an earlier start, are no news.
@@ -83,22 +85,23 @@ private slots:
         QFETCH(bool, restart);
         UpTunnel t;
         if (restart)
-            QVERIFY(OpenVPN::startTunnel(t.f.ctx, t.f.path(QStringLiteral("vpn"))));
+            QVERIFY(tunnel::startTunnel(t.f.ctx, t.f.path(QStringLiteral("vpn"))) !=
+                    TunnelStart::ExecutableMissing);
         else
-            OpenVPN::stopTunnel(t.f.ctx);
+            tunnel::stopTunnel(t.f.ctx.tunnel, t.f.ctx.timings);
         QVERIFY(!t.f.platform.callsOf("endOwned").empty());
         QTest::qWait(50);
         QVERIFY(t.shown.isEmpty());
         QVERIFY(t.f.ctx.tunnel.shared.tunnelUp);
         QVERIFY(t.f.appLogRecords().isEmpty());
-        QCOMPARE(OpenVPN::tunnelRunning(t.f.ctx), restart);
+        QCOMPARE(tunnel::openVpnRunning(t.f.ctx.tunnel), restart);
     }
 
     // While a start is followed the tunnel is not up yet: the end is logged and the tick decides.
     void anEndWhileAStartIsFollowedLeavesTheFlags() {
         UpTunnel t;
         t.f.ctx.tunnel.shared.tunnelUp = false;
-        setPingAnswered(t.f.ctx, false);
+        setPingAnswered(t.f.ctx.tunnel.shared, false);
         QVERIFY(t.f.platform.endByItself(platform::imageName("openvpn")));
         QTRY_COMPARE(t.f.appLogRecords(), (QStringList{kEndedLine, kEndedDiagnosis}));
         QVERIFY(t.f.ctx.tunnel.diagnosisEnglish.startsWith(QStringLiteral("OpenVPN has ended")));

@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "fake_platform.h"
+#include "openvpn.h"
 #include "ping_output.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ public:
     TunnelFixture() : log(dir.filePath(QStringLiteral("PLR.log"))), ctx(platform, log) {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
-        ctx.tunnel.logPath = dir.filePath(QStringLiteral("openvpn.log"));
+        tunnel::placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
         ctx.timings = shrunkTimings();
     }
     ~TunnelFixture() { QDir::setCurrent(m_previousDir); }
@@ -27,7 +28,8 @@ public:
         using ms = std::chrono::milliseconds;
         Timings t;
         t.afterElevatedStart = ms(0);
-        t.afterKillStep = ms(0);
+        t.afterOpenVpnEnd = ms(0);
+        t.beforeOpenVpnStart = ms(0);
         t.progressTick = ms(1);
         t.verificationWait = ms(1);
         t.verificationRetry = ms(1);
@@ -119,7 +121,7 @@ inline QByteArray tunnelTestData(const QString& relative) {
 
 // The system ping's report of a ping that got answers, as the fake platform hands it back.
 inline std::string alivePing() {
-    return tunnelTestData(kSystemPingFormat == PingFormat::Windows
+    return tunnelTestData(tunnel::kSystemPingFormat == tunnel::PingFormat::Windows
                               ? QStringLiteral("ping/windows-en-cp1252-alive.txt")
                               : QStringLiteral("ping/linux-loopback-alive.txt"))
         .toStdString();

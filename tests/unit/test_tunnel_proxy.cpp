@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+using namespace tunnel;
+
 class TestTunnelProxy : public QObject {
     Q_OBJECT
 
@@ -41,17 +43,17 @@ void TestTunnelProxy::transport_data() {
 void TestTunnelProxy::transport() {
     QFETCH(QByteArray, config);
     QFETCH(bool, throughProxy);
-    QCOMPARE(tunnel_proxy::tunnelCanUseProxy(config), throughProxy);
+    QCOMPARE(tunnel::via_proxy::tunnelCanUseProxy(config), throughProxy);
 }
 
 void TestTunnelProxy::options() {
-    QCOMPARE(tunnel_proxy::httpProxyOptions(ProxyServer{}, QStringLiteral("C:/x/auth.txt")), QString());
+    QCOMPARE(tunnel::via_proxy::httpProxyOptions(ProxyServer{}, QStringLiteral("C:/x/auth.txt")), QString());
     const ProxyServer proxy{QStringLiteral("proxy.corp.example"), 8080};
-    QCOMPARE(tunnel_proxy::httpProxyOptions(proxy, QString()),
+    QCOMPARE(tunnel::via_proxy::httpProxyOptions(proxy, QString()),
              QStringLiteral("--http-proxy proxy.corp.example 8080"));
     QCOMPARE(
-        tunnel_proxy::httpProxyOptions(proxy,
-                                       QStringLiteral("C:/Program Files/OpenVPN/config/http-proxy-auth.txt")),
+        tunnel::via_proxy::httpProxyOptions(
+            proxy, QStringLiteral("C:/Program Files/OpenVPN/config/http-proxy-auth.txt")),
         QStringLiteral(
             "--http-proxy proxy.corp.example 8080 \"C:/Program Files/OpenVPN/config/http-proxy-auth.txt\" "
             "basic"));
@@ -59,19 +61,20 @@ void TestTunnelProxy::options() {
 
 void TestTunnelProxy::commandLine() {
     const QString root = QStringLiteral("/opt/ovpn");
-    const QString authFile = tunnel_proxy::authFilePath(root);
+    const QString authFile = tunnel::via_proxy::authFilePath(root);
     QCOMPARE(authFile, QStringLiteral("/opt/ovpn/config/http-proxy-auth.txt"));
-    const QString ownOptions = openvpn_own_options::leadingOptions(false);
-    const OpenVPN::StartCommand direct = OpenVPN::startCommand(QStringLiteral("/srv/pv"), root);
+    const QString ownOptions = own_options::leadingOptions(false);
+    const tunnel::StartCommand direct = tunnel::startCommand(QStringLiteral("/srv/pv"), root);
     QCOMPARE(
         direct.parameters,
         QStringLiteral("--log-append \"/srv/pv/openvpn.log\" %1 --config \"/opt/ovpn/config/client.ovpn\"")
             .arg(ownOptions));
 
-    const OpenVPN::StartCommand viaProxy = OpenVPN::startCommand(
+    const tunnel::StartCommand viaProxy = tunnel::startCommand(
         QStringLiteral("/srv/pv"), root,
-        OpenVPN::StartOptions{
-            false, tunnel_proxy::httpProxyOptions(ProxyServer{QStringLiteral("127.0.0.5"), 3128}, authFile),
+        tunnel::StartOptions{
+            false,
+            tunnel::via_proxy::httpProxyOptions(ProxyServer{QStringLiteral("127.0.0.5"), 3128}, authFile),
             QString()});
     // OpenVPN reads them as these words: the program's own options first, then the proxy before the
     // configuration so that it applies to every connection the configuration lists.
@@ -87,7 +90,7 @@ void TestTunnelProxy::commandLine() {
 }
 
 void TestTunnelProxy::loginFile() {
-    QCOMPARE(tunnel_proxy::authFileContent(
+    QCOMPARE(tunnel::via_proxy::authFileContent(
                  ProxyCredentials{QStringLiteral("site engineer"), QString::fromUtf8("pässword")}),
              QByteArray("site engineer\np\xc3\xa4ssword\n"));
 }

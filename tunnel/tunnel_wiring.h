@@ -1,7 +1,0 @@
-#pragma once
-
-struct AppContext;
-
-// The tunnel's rows of the start-up connections: the settings button opens the connection panel,
-// Connect and Disconnect start and stop the tunnel, and the progress tick runs checkConnectProgress.
-void connectTunnelHandlers(AppContext& ctx);
