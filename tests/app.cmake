@@ -15,3 +15,9 @@ add_unit_test(NAME test_log_lines
     SOURCES unit/test_log_lines.cpp
     LIBS pellucor_app Qt5::Test
     LABELS unit app)
+
+# Only settings/ writes the saved path settings, devices/ the device views' state, layout/ and app/
+# the window's parts, login/ the session.
+add_test(NAME test_window_state_writers
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unit/window_state_writers.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(test_window_state_writers PROPERTIES LABELS "app settings devices login layout")
