@@ -45,7 +45,7 @@ void decorateWindow(WindowParts& window, const SavedPathSettings& paths, AppLog&
         log.error(QString::fromUtf8(layout::log_lines::kDecorationFailed).arg(why));
     };
     if (window.ui == nullptr || window.main == nullptr) {
-        failed(QStringLiteral("the window is not built"));
+        failed(QString::fromUtf8(layout::log_lines::kWindowNotBuilt));
         return;
     }
     try {
@@ -68,7 +68,7 @@ void decorateWindow(WindowParts& window, const SavedPathSettings& paths, AppLog&
         setButtonPicture(ui.vncButton, picture("vnc.png"));
 
         if (ui.deviceList == nullptr) {
-            failed(QStringLiteral("the device table is missing"));
+            failed(QString::fromUtf8(layout::log_lines::kDeviceTableMissing));
             return;
         }
         // Seven narrow columns and a wide remark column; the last section stretches over the rest.
@@ -89,7 +89,7 @@ void decorateWindow(WindowParts& window, const SavedPathSettings& paths, AppLog&
 void togglePasswordVisibility(WindowParts& window, const SavedPathSettings& paths, AppLog& log) {
     if (window.ui == nullptr || window.ui->passwordEdit == nullptr) {
         log.error(QString::fromUtf8(layout::log_lines::kPasswordVisibilityFailed)
-                      .arg(QStringLiteral("the password field is missing")));
+                      .arg(QString::fromUtf8(layout::log_lines::kPasswordFieldMissing)));
         return;
     }
     try {

@@ -23,14 +23,14 @@ void ignore(AppLog& log, const std::string& name, const QString& why) {
 std::optional<std::uint32_t> number(AppLog& log, const std::string& name, const PolicyValue& value) {
     if (value.kind == PolicyValue::Kind::Number)
         return value.number;
-    ignore(log, name, QStringLiteral("not a whole number"));
+    ignore(log, name, QString::fromUtf8(settings::log_lines::kPolicyNotWholeNumber));
     return std::nullopt;
 }
 
 std::optional<QString> text(AppLog& log, const std::string& name, const PolicyValue& value) {
     if (value.kind == PolicyValue::Kind::Text)
         return QString::fromStdString(value.text);
-    ignore(log, name, QStringLiteral("not a text"));
+    ignore(log, name, QString::fromUtf8(settings::log_lines::kPolicyNotText));
     return std::nullopt;
 }
 
@@ -41,7 +41,7 @@ std::optional<QString> folder(AppLog& log, const std::string& name, const Policy
     if (!path)
         return std::nullopt;
     if (path->isEmpty() || QDir::isRelativePath(*path)) {
-        ignore(log, name, QStringLiteral("not a full folder path"));
+        ignore(log, name, QString::fromUtf8(settings::log_lines::kPolicyNotFullFolderPath));
         return std::nullopt;
     }
     return path;
@@ -83,7 +83,7 @@ MachinePolicy loadMachinePolicy(platform::Platform& platform, AppLog& log) {
             else if (language)
                 ignore(log, name, QStringLiteral("neither \"zh\" nor \"en\""));
         } else {
-            ignore(log, name, QStringLiteral("not a policy of this program"));
+            ignore(log, name, QString::fromUtf8(settings::log_lines::kPolicyNotOfThisProgram));
         }
     }
     return policy;

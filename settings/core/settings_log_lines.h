@@ -36,5 +36,10 @@ inline constexpr const char* kProxyLoginNotUnprotected = "proxy.json: the passwo
 inline constexpr const char* kPolicyUnreadable = "machine policy: %1";
 inline constexpr const char* kPolicyValueIgnored = "machine policy: %1 ignored: %2";
 inline constexpr const char* kPolicyFolderWithoutTool = "machine policy: %1 %2 does not hold its tool";
+// Why a value is ignored.
+inline constexpr const char* kPolicyNotWholeNumber = "not a whole number";
+inline constexpr const char* kPolicyNotText = "not a text";
+inline constexpr const char* kPolicyNotFullFolderPath = "not a full folder path";
+inline constexpr const char* kPolicyNotOfThisProgram = "not a policy of this program";
 
 } // namespace settings::log_lines

@@ -225,6 +225,22 @@ void TestLogLines::bytes_data() {
     QTest::newRow("login::log_lines::kProxyLoginNotWritten")
         << QByteArray(login::log_lines::kProxyLoginNotWritten)
         << QByteArray("login cannot write the proxy login for the tunnel: %1");
+    QTest::newRow("layout::log_lines::kWindowNotBuilt")
+        << QByteArray(layout::log_lines::kWindowNotBuilt) << QByteArray("the window is not built");
+    QTest::newRow("layout::log_lines::kDeviceTableMissing")
+        << QByteArray(layout::log_lines::kDeviceTableMissing) << QByteArray("the device table is missing");
+    QTest::newRow("layout::log_lines::kPasswordFieldMissing")
+        << QByteArray(layout::log_lines::kPasswordFieldMissing)
+        << QByteArray("the password field is missing");
+    QTest::newRow("settings::log_lines::kPolicyNotWholeNumber")
+        << QByteArray(settings::log_lines::kPolicyNotWholeNumber) << QByteArray("not a whole number");
+    QTest::newRow("settings::log_lines::kPolicyNotText")
+        << QByteArray(settings::log_lines::kPolicyNotText) << QByteArray("not a text");
+    QTest::newRow("settings::log_lines::kPolicyNotFullFolderPath")
+        << QByteArray(settings::log_lines::kPolicyNotFullFolderPath) << QByteArray("not a full folder path");
+    QTest::newRow("settings::log_lines::kPolicyNotOfThisProgram")
+        << QByteArray(settings::log_lines::kPolicyNotOfThisProgram)
+        << QByteArray("not a policy of this program");
 }
 
 void TestLogLines::bytes() {
