@@ -7,19 +7,27 @@
 #include "login_wiring.h"
 #include "main_window.h"
 #include "main_window_ui.h"
+#include "proxy_login_dialog.h"
 #include "settings_wiring.h"
 #include "tunnel_wiring.h"
+#include "window_assembly.h"
 
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 
-void connectAllHandlers(AppContext& ctx) {
-    connectLoginHandlers(ctx);
-    connectDevicesHandlers(ctx);
+namespace app {
+
+void connectAllHandlers(AppContext& ctx, const settings::FolderDialog& dialog) {
+    // The window's owner decides who answers the proxy's question: a dialog over the window.
+    ctx.window.askProxyLogin = [&ctx](const ProxyServer& proxy, bool refused) {
+        return login::askProxyLoginInDialog(ctx.window.main, ctx.paths.chinese, proxy, refused);
+    };
+    login::connectLoginHandlers(ctx);
+    devices::connectDevicesHandlers(ctx);
     tunnel::connectTunnelHandlers(ctx);
-    connectSettingsHandlers(ctx);
+    settings::connectSettingsHandlers(ctx, dialog);
     makeAccessibleToggleAClick(ctx.window.ui->chineseRadio);
     makeAccessibleToggleAClick(ctx.window.ui->englishRadio);
     QObject::connect(ctx.window.ui->chineseRadio, &QRadioButton::clicked, ctx.window.main,
@@ -31,10 +39,18 @@ void connectAllHandlers(AppContext& ctx) {
     // answered with Cancel, the connection panel closed by the settings button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ctx.window.main);
     QObject::connect(escape, &QShortcut::activated, ctx.window.main, [&ctx] {
-        MainWindowUi& ui = *ctx.window.ui;
+        layout::MainWindowUi& ui = *ctx.window.ui;
         if (ui.signOutPanel->isVisible())
             ui.signOutCancelButton->click();
         else if (ui.connectionPanel->isVisible())
             ui.tunnelButton->click();
     });
 }
+
+void wireMainWindow(AppContext& ctx, layout::MainWindowUi& ui, layout::MainWindow& window,
+                    const settings::FolderDialog& dialog) {
+    assembleMainWindow(ctx, ui, window);
+    connectAllHandlers(ctx, dialog);
+}
+
+} // namespace app

@@ -11,10 +11,11 @@
 #include <QRadioButton>
 #include <exception>
 
+namespace app {
+
 namespace {
 void switchLanguage(AppContext& ctx, bool chinese) {
-    ctx.window.chinese = chinese;
-    saveToolFolders(ctx);
+    settings::saveLanguage(ctx.paths, ctx.log, chinese);
     try {
         if (chinese)
             ctx.window.ui->applyChineseTexts(ctx.window.main);
@@ -22,8 +23,8 @@ void switchLanguage(AppContext& ctx, bool chinese) {
             ctx.window.ui->applyEnglishTexts(ctx.window.main);
         tunnel::describeTunnelState(ctx);
     } catch (const std::exception&) {
-        ctx.log.error(chinese ? QString::fromUtf8(app_log_lines::kRetranslateChineseFailed)
-                              : QString::fromUtf8(app_log_lines::kRetranslateEnglishFailed));
+        ctx.log.error(chinese ? QString::fromUtf8(app::log_lines::kRetranslateChineseFailed)
+                              : QString::fromUtf8(app::log_lines::kRetranslateEnglishFailed));
     }
 }
 } // namespace
@@ -36,15 +37,17 @@ void chooseEnglish(AppContext& ctx) {
     switchLanguage(ctx, false);
 }
 
-void applyStartupLanguage(AppContext& ctx) {
+void applyStartupLanguage(const WindowParts& window, bool chinese, AppLog& log) {
     try {
-        if (ctx.window.chinese) {
-            ctx.window.ui->chineseRadio->setChecked(true);
+        if (chinese) {
+            window.ui->chineseRadio->setChecked(true);
         } else {
-            ctx.window.ui->englishRadio->setChecked(true);
-            ctx.window.ui->applyEnglishTexts(ctx.window.main);
+            window.ui->englishRadio->setChecked(true);
+            window.ui->applyEnglishTexts(window.main);
         }
     } catch (const std::exception& e) {
-        ctx.log.error(QStringLiteral("set UI language : %1").arg(QString::fromUtf8(e.what())));
+        log.error(QString::fromUtf8(app::log_lines::kStartupLanguageFailed).arg(QString::fromUtf8(e.what())));
     }
 }
+
+} // namespace app

@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QRadioButton>
 
+namespace app {
+
 namespace {
 
 constexpr char kToggleIsAClick[] = "accessibleToggleIsAClick";
@@ -64,3 +66,5 @@ void makeAccessibleToggleAClick(QRadioButton* button) {
     if (made && !dynamic_cast<ClickingRadioButton*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
+
+} // namespace app

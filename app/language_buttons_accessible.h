@@ -7,5 +7,9 @@
 
 class QRadioButton;
 
+namespace app {
+
 // From now on, assistive technology's toggle of `button` is a click on it.
 void makeAccessibleToggleAClick(QRadioButton* button);
+
+} // namespace app

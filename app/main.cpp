@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
     // files or code from whoever set them.
     platform::removeUntrustedEnvironment();
     const auto platform = platform::createSystemPlatform();
-    return runPellucorViewer(argc, argv, *platform);
+    return app::runPellucorViewer(argc, argv, *platform);
 }

@@ -37,6 +37,8 @@
 #include <exception>
 #include <optional>
 
+namespace app {
+
 namespace {
 
 QString errorText(const std::exception& e) {
@@ -78,7 +80,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
     AppLog log;
     if (isElevatedRelaunch(argc, argv)) {
         openProgramLog(log);
-        log.error(QString::fromUtf8(app_log_lines::kStillNotElevated));
+        log.error(QString::fromUtf8(app::log_lines::kStillNotElevated));
         notice(kNoticeTitle, inBothLanguages(kStillNotElevated));
         return 1;
     }
@@ -87,7 +89,7 @@ int endWithoutRights(int argc, char** argv, platform::Platform& platform, const 
         return 0;
     openProgramLog(log);
     log.error(
-        QString::fromUtf8(app_log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
+        QString::fromUtf8(app::log_lines::kElevationRefused).arg(QString::fromStdString(relaunch.error)));
     notice(kNoticeTitle, inBothLanguages(kElevationRefused));
     return 1;
 }
@@ -101,13 +103,13 @@ std::optional<int> refuseUntrustedInstallRoot(platform::Platform& platform, cons
         return std::nullopt;
     AppLog log;
     openProgramLog(log);
-    log.error(QString::fromUtf8(app_log_lines::kInstallRootUntrusted).arg(reason));
+    log.error(QString::fromUtf8(app::log_lines::kInstallRootUntrusted).arg(reason));
     notice(kNoticeTitle, inBothLanguages(kUntrustedInstallRoot));
     return 1;
 }
 
 // Brings the window of this copy to the front; called on a thread of the platform's.
-void raiseFromAnyThread(MainWindow& window) {
+void raiseFromAnyThread(layout::MainWindow& window) {
     QMetaObject::invokeMethod(
         &window,
         [&window] {
@@ -144,7 +146,7 @@ void showStartupNotice(const QString& title, const QString& text) {
 }
 
 bool loadStartupSettings(AppContext& ctx) {
-    const bool pathsLoaded = loadToolFolders(ctx);
+    const bool pathsLoaded = settings::loadPathSettingsIntoPanel(ctx);
     ctx.window.ui->tabs->setCurrentWidget(ctx.window.ui->loginTab);
     ctx.window.savedAccounts->applyPolicyToForm(ctx.window.ui->regionCombo,
                                                 ctx.window.ui->rememberPasswordCheck);
@@ -154,29 +156,28 @@ bool loadStartupSettings(AppContext& ctx) {
     return pathsLoaded;
 }
 
-void buildMainWindow(AppContext& ctx) {
+void startUpMainWindow(AppContext& ctx) {
     ctx.installRoot = QDir::currentPath();
     tunnel::placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
     ctx.deployment = service::loadDeployment(ctx.installRoot, ctx.log);
-    ctx.policy = loadMachinePolicy(ctx.platform, ctx.log);
+    ctx.policy = settings::loadMachinePolicy(ctx.platform, ctx.log);
     ctx.window.savedAccounts->followPolicy(ctx.policy);
 
-    assembleMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
-    connectAllHandlers(ctx);
-    ctx.window.main->setCloseHandler([&ctx] { closeMainWindow(ctx); });
+    wireMainWindow(ctx, *ctx.window.ui, *ctx.window.main);
+    ctx.window.main->setCloseHandler([&ctx] { shutDownOnClose(ctx); });
 
     loadStartupSettings(ctx);
-    applyStartupLanguage(ctx);
+    applyStartupLanguage(ctx.window, ctx.paths.chinese, ctx.log);
 }
 
-void closeMainWindow(AppContext& ctx) {
+void shutDownOnClose(AppContext& ctx) {
     try {
         tunnel::stopWatchingForClose(ctx.tunnel);
         if (tunnel::openVpnRunning(ctx.tunnel))
-            signOut(ctx);
+            login::signOut(ctx);
         ctx.platform.cancelPing();
     } catch (const std::exception& e) {
-        ctx.log.error(QString::fromUtf8(app_log_lines::kCloseFailed).arg(errorText(e)));
+        ctx.log.error(QString::fromUtf8(app::log_lines::kCloseFailed).arg(errorText(e)));
     }
 }
 
@@ -194,24 +195,24 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         std::unique_ptr<platform::InstanceClaim> claim = platform.claimSingleInstance();
         if (!claim) {
             log.error(QString::fromStdString(platform::imageName("PellucorViewer")) +
-                      QStringLiteral(" has exist"));
+                      QString::fromUtf8(app::log_lines::kAlreadyRunning));
             return 0;
         }
 
-        enableDisplayScaling();
+        layout::enableDisplayScaling();
         QApplication app(argc, argv);
-        useReadableStyle();
-        MainWindow window;
+        layout::useReadableStyle();
+        layout::MainWindow window;
         window.setObjectName(QStringLiteral("MainWindow"));
-        MainWindowUi ui;
-        SavedAccountsForm savedAccounts(platform, log);
+        layout::MainWindowUi ui;
+        settings::SavedAccountsForm savedAccounts(platform, log);
         ctx.window.main = &window;
         ctx.window.ui = &ui;
         ctx.window.savedAccounts = &savedAccounts;
 
         // The claim's thread reaches the window: the claim goes first.
         const auto releaseClaim = qScopeGuard([&claim] { claim.reset(); });
-        buildMainWindow(ctx);
+        startUpMainWindow(ctx);
         claim->onAnotherStart([&window] { raiseFromAnyThread(window); });
         showInsideWorkArea(&window);
         tunnel::startHeartbeatAndPollOnWindow(ctx);
@@ -220,7 +221,9 @@ int runPellucorViewer(int argc, char** argv, platform::Platform& platform, const
         tunnel::waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
         return exitCode;
     } catch (const std::exception& e) {
-        log.error(QString::fromUtf8(app_log_lines::kStartFailed).arg(errorText(e)));
+        log.error(QString::fromUtf8(app::log_lines::kStartFailed).arg(errorText(e)));
         return 0;
     }
 }
+
+} // namespace app

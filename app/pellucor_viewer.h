@@ -9,6 +9,8 @@ namespace platform {
 class Platform;
 }
 
+namespace app {
+
 // The program's entry and end: the install root, elevation, the log, the single-instance check, the
 // window with every control wired, the background watchers, the event loop and the close handler.
 
@@ -27,14 +29,14 @@ void openProgramLog(AppLog& log);
 // the tool folders could not be loaded.
 bool loadStartupSettings(AppContext& ctx);
 
-// Builds the window into ctx.window.main / ctx.window.ui and prepares it up to the moment it is shown:
+// The start-up up to the moment the window is shown, into ctx.window.main / ctx.window.ui:
 // the install root, "openvpn.log" and the deployment located, the window assembled, every control
 // connected, settings and accounts loaded, language applied.
-void buildMainWindow(AppContext& ctx);
+void startUpMainWindow(AppContext& ctx);
 
 // The close handler: stops the watchers, signs out when the tunnel this program started runs, ends
 // the heartbeat's ping.
-void closeMainWindow(AppContext& ctx);
+void shutDownOnClose(AppContext& ctx);
 
 // Tells the user something before any window exists: a title and a text (both languages in one).
 using StartupNotice = std::function<void(const QString& title, const QString& text)>;
@@ -47,3 +49,5 @@ inline constexpr const char* kElevatedArgument = "--elevated";
 // The whole run of the program; returns the process's exit code.
 int runPellucorViewer(int argc, char** argv, platform::Platform& platform,
                       const StartupNotice& notice = showStartupNotice);
+
+} // namespace app

@@ -32,6 +32,8 @@
 #include <sys/resource.h>
 #include <time.h>
 
+using namespace devices;
+
 namespace {
 
 // The largest fleet the views are measured at.
@@ -117,23 +119,23 @@ struct Views {
     }
 
     AppContext ctx;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before the context its handlers hold
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before the context its handlers hold
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    enableDisplayScaling();
+    layout::enableDisplayScaling();
     QApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
-    drawScreenAt(screen, 1.0);
+    layout::drawScreenAt(screen, 1.0);
     // The views never call the platform; the context only needs one.
     const std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log;
     Views views(*system, log);
     AppContext& ctx = views.ctx;
-    MainWindowUi& ui = views.ui;
+    layout::MainWindowUi& ui = views.ui;
     row(QStringLiteral("devices: peak memory, window without devices"), peakMegabytes(), "MB", QString());
 
     auto paint = [&] {
@@ -192,7 +194,7 @@ int main(int argc, char** argv) {
         const Timing sort = median(
             runs, [&] { column = column == 0 ? 6 : 0; },
             [&] {
-                sortList(ctx, column);
+                sortList(ctx.window.ui->deviceList, ctx.devices, ctx.log, column);
                 paint();
             });
         row(QStringLiteral("devices: sort") + devices, sort, "< 50 ms");
@@ -225,7 +227,7 @@ int main(int argc, char** argv) {
         const QString devices = QStringLiteral(", %L1 devices").arg(kFleet);
         QString atOneHundred[2];
         for (const double scale : {1.0, 2.0}) {
-            drawScreenAt(screen, scale);
+            layout::drawScreenAt(screen, scale);
             Views scaled(*system, log);
             scaled.ctx.devices.records = makeFleet(kFleet);
             const std::pair<const char*, void (*)(AppContext&)> views[] = {{"card build", showCardView},

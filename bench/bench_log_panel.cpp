@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BenchWindow bench;
     AppContext& ctx = bench.ctx;
-    MainWindowUi& ui = bench.ui;
+    layout::MainWindowUi& ui = bench.ui;
     bench.window.resize(1000, 700);
     bench.window.show();
     QApplication::processEvents();

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     LoginBenchLab lab("bench_login", kServiceIp);
     AppContext& ctx = lab.ctx();
-    MainWindowUi& ui = lab.ui();
+    layout::MainWindowUi& ui = lab.ui();
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
     ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
     ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(0);

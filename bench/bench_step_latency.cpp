@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
                                               {QStringLiteral("on"), QJsonArray{QStringLiteral("*")}}}}};
     LoginBenchLab lab("bench_step_latency", kServiceIp, everyReplyLate);
     AppContext& ctx = lab.ctx();
-    MainWindowUi& ui = lab.ui();
+    layout::MainWindowUi& ui = lab.ui();
     const Timings& t = ctx.timings; // as shipped
     const auto returned = [] {
         return true;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BenchWindow bench;
     AppContext& ctx = bench.ctx;
-    MainWindowUi& ui = bench.ui;
+    layout::MainWindowUi& ui = bench.ui;
     ctx.timings.afterElevatedStart = std::chrono::milliseconds(0);
     ctx.timings.afterOpenVpnEnd = std::chrono::milliseconds(0);
     ctx.timings.beforeOpenVpnStart = std::chrono::milliseconds(0);

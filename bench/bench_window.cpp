@@ -20,5 +20,5 @@ BenchWindow::BenchWindow()
     ctx.window.main = &window;
     ctx.window.ui = &ui;
     ctx.window.savedAccounts = &savedAccounts;
-    buildMainWindow(ctx);
+    app::startUpMainWindow(ctx);
 }

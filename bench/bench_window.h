@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's window for a benchmark, built and wired the way the entry point builds it
-// (buildMainWindow), on the system platform, in a fresh temporary install root that is the working
+// (startUpMainWindow), on the system platform, in a fresh temporary install root that is the working
 // directory (PLR.log and openvpn.log go there). Not shown yet.
 
 #include "app_context.h"
@@ -25,7 +25,7 @@ public:
     const std::unique_ptr<platform::Platform> system;
     AppLog log;
     AppContext ctx;
-    MainWindow window;
-    MainWindowUi ui;
-    SavedAccountsForm savedAccounts;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
+    settings::SavedAccountsForm savedAccounts;
 };

@@ -3,7 +3,7 @@
 # wait (bench_step_latency).
 if(TARGET pellucor_login AND TARGET region-service)
     add_library(login_bench_lab STATIC login_bench_lab.cpp login_bench_lab.h)
-    target_link_libraries(login_bench_lab PUBLIC pellucor_login PRIVATE pellucor_compile_options)
+    target_link_libraries(login_bench_lab PUBLIC pellucor_app PRIVATE pellucor_compile_options)
     target_compile_definitions(login_bench_lab PRIVATE
         PELLUCOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         PELLUCOR_REGION_SERVICE="$<TARGET_FILE:region-service>")

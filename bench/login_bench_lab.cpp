@@ -1,12 +1,8 @@
 #include "login_bench_lab.h"
 
+#include "app_wiring.h"
 #include "deployment_settings.h"
-#include "devices_wiring.h"
-#include "login_wiring.h"
 #include "openvpn.h"
-#include "settings_wiring.h"
-#include "tunnel_wiring.h"
-#include "window_assembly.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +23,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+using namespace app;
 
 namespace {
 
@@ -108,16 +106,12 @@ LoginBenchLab::LoginBenchLab(const char* benchName, const QString& serviceIp, co
     if (!service::readDeploymentFile(QDir(data).filePath(QStringLiteral("deployment.json")), ctx.deployment,
                                      &error))
         fail(QStringLiteral("deployment file: ") + error);
-    ctx.tools.openVpnFolder = root + QStringLiteral("/vpn");
+    ctx.paths.openVpnFolder = root + QStringLiteral("/vpn");
 
-    m_userInfo = std::make_unique<SavedAccountsForm>(*m_platform, *m_log);
-    m_window = std::make_unique<MainWindow>();
-    ctx.window.savedAccounts = m_userInfo.get();
-    assembleMainWindow(ctx, m_ui, *m_window);
-    connectLoginHandlers(ctx);
-    connectDevicesHandlers(ctx);
-    tunnel::connectTunnelHandlers(ctx);
-    connectSettingsHandlers(ctx);
+    m_savedAccounts = std::make_unique<settings::SavedAccountsForm>(*m_platform, *m_log);
+    m_window = std::make_unique<layout::MainWindow>();
+    ctx.window.savedAccounts = m_savedAccounts.get();
+    wireMainWindow(ctx, m_ui, *m_window);
     m_window->show();
     QApplication::processEvents();
 }

@@ -35,7 +35,7 @@ public:
     void fillLoginForm();
 
     AppContext& ctx() { return *m_ctx; }
-    MainWindowUi& ui() { return m_ui; }
+    layout::MainWindowUi& ui() { return m_ui; }
 
 private:
     const char* m_benchName;
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<platform::Platform> m_platform;
     std::unique_ptr<AppLog> m_log;
     std::unique_ptr<AppContext> m_ctx;
-    std::unique_ptr<SavedAccountsForm> m_userInfo;
-    MainWindowUi m_ui;
-    std::unique_ptr<MainWindow> m_window; // destroyed before m_ui, which only points into it
+    std::unique_ptr<settings::SavedAccountsForm> m_savedAccounts;
+    layout::MainWindowUi m_ui;
+    std::unique_ptr<layout::MainWindow> m_window; // destroyed before m_ui, which only points into it
 };

@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace app;
+using namespace settings;
+
 namespace {
 
 // A widget window paints and flushes its frame while it handles its first expose event; a call
@@ -67,9 +70,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atof(argv[++i]);
     }
-    enableDisplayScaling();
+    layout::enableDisplayScaling();
     QApplication app(argc, argv);
-    drawScreenAt(QGuiApplication::primaryScreen(), scale);
+    layout::drawScreenAt(QGuiApplication::primaryScreen(), scale);
     if (QApplication::style()->objectName() == QLatin1String("fusion"))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     if (empty) {
@@ -81,12 +84,12 @@ int main(int argc, char** argv) {
     AppLog log;
     openProgramLog(log);
     AppContext ctx(*platform, log);
-    MainWindow window;
-    MainWindowUi ui;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
     SavedAccountsForm savedAccounts(*platform, log);
     ctx.window.main = &window;
     ctx.window.ui = &ui;
     ctx.window.savedAccounts = &savedAccounts;
-    buildMainWindow(ctx);
+    startUpMainWindow(ctx);
     return showAndLeave(app, window);
 }

@@ -16,11 +16,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
-class MainWindowUi;
+namespace layout {
 class MainWindow;
+class MainWindowUi;
+} // namespace layout
 class QTimer;
 class QThread;
+namespace settings {
 class SavedAccountsForm;
+}
 
 // What the user answered when the proxy asked for a login.
 struct ProxyLoginAnswer {
@@ -30,21 +34,22 @@ struct ProxyLoginAnswer {
 
 // The window and what the GUI thread keeps beside it. Owned by the entry point (or the test).
 struct WindowParts {
-    MainWindow* main = nullptr;
-    MainWindowUi* ui = nullptr;                 // the layout object: every control by name
-    SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
-    bool chinese = true;                        // the captions are Chinese (false: English)
-    bool passwordShown = true;                  // the password field shows its text
+    layout::MainWindow* main = nullptr;
+    layout::MainWindowUi* ui = nullptr;                   // the layout object: every control by name
+    settings::SavedAccountsForm* savedAccounts = nullptr; // the remembered accounts behind the login form
+    bool passwordShown = true;                            // the password field shows its text
     // Asks the user for the login of `proxy` (`refused`: the one given before was refused); none
     // when the user declined. Unset: nobody is asked.
     std::function<std::optional<ProxyLoginAnswer>(const ProxyServer& proxy, bool refused)> askProxyLogin;
 };
 
-// Where the three outside tools are installed, as the user set them or the start-up found them.
-struct ToolSettings {
+// What "path.json" keeps: where the three outside tools are installed, as the user set them or the
+// start-up found them, and the language of the captions. Written by the settings alone.
+struct SavedPathSettings {
     QString managerToolFolder;
     QString openVpnFolder; // holds "bin/" with the OpenVPN client, and "config/"
     QString vncViewerFolder;
+    bool chinese = true; // the captions are Chinese (false: English)
 };
 
 // What the device views draw and how.
@@ -119,7 +124,7 @@ struct AppContext {
     QString installRoot;  // the executable's folder, also the working directory
 
     WindowParts window;
-    ToolSettings tools;
+    SavedPathSettings paths;
     LoginSession session;
     DeviceViewState devices;
     TunnelState tunnel;

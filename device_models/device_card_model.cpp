@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace devices {
+namespace device_models {
 
 DeviceCardModel::DeviceCardModel(QObject* parent) : FixedColumnsModel(kColumnCount, parent) {}
 
@@ -50,4 +50,4 @@ QVariant DeviceCardModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-} // namespace devices
+} // namespace device_models

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace devices {
+namespace device_models {
 
 class DeviceCardModel final : public FixedColumnsModel {
     Q_OBJECT
@@ -43,4 +43,4 @@ private:
     mutable QHash<const char*, QIcon> m_icons;
 };
 
-} // namespace devices
+} // namespace device_models

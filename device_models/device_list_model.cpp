@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace devices {
+namespace device_models {
 
 int listFieldAt(int column) {
     for (int field = 0; field < ListRow::kFieldCount; ++field) {
@@ -93,4 +93,4 @@ void DeviceListModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-} // namespace devices
+} // namespace device_models

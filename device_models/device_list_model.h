@@ -14,7 +14,7 @@
 
 #include <array>
 
-namespace devices {
+namespace device_models {
 
 // The list's column that shows each field, and the field a column shows (-1 for the three
 // columns of buttons and for any other column).
@@ -49,4 +49,4 @@ private:
     std::array<QMap<int, QVariant>, kColumnCount> m_headers;
 };
 
-} // namespace devices
+} // namespace device_models

@@ -1,6 +1,6 @@
 #include "device_records.h"
 
-namespace devices {
+namespace device_models {
 
 namespace {
 constexpr MessagePair kOfflineWord{"离线", "Offline"};
@@ -139,4 +139,4 @@ QString cardText(const QString& shownModel, const QString& statusWord, const QSt
     return text;
 }
 
-} // namespace devices
+} // namespace device_models

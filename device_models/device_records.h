@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
-namespace devices {
+namespace device_models {
 
 // Field positions of a device record.
 enum RecordField : int { kName = 0, kVirtualIp = 1, kStatus = 2, kRemark = 3, kModel = 4 };
@@ -100,4 +100,4 @@ QString cardText(const QString& shownModel, const QString& statusWord, const QSt
 // Why a short record ends a drawing, for the log.
 QString shortRecordReason(int recordIndex, int fieldCount);
 
-} // namespace devices
+} // namespace device_models

@@ -1,6 +1,6 @@
 #include "fixed_columns_model.h"
 
-namespace devices {
+namespace device_models {
 
 FixedColumnsModel::FixedColumnsModel(int columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(columns) {}
@@ -36,4 +36,4 @@ void FixedColumnsModel::allCellsChanged() {
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
 }
 
-} // namespace devices
+} // namespace device_models

@@ -5,7 +5,7 @@
 
 #include <QAbstractTableModel>
 
-namespace devices {
+namespace device_models {
 
 class FixedColumnsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -27,4 +27,4 @@ private:
     int m_rows = 0;
 };
 
-} // namespace devices
+} // namespace device_models

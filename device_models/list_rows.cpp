@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace devices {
+namespace device_models {
 
 ListRows::ListRows(QList<QStringList> records, bool chinese)
     : m_records(std::move(records)), m_words(chinese) {}
@@ -73,4 +73,4 @@ std::vector<int> ListRows::sort(ListRow::Field field, Qt::SortOrder order) {
     return newPlace;
 }
 
-} // namespace devices
+} // namespace device_models

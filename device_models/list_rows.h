@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace devices {
+namespace device_models {
 
 // The fields a row of the list shows.
 struct ListRow {
@@ -53,4 +53,4 @@ private:
     std::vector<Row> m_rows;
 };
 
-} // namespace devices
+} // namespace device_models

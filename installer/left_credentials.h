@@ -1,5 +1,5 @@
 // The credential files a copy of the program that ended without signing out left behind, as it
-// listed them in Parameter\credentials.lst (login/credentials_record.h has the format).
+// listed them in Parameter\credentials.lst (login/core/credentials_record.h has the format).
 #pragma once
 
 #include <string>

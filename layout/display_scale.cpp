@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace layout {
+
 namespace {
 
 // Qt keeps a screen's factor as a float.
@@ -119,3 +121,5 @@ void showInsideWorkArea(QWidget* window) {
     QObject::connect(window->windowHandle(), &QWindow::screenChanged, window,
                      [window, refit] { QTimer::singleShot(0, window, refit); });
 }
+
+} // namespace layout

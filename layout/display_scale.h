@@ -6,6 +6,8 @@
 class QScreen;
 class QWidget;
 
+namespace layout {
+
 // The window is laid out in device-independent pixels and drawn at the display's own scale, per
 // monitor, fractional scales at their own factor. Call before the application object exists.
 void enableDisplayScaling();
@@ -36,3 +38,5 @@ void drawScreenAt(QScreen* screen, double scale);
 // in the middle of the work area (at its top where it is too low), and fits it again on each monitor
 // it is moved to; then shows it.
 void showInsideWorkArea(QWidget* window);
+
+} // namespace layout

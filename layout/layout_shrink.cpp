@@ -17,6 +17,8 @@
 #include <cmath>
 #include <vector>
 
+namespace layout {
+
 namespace {
 
 // Kept on the window, so that what the program sets later is shrunk as the layout was.
@@ -175,3 +177,5 @@ QSize laidOut(const QWidget* widget, QSize designed) {
     const QVariant factor = widget->window()->property(kFactorProperty);
     return factor.isValid() ? Shrink(factor.toDouble()).size(designed) : designed;
 }
+
+} // namespace layout

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace layout {
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {}
 
 void MainWindow::setCloseHandler(std::function<void()> handler) {
@@ -15,3 +17,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_closeHandler();
     event->accept();
 }
+
+} // namespace layout

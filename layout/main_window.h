@@ -6,6 +6,8 @@
 
 class QCloseEvent;
 
+namespace layout {
+
 // The top-level window. Closing it runs the handler the start-up code installed (stopping the
 // heartbeat, signing out, ...); the window closes whatever the handler does.
 class MainWindow final : public QMainWindow {
@@ -21,3 +23,5 @@ protected:
 private:
     std::function<void()> m_closeHandler;
 };
+
+} // namespace layout

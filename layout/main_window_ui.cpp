@@ -29,6 +29,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+namespace layout {
+
 using namespace window_style;
 
 // Every widget is created in its final place, each page inside the tab widget from the start, so
@@ -161,15 +163,16 @@ void MainWindowUi::setupLoginForm() {
 
     loginFieldsGrid = new QGridLayout();
     loginFieldsGrid->setObjectName(QStringLiteral("gridLayout"));
-    regionCombo = formCombo(loginFormWidget, "serverLocationComb", false, QSize(16, 16), kComboSheet21);
+    regionCombo =
+        formCombo(loginFormWidget, "serverLocationComb", false, QSize(16, 16), kRegionGroupComboSheet);
     // Three regions by index; their texts come from the text tables.
     regionCombo->addItem(QString());
     regionCombo->addItem(QString());
     regionCombo->addItem(QString());
     loginFieldsGrid->addWidget(regionCombo, 0, 0, 1, 1);
-    groupCombo = formCombo(loginFormWidget, "DomainCombox", true, QSize(16, 20), kComboSheet21);
+    groupCombo = formCombo(loginFormWidget, "DomainCombox", true, QSize(16, 20), kRegionGroupComboSheet);
     loginFieldsGrid->addWidget(groupCombo, 1, 0, 1, 1);
-    userCombo = formCombo(loginFormWidget, "NameCombox", true, QSize(16, 20), kComboSheet22);
+    userCombo = formCombo(loginFormWidget, "NameCombox", true, QSize(16, 20), kUserComboSheet);
     loginFieldsGrid->addWidget(userCombo, 2, 0, 1, 1);
     passwordEdit = new QLineEdit(loginFormWidget);
     passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
@@ -263,10 +266,10 @@ void MainWindowUi::setupDeviceList() {
     // The default width before the columns exist, so that no column is resized (and no deferred
     // re-layout of the hidden table is queued) to get it.
     deviceList->horizontalHeader()->setDefaultSectionSize(155);
-    auto* listModel = new devices::DeviceListModel(deviceList);
+    auto* listModel = new device_models::DeviceListModel(deviceList);
     deviceList->setModel(listModel);
     const QFont headerFont = timesFont(-1, QFont::Bold);
-    for (int column = 0; column < devices::DeviceListModel::kColumnCount; ++column)
+    for (int column = 0; column < device_models::DeviceListModel::kColumnCount; ++column)
         listModel->setHeaderData(column, Qt::Horizontal, headerFont, Qt::FontRole);
     listModel->setHeaderData(0, Qt::Horizontal, QBrush(QColor(0, 0, 0)), Qt::BackgroundRole);
     // Where the style paints that black, the title is written in white to stay readable; the native
@@ -328,7 +331,7 @@ void MainWindowUi::setupDeviceCards() {
     deviceCards->setIconSize(QSize(30, 30));
     deviceCards->setShowGrid(false);
     deviceCards->setTabKeyNavigation(false); // as the list's
-    deviceCards->setModel(new devices::DeviceCardModel(deviceCards));
+    deviceCards->setModel(new device_models::DeviceCardModel(deviceCards));
     deviceCards->horizontalHeader()->setVisible(false);
     deviceCards->horizontalHeader()->setHighlightSections(false);
     deviceCards->verticalHeader()->setVisible(false);
@@ -540,3 +543,5 @@ void MainWindowUi::setupFocusChain() {
         tabs->setFocusProxy(bar);
     }
 }
+
+} // namespace layout

@@ -22,6 +22,8 @@ class QTableView;
 class QVBoxLayout;
 class QWidget;
 
+namespace layout {
+
 // The main window's widget tree. Every widget (and every layout) is a public member named for what
 // it is, so that each handler reaches the controls it needs through `ctx.window.ui`; each keeps the
 // object name the window has always given it (tests and style sheets find widgets by it). The object
@@ -66,12 +68,12 @@ public:
     QRadioButton* englishRadio = nullptr;
 
     // --- user tab ---
-    QTableView* deviceList = nullptr; // over a devices::DeviceListModel
+    QTableView* deviceList = nullptr; // over a device_models::DeviceListModel
     QGroupBox* userGroup = nullptr;
     QLabel* userMessageLabel = nullptr;
     QLineEdit* searchEdit = nullptr;
     QPushButton* searchButton = nullptr;
-    QTableView* deviceCards = nullptr; // over a devices::DeviceCardModel
+    QTableView* deviceCards = nullptr; // over a device_models::DeviceCardModel
     QLabel* userInfoLabel = nullptr;
     QFrame* signOutPanel = nullptr;
     QLabel* signOutQuestionLabel = nullptr;
@@ -144,3 +146,5 @@ private:
     void raiseInStackingOrder();
     void setupFocusChain();
 };
+
+} // namespace layout

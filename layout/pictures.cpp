@@ -3,6 +3,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+namespace layout {
+
 QString parameterPicture(const QString& fileName) {
     return QDir::current().filePath(QStringLiteral("Parameter/") + fileName);
 }
@@ -21,3 +23,5 @@ QIcon parameterIcon(const QString& fileName) {
     }
     return icon;
 }
+
+} // namespace layout

@@ -9,6 +9,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionHeader>
 
+namespace layout {
+
 namespace {
 
 // Disabled text as dark as Windows' own (the folder fields are disabled and show the paths): the
@@ -45,3 +47,5 @@ bool headerShowsSectionBrushes(const QHeaderView* header) {
     painter.end();
     return qGray(image.pixel(kSide / 2, kSide / 2)) < 128;
 }
+
+} // namespace layout

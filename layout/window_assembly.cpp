@@ -1,9 +1,9 @@
 #include "window_assembly.h"
 
 #include "app_context.h"
-#include "init_ui.h"
 #include "main_window.h"
 #include "main_window_ui.h"
+#include "window_decoration.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
@@ -13,14 +13,16 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
-void prepareWindowForStartUp(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+namespace layout {
+
+void prepareWindowForStartUp(WindowParts& window, const SavedPathSettings& paths, AppLog& log) {
+    MainWindowUi& ui = *window.ui;
     ui.loginProgressBar->hide();
     ui.signOutPanel->hide();
     ui.deviceList->verticalHeader()->setVisible(true);
     ui.groupCombo->setCompleter(nullptr);
     ui.userCombo->setCompleter(nullptr);
-    decorateWindow(ctx);
+    decorateWindow(window, paths, log);
     ui.connectionPanel->hide();
     ui.folderPanel->hide();
     ui.searchButton->hide();
@@ -31,5 +33,7 @@ void assembleMainWindow(AppContext& ctx, MainWindowUi& ui, MainWindow& window) {
     ctx.window.ui = &ui;
     ctx.window.main = &window;
     ui.setupUi(&window);
-    prepareWindowForStartUp(ctx);
+    prepareWindowForStartUp(ctx.window, ctx.paths, ctx.log);
 }
+
+} // namespace layout

@@ -10,7 +10,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QWidget>
 
-namespace window_style {
+namespace layout::window_style {
 
 namespace {
 
@@ -30,16 +30,16 @@ QFont timesFont(int pointSize, int weight) {
     return font;
 }
 
-const char* const kComboSheet21 = "background-color: rgb(255, 255, 255);\n"
-                                  "border: 1px solid darkgray;\n"
-                                  "selection-background-color: lightgray;\n"
-                                  "selection-color: rgb(0, 0, 0);\n"
-                                  "item {height: 21px;};";
-const char* const kComboSheet22 = "background-color: rgb(255, 255, 255);\n"
-                                  "border: 1px solid darkgray;\n"
-                                  "selection-background-color: lightgray;\n"
-                                  "selection-color: rgb(0, 0, 0);\n"
-                                  "item {height: 22px;};";
+const char* const kRegionGroupComboSheet = "background-color: rgb(255, 255, 255);\n"
+                                           "border: 1px solid darkgray;\n"
+                                           "selection-background-color: lightgray;\n"
+                                           "selection-color: rgb(0, 0, 0);\n"
+                                           "item {height: 21px;};";
+const char* const kUserComboSheet = "background-color: rgb(255, 255, 255);\n"
+                                    "border: 1px solid darkgray;\n"
+                                    "selection-background-color: lightgray;\n"
+                                    "selection-color: rgb(0, 0, 0);\n"
+                                    "item {height: 22px;};";
 
 const char* const kTabGradient =
     "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(0, 170, 255, 255), "
@@ -124,4 +124,4 @@ QSplitter* horizontalSplitter(QWidget* parent, const char* name) {
     return connectButtonRow;
 }
 
-} // namespace window_style
+} // namespace layout::window_style

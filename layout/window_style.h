@@ -14,10 +14,10 @@ class QWidget;
 
 // The looks the main window's parts share: fonts, style sheets, the login group's palette and the
 // small factories of widgets that recur with one look.
-namespace window_style {
+namespace layout::window_style {
 
-extern const char* const kComboSheet21;
-extern const char* const kComboSheet22;
+extern const char* const kRegionGroupComboSheet;
+extern const char* const kUserComboSheet;
 extern const char* const kTabGradient;
 
 // A font that sets only what is given, so that everything else is inherited from the parent.
@@ -36,4 +36,4 @@ void setViewStyleSheet(QAbstractItemView* view, const QString& sheet);
 
 QSplitter* horizontalSplitter(QWidget* parent, const char* name);
 
-} // namespace window_style
+} // namespace layout::window_style

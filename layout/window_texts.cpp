@@ -18,6 +18,8 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
+namespace layout {
+
 namespace {
 
 QString tr(const char* text) {
@@ -194,3 +196,5 @@ void MainWindowUi::applyChineseTexts(QMainWindow* mainWindow) {
 void MainWindowUi::applyEnglishTexts(QMainWindow* mainWindow) {
     applyTextTable(*this, mainWindow, false);
 }
+
+} // namespace layout

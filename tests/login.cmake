@@ -5,7 +5,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 if(TARGET pellucor_login AND TARGET pellucor_service_test_harness)
     foreach(name test_login test_signout test_login_proxy)
         add_unit_test(NAME ${name} SOURCES gui/${name}.cpp gui/login_window.h
-            LIBS pellucor_login pellucor_service_test_harness pellucor_test_support Qt5::Test
+            LIBS pellucor_app pellucor_service_test_harness pellucor_test_support Qt5::Test
             LABELS gui login)
     endforeach()
 endif()

@@ -7,6 +7,7 @@
 #include "app_context.h"
 #include "app_log.h"
 #include "fake_platform.h"
+#include "language.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "window_assembly.h"
@@ -25,8 +26,8 @@ struct LayoutWindow {
     FakePlatform platform;
     AppLog log{QDir::current().filePath(QStringLiteral("PLR.log"))};
     AppContext ctx{platform, log};
-    MainWindowUi ui;
-    MainWindow window; // destroyed before ui, which only points into it
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before ui, which only points into it
 
     LayoutWindow() {
         ctx.installRoot = QDir::currentPath();
@@ -35,15 +36,11 @@ struct LayoutWindow {
         ui.setupUi(&window);
     }
 
-    // What start-up does to the window between building it and showing it.
+    // What start-up does to the window between building it and showing it, the language being the
+    // one the settings loaded.
     void startUp(bool chinese = true) {
-        prepareWindowForStartUp(ctx);
-        ctx.window.chinese = chinese;
-        if (chinese) {
-            ui.chineseRadio->setChecked(true);
-        } else {
-            ui.englishRadio->setChecked(true);
-            ui.applyEnglishTexts(&window);
-        }
+        layout::prepareWindowForStartUp(ctx.window, ctx.paths, ctx.log);
+        ctx.paths.chinese = chinese;
+        app::applyStartupLanguage(ctx.window, chinese, ctx.log);
     }
 };

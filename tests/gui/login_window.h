@@ -1,22 +1,18 @@
 #pragma once
 
-// The main window wired as the program wires it (login, devices, tunnel and settings handlers), in a
+// The main window wired by the program's own wiring (every handler, the folder dialog answered empty), in a
 // fresh temporary install root that is the working directory while the fixture lives, with a fake
 // platform and every region pointing at a reference region service on loopback. Shared by the login
 // and sign-out tests.
 
 #include "app_context.h"
 #include "app_log.h"
-#include "devices_wiring.h"
+#include "app_wiring.h"
 #include "fake_platform.h"
-#include "login_wiring.h"
 #include "main_window.h"
 #include "main_window_ui.h"
 #include "saved_accounts_form.h"
 #include "service_harness.h"
-#include "settings_wiring.h"
-#include "tunnel_wiring.h"
-#include "window_assembly.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,9 +81,9 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    SavedAccountsForm savedAccounts;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before ui, which only points into it
+    settings::SavedAccountsForm savedAccounts;
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before ui, which only points into it
 
     LoginWindow(const QString& serviceIp, const QString& caFile)
         : log(QDir(root.path()).filePath(QStringLiteral("PLR.log"))), ctx(platform, log),
@@ -103,14 +99,11 @@ public:
         ctx.deployment.regions[2].portalHost = QStringLiteral("portal-sea.pellucor.test");
 
         ctx.window.savedAccounts = &savedAccounts;
-        assembleMainWindow(ctx, ui, window);
-        connectLoginHandlers(ctx);
-        connectDevicesHandlers(ctx);
-        tunnel::connectTunnelHandlers(ctx);
-        connectSettingsHandlers(ctx, [](QWidget*, const QString&, const QString&) { return QString(); });
+        app::wireMainWindow(ctx, ui, window,
+                            [](QWidget*, const QString&, const QString&) { return QString(); });
 
         QDir(root.path()).mkpath(QStringLiteral("Parameter"));
-        ctx.tools.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
+        ctx.paths.openVpnFolder = installOpenVpn(QStringLiteral("vpn"));
         window.show();
     }
     ~LoginWindow() {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace app;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3 || (std::strcmp(argv[1], "zh") != 0 && std::strcmp(argv[1], "en") != 0)) {

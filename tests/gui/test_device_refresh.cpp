@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 using namespace service_test;
 
 namespace {
@@ -89,8 +91,8 @@ public:
     FakePlatform platform;
     AppLog log;
     AppContext ctx;
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
 };
 
 QStringList ipColumn(QTableView* table) {

@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 const QString kToolName = QString::fromStdString(platform::imageName("RORuzadiz"));
@@ -101,8 +103,8 @@ public:
           vnc(root + QStringLiteral("/vnc")) {
         assembleMainWindow(ctx, ui, window);
         ctx.installRoot = root;
-        ctx.tools.managerToolFolder = suite;
-        ctx.tools.vncViewerFolder = vnc;
+        ctx.paths.managerToolFolder = suite;
+        ctx.paths.vncViewerFolder = vnc;
         connectDevicesHandlers(ctx);
         window.show();
         ui.tabs->setCurrentIndex(1);
@@ -120,8 +122,8 @@ public:
     AppContext ctx;
     QString suite;
     QString vnc;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before the context its handlers hold
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before the context its handlers hold
 };
 
 void clickCell(QTableView* table, int row, int column) {
@@ -221,7 +223,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<Window> m_w;
 
-    MainWindowUi& ui() { return m_w->ui; }
+    layout::MainWindowUi& ui() { return m_w->ui; }
     AppContext& ctx() { return m_w->ctx; }
 
 private slots:
@@ -306,7 +308,7 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QColor, color);
         QFETCH(bool, timesBlack);
-        ctx().window.chinese = chinese;
+        ctx().paths.chinese = chinese;
         QStringList record = rec("n", "10.8.0.2", "", "r", "X");
         record[2] = code;
         ctx().devices.records = {record};
@@ -528,7 +530,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, label);
         QFETCH(QString, how);
-        ctx().window.chinese = chinese;
+        ctx().paths.chinese = chinese;
         ctx().devices.records = fleet();
         ui().signOutPanel->show();
         showListView(ctx());
@@ -561,7 +563,7 @@ private slots:
         clickCell(ui().deviceList, 0, 0);
         QCOMPARE(ui().userMessageLabel->text(), QStringLiteral(" "));
 
-        ctx().window.chinese = false;
+        ctx().paths.chinese = false;
         ui().applyEnglishTexts(&m_w->window);
         QCOMPARE(cellText(ui().deviceList, 0, 2), QStringLiteral("在线")); // not redrawn
         clickCell(ui().deviceList, 2, 0);
@@ -709,7 +711,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, picture);
         QFETCH(QColor, color);
-        ctx().window.chinese = chinese;
+        ctx().paths.chinese = chinese;
         ctx().devices.records = {QStringList{QStringLiteral("name"), QStringLiteral("10.8.0.7"), status,
                                              QStringLiteral("remark"), model}};
         showCardView(ctx());
@@ -814,7 +816,7 @@ private slots:
         QFETCH(bool, starts);
         QFETCH(QString, label);
         QFETCH(QString, how);
-        ctx().window.chinese = chinese;
+        ctx().paths.chinese = chinese;
         ctx().devices.records = fleet();
         ctx().devices.records.prepend(
             rec("spare", "10.8.0.99", "1", "r", "X")); // the clicked record is not k = 0
@@ -864,7 +866,7 @@ private slots:
         QFETCH(bool, chinese);
         QFETCH(QString, label);
         QFETCH(bool, logged);
-        ctx().window.chinese = chinese;
+        ctx().paths.chinese = chinese;
         ctx().devices.records = {QStringList{QStringLiteral("n"), ip, QStringLiteral("1"),
                                              QStringLiteral("r"), QStringLiteral("X")}};
         showCardView(ctx());
@@ -994,8 +996,8 @@ private slots:
         QFETCH(QStringList, buttons);
         QFETCH(QString, header);
         ctx().devices.records = fleet();
-        showListView(ctx());            // drawn in Chinese
-        ctx().window.chinese = chinese; // a language switch: the headers follow, the cells stay
+        showListView(ctx());           // drawn in Chinese
+        ctx().paths.chinese = chinese; // a language switch: the headers follow, the cells stay
         if (!chinese)
             ui().applyEnglishTexts(&m_w->window);
         QTableView* table = ui().deviceList;
@@ -1069,7 +1071,7 @@ private slots:
         QFETCH(QString, description);
         ctx().devices.records = fleet();
         showCardView(ctx());
-        ctx().window.chinese = chinese;
+        ctx().paths.chinese = chinese;
         QTableView* grid = ui().deviceCards;
         QAccessibleInterface* view = QAccessible::queryAccessibleInterface(grid);
         QCOMPARE(view->role(), QAccessible::List);
@@ -1109,7 +1111,7 @@ private slots:
         QCOMPARE(calls, QStringList{
                             QStringLiteral("argc=0 argv= cwd=%1").arg(QDir(m_root->path()).canonicalPath())});
 
-        ctx().tools.vncViewerFolder = m_root->filePath(QStringLiteral("nowhere"));
+        ctx().paths.vncViewerFolder = m_root->filePath(QStringLiteral("nowhere"));
         ui().vncButton->click();
         QCOMPARE(ui().userMessageLabel->text(), QStringLiteral("请设置VNC Viewer路径"));
     }

@@ -27,6 +27,9 @@
 #include <cmath>
 #include <vector>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 // What one widget drew, in device pixels of its own rectangle.
@@ -257,12 +260,12 @@ private slots:
         }
     }
 
-    void cleanupTestCase() { drawScreenAt(QGuiApplication::primaryScreen(), 1.0); }
+    void cleanupTestCase() { layout::drawScreenAt(QGuiApplication::primaryScreen(), 1.0); }
 
     void everyTextWholeEveryPictureSharp_data() {
         QTest::addColumn<qreal>("scale");
         QTest::addColumn<bool>("chinese");
-        for (const qreal scale : {kSmallestScale, 1.0, 1.25, 1.5, 1.75, 2.0}) {
+        for (const qreal scale : {layout::kSmallestScale, 1.0, 1.25, 1.5, 1.75, 2.0}) {
             for (const bool chinese : {true, false}) {
                 const QByteArray name =
                     QByteArray::number(qRound(scale * 100)) + "% " + (chinese ? "Chinese" : "English");
@@ -276,7 +279,7 @@ private slots:
         QFETCH(bool, chinese);
         // Below 100 % Qt draws at 1 and the layout itself shrinks.
         const qreal drawnAt = std::max(scale, 1.0);
-        drawScreenAt(QGuiApplication::primaryScreen(), drawnAt);
+        layout::drawScreenAt(QGuiApplication::primaryScreen(), drawnAt);
         const QFont applicationFont = QApplication::font();
         const auto restoreFont = qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
         LayoutWindow w;
@@ -354,7 +357,8 @@ private slots:
             << 1.0 << QSize(1366, 728) << 0.86;
         QTest::newRow("1366x768 at 125 %") << 1.25 << QSize(1366, 728) << 0.86;
         QTest::newRow("1366x768 without a task bar") << 1.0 << QSize(1366, 768) << 0.91;
-        QTest::newRow("1280x720 above a task bar: the floor") << 1.0 << QSize(1280, 680) << kSmallestScale;
+        QTest::newRow("1280x720 above a task bar: the floor")
+            << 1.0 << QSize(1280, 680) << layout::kSmallestScale;
         QTest::newRow("display below 100 %: never enlarged") << 0.75 << QSize(800, 600) << 0.75;
         QTest::newRow("no work area known") << 1.5 << QSize() << 1.5;
     }
@@ -364,12 +368,12 @@ private slots:
         QFETCH(QSize, workArea);
         QFETCH(qreal, expected);
         const QSize window(1178, 800);
-        const double scale = fittingScale(display, window, workArea);
+        const double scale = layout::fittingScale(display, window, workArea);
         QVERIFY2(std::abs(scale - expected) < 1e-9, qPrintable(QString::number(scale)));
-        if (scale < display && scale > kSmallestScale) {
+        if (scale < display && scale > layout::kSmallestScale) {
             // At 100 % and above the frame scales with the window; below, it stays at 100 %.
-            const QSize frame = scale >= 1.0 ? window.grownBy(kFrameAllowance) * scale
-                                             : (window * scale).grownBy(kFrameAllowance);
+            const QSize frame = scale >= 1.0 ? window.grownBy(layout::kFrameAllowance) * scale
+                                             : (window * scale).grownBy(layout::kFrameAllowance);
             QVERIFY(frame.width() <= workArea.width() && frame.height() <= workArea.height());
         }
     }
@@ -385,7 +389,8 @@ private slots:
         showInsideWorkArea(&w.window);
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QVERIFY(qAbs(w.window.devicePixelRatioF() - 1.0) < 1e-3);
-        QCOMPARE(w.window.size(), QSize(qRound(1178 * kSmallestScale), qRound(800 * kSmallestScale)));
+        QCOMPARE(w.window.size(),
+                 QSize(qRound(1178 * layout::kSmallestScale), qRound(800 * layout::kSmallestScale)));
         QCOMPARE(w.window.frameGeometry().topLeft(), screen->availableGeometry().topLeft());
         QApplication::setFont(applicationFont);
     }
@@ -395,9 +400,9 @@ private:
 };
 
 int main(int argc, char** argv) {
-    enableDisplayScaling();
+    layout::enableDisplayScaling();
     QApplication app(argc, argv);
-    useReadableStyle();
+    layout::useReadableStyle();
     TestDisplayScales test;
     return QTest::qExec(&test, argc, argv);
 }

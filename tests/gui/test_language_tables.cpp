@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 enum class Kind { Title, Text, ToolTip, Placeholder, Item, Tab, Header };

@@ -1,10 +1,10 @@
 // The main window's widget tree, stacking, focus chain, sizes and the start-up decoration.
 
 #include "device_list_model.h"
-#include "init_ui.h"
 #include "layout_window.h"
 #include "pictures.h"
 #include "temp_install_root.h"
+#include "window_decoration.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 // Fills the list with `n` devices, through the model the layout gave it.
@@ -37,17 +39,17 @@ void showDevices(QTableView* table, int n) {
     for (int k = 0; k < n; ++k)
         records << QStringList{QStringLiteral("n%1").arg(k), QStringLiteral("10.8.1.%1").arg(k),
                                QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("X")};
-    devices::ListRows rows(records, true);
+    device_models::ListRows rows(records, true);
     for (int k = 0; k < n; ++k)
         rows.append(k);
-    auto* model = qobject_cast<devices::DeviceListModel*>(table->model());
+    auto* model = qobject_cast<device_models::DeviceListModel*>(table->model());
     QVERIFY(model);
     model->show(rows);
 }
 
 // Every widget and layout member of the layout object under its object name, written out: a member
 // may be renamed, the object name, which the tests and the style find widgets by, may not.
-QHash<QString, QObject*> members(const MainWindowUi& ui) {
+QHash<QString, QObject*> members(const layout::MainWindowUi& ui) {
     return {
         {QStringLiteral("centralwidget"), ui.centralWidget},
         {QStringLiteral("tabWidget"), ui.tabs},
@@ -252,7 +254,8 @@ void writePictures() {
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(picture.color);
         const QString file = QString::fromLatin1(picture.file);
-        QVERIFY(image.save(parameterPicture(file), file.endsWith(QStringLiteral(".ico")) ? "ICO" : "PNG"));
+        QVERIFY(image.save(layout::parameterPicture(file),
+                           file.endsWith(QStringLiteral(".ico")) ? "ICO" : "PNG"));
     }
 }
 
@@ -579,7 +582,7 @@ private slots:
     // Properties whose loss would change behaviour without anything looking broken at first.
     void behaviourProperties() {
         LayoutWindow w;
-        MainWindowUi& ui = w.ui;
+        layout::MainWindowUi& ui = w.ui;
         QCOMPARE(ui.tabs->tabPosition(), QTabWidget::South);
         // A range of 0..0 is what makes the login bar a busy animation.
         QCOMPARE(ui.loginProgressBar->minimum(), 0);
@@ -710,7 +713,7 @@ private slots:
         QCOMPARE(eye->accessibleName(), QString::fromUtf8("隐藏密码"));
         w.ui.applyEnglishTexts(&w.window);
         QCOMPARE(eye->accessibleName(), QStringLiteral("Hide password"));
-        w.ctx.window.chinese = false;
+        w.ctx.paths.chinese = false;
         QTest::keyClick(edit, Qt::Key_F8, Qt::AltModifier);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
@@ -817,8 +820,8 @@ private slots:
         FakePlatform platform;
         AppLog log(QDir::current().filePath(QStringLiteral("PLR.log")));
         AppContext ctx(platform, log);
-        decorateWindow(ctx);
-        togglePasswordVisibility(ctx);
+        layout::decorateWindow(ctx.window, ctx.paths, ctx.log);
+        layout::togglePasswordVisibility(ctx.window, ctx.paths, ctx.log);
         const QStringList lines = readLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].contains(QStringLiteral(" - ERROR - InitUI ")), qPrintable(lines[0]));
@@ -837,7 +840,7 @@ private slots:
         QVERIFY(!w.window.isVisible());
 
         // Without a handler the window still closes.
-        MainWindow bare;
+        layout::MainWindow bare;
         bare.show();
         QVERIFY(bare.close());
     }

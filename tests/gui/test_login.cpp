@@ -15,6 +15,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabWidget>
 
+using namespace app;
+using namespace login;
+using namespace settings;
+
 using namespace login_test;
 
 namespace {
@@ -134,7 +138,7 @@ void TestLogin::trimBlanks_data() {
 void TestLogin::trimBlanks() {
     QFETCH(QString, typed);
     QFETCH(QString, sent);
-    QCOMPARE(login_core::trimBlanks(typed), sent);
+    QCOMPARE(login::trimBlanks(typed), sent);
 }
 
 void TestLogin::emptyField_data() {
@@ -160,7 +164,7 @@ void TestLogin::emptyField() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = chinese;
+    w.ctx.paths.chinese = chinese;
     const int connectionsBefore = m_lab.connections();
     w.fillForm(0, group, user, password);
 
@@ -183,7 +187,7 @@ void TestLogin::missingOpenVpnOpensThePathPanel() {
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
 
     QVERIFY(!w.ui.folderPanel->isHidden());
-    QVERIFY(w.ctx.tools.openVpnFolder.isEmpty());
+    QVERIFY(w.ctx.paths.openVpnFolder.isEmpty());
     QVERIFY(w.ui.loginProgressBar->isHidden());
     QVERIFY(w.ui.loginMessageLabel->text().isEmpty());
     QCOMPARE(m_lab.connections(), connectionsBefore);
@@ -225,7 +229,7 @@ void TestLogin::successfulLogin() {
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY2(QFile::exists(configFile(w, names.at(i))), qPrintable(names.at(i)));
         QCOMPARE(w.ctx.session.provisionedFiles.inFetchOrder().at(i),
-                 w.ctx.tools.openVpnFolder + QStringLiteral("/config/") + names.at(i));
+                 w.ctx.paths.openVpnFolder + QStringLiteral("/config/") + names.at(i));
     }
 
     // The account is saved first, as typed, with its password protected.
@@ -269,7 +273,7 @@ void TestLogin::successfulLogin() {
 
 void TestLogin::refusedLogin() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     w.fillForm(0, kGroup, kRefusedUser, kPassword);
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -319,7 +323,7 @@ void TestLogin::serviceDiagnosis() {
     QFETCH(QString, diagnosis);
     QFETCH(QString, evidence);
     LoginWindow w(serviceIp, m_lab.caFile());
-    w.ctx.window.chinese = chinese;
+    w.ctx.paths.chinese = chinese;
     w.fillForm(0, kGroup, user, kPassword);
 
     QTest::mouseClick(w.ui.loginButton, Qt::LeftButton);
@@ -387,7 +391,7 @@ void TestLogin::pathPanelDone() {
     QVERIFY(!w.ui.folderPanel->isHidden());
     const int activationsBefore = m_lab.requests(QStringLiteral("activation")).size();
     if (rootChosen) // what the panel's OpenVPN chooser leaves behind
-        w.ctx.tools.openVpnFolder = w.installOpenVpn(QStringLiteral("OpenVPN"));
+        w.ctx.paths.openVpnFolder = w.installOpenVpn(QStringLiteral("OpenVPN"));
 
     QTest::mouseClick(w.ui.folderPanelConfirmButton, Qt::LeftButton);
 
@@ -401,7 +405,7 @@ void TestLogin::pathPanelDone() {
     QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activationsBefore + 1);
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QVERIFY(QFile::exists(w.path(QStringLiteral("OpenVPN/config/client.ovpn"))));
-    QCOMPARE(w.ui.openVpnFolderEdit->text(), w.ctx.tools.openVpnFolder);
+    QCOMPARE(w.ui.openVpnFolderEdit->text(), w.ctx.paths.openVpnFolder);
 }
 
 void TestLogin::registrationLink_data() {
@@ -438,11 +442,11 @@ void TestLogin::hostileConfigurationRefused_data() {
 void TestLogin::hostileConfigurationRefused() {
     QFETCH(QString, name);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     QTemporaryDir mark;
     QVERIFY(service_test::writeFile(mark.filePath(QStringLiteral("marker.sh")),
                                     "#!/bin/sh\necho ran >\"$0.ran\"\n"));
-    const QString config = service::configFolderFor(w.ctx.tools.openVpnFolder);
+    const QString config = service::configFolderFor(w.ctx.paths.openVpnFolder);
 
     // The case's files in its certificate folder, the demo's for the rest, placeholders filled in.
     const QDir data(m_lab.data.path());
@@ -533,14 +537,14 @@ void TestLogin::allowlistedProfileLogsIn() {
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.userTab);
     QCOMPARE(w.openVpnStarts(), 1);
     QCOMPARE(service_test::readFile(configFile(w, QStringLiteral("client.ovpn"))),
-             served + service::clientConfigAdditions(w.ctx.tools.openVpnFolder, certName));
+             served + service::clientConfigAdditions(w.ctx.paths.openVpnFolder, certName));
 }
 
 // A profile that takes the default route and the name service is refused unless the deployment
 // asks for a full tunnel; with it, it logs in.
 void TestLogin::fullTunnelProfileNeedsTheDeploymentSetting() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     const QByteArray served = serveAllowlistedProfile(QDir(m_lab.data.path()), QStringLiteral("full-tunnel"));
     QVERIFY(!served.isEmpty());
     w.fillForm(0, kGroup, QStringLiteral("full-tunnel@allowlisted.test"), kPassword);
@@ -561,7 +565,7 @@ void TestLogin::fullTunnelProfileNeedsTheDeploymentSetting() {
 // another point, leave none of their files there; the good login after them leaves exactly its five.
 void TestLogin::failedLoginsLeaveNoFiles() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     const QDir data(m_lab.data.path());
     for (const QString& certName : {QStringLiteral("failed-dropped"), QStringLiteral("failed-refused-config"),
                                     QStringLiteral("failed-fifth")}) {
@@ -577,7 +581,7 @@ void TestLogin::failedLoginsLeaveNoFiles() {
                                             bytes));
         }
     }
-    const QString config = service::configFolderFor(w.ctx.tools.openVpnFolder);
+    const QString config = service::configFolderFor(w.ctx.paths.openVpnFolder);
     const QList<QPair<QString, QString>> failing{{kDroppedUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedConfigUser, QStringLiteral("Get File Error!")},
                                                  {kRefusedUser, QStringLiteral("User Information Error!")},
@@ -599,7 +603,7 @@ void TestLogin::failedLoginsLeaveNoFiles() {
     QCOMPARE(w.ui.loginMessageLabel->text(), QStringLiteral("Please Modify the Path Permissions"));
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
     QCOMPARE(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(login::credentials_record::recordPath(w.ctx.installRoot)));
     QVERIFY(QDir(config + QStringLiteral("/client.ovpn")).removeRecursively());
     QCOMPARE(w.openVpnStarts(), 0);
 

@@ -12,6 +12,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabWidget>
 
+using namespace app;
+using namespace login;
+using namespace settings;
+
 using namespace login_test;
 
 namespace {
@@ -90,7 +94,7 @@ void TestLoginProxy::refusedProxyLogin() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = chinese;
+    w.ctx.paths.chinese = chinese;
     useProxy(w, kProxyIp);
     ProxyQuestions questions;
     if (!declined)
@@ -108,8 +112,8 @@ void TestLoginProxy::refusedProxyLogin() {
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);
     QCOMPARE(m_lab.requests(QStringLiteral("activation")).size(), activations);
     QCOMPARE(configFiles(w), QStringList());
-    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
-    QVERIFY(!QFile::exists(proxy_login_store::filePath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(login::credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(settings::proxy_login_store::filePath(w.ctx.installRoot)));
     QCOMPARE(w.openVpnStarts(), 0);
     // The log names the proxy, never a login.
     const QString log = w.logLines().join(QLatin1Char('\n'));
@@ -125,7 +129,7 @@ void TestLoginProxy::refusedProxyLogin() {
 
 void TestLoginProxy::rightLoginRememberedThenSignedOut() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     useProxy(w, kProxyIp);
     ProxyQuestions questions;
     questions.answer = ProxyLoginAnswer{kProxyLogin, true};
@@ -145,20 +149,23 @@ void TestLoginProxy::rightLoginRememberedThenSignedOut() {
     QVERIFY2(authorised >= 2, qPrintable(QString::number(authorised)));
 
     // Remembered, protected.
-    const QByteArray remembered = service_test::readFile(proxy_login_store::filePath(w.ctx.installRoot));
+    const QByteArray remembered =
+        service_test::readFile(settings::proxy_login_store::filePath(w.ctx.installRoot));
     QVERIFY(!remembered.isEmpty());
     QVERIFY(!remembered.contains(kProxyLogin.password.toUtf8()));
-    QVERIFY(proxy_login_store::load(w.platform, w.log, w.ctx.installRoot,
-                                    ProxyServer{kProxyIp, kProxyPort}) == kProxyLogin);
-    QVERIFY(!proxy_login_store::load(w.platform, w.log, w.ctx.installRoot, ProxyServer{kProxyIp, 8080}));
+    QVERIFY(settings::proxy_login_store::load(w.platform, w.log, w.ctx.installRoot,
+                                              ProxyServer{kProxyIp, kProxyPort}) == kProxyLogin);
+    QVERIFY(!settings::proxy_login_store::load(w.platform, w.log, w.ctx.installRoot,
+                                               ProxyServer{kProxyIp, 8080}));
 
     // The tunnel's login file, private and recorded with the credential files.
     const QString loginFile = w.path(QStringLiteral("vpn/config/http-proxy-auth.txt"));
     QCOMPARE(service_test::readFile(loginFile), QByteArray("site-engineer\nPr0xy-Pass!\n"));
     QCOMPARE(QFile::permissions(loginFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
-    const QByteArray record = service_test::readFile(credentials_record::recordPath(w.ctx.installRoot));
-    QVERIFY(record.contains(credentials_record::listBytes(
+    const QByteArray record =
+        service_test::readFile(login::credentials_record::recordPath(w.ctx.installRoot));
+    QVERIFY(record.contains(login::credentials_record::listBytes(
         {writtenFile(loginFile, QByteArrayLiteral("site-engineer\nPr0xy-Pass!\n"))})));
     // The demo profile is UDP: the tunnel starts without the proxy, and the log says why.
     QCOMPARE(w.openVpnStarts(), 1);
@@ -174,7 +181,7 @@ void TestLoginProxy::rightLoginRememberedThenSignedOut() {
     QCOMPARE(m_lab.requests(QStringLiteral("quit")).last().value(QStringLiteral("outcome")).toString(),
              QStringLiteral("removed"));
     QCOMPARE(configFiles(w), QStringList());
-    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(login::credentials_record::recordPath(w.ctx.installRoot)));
 
     // A later run takes the remembered login without asking.
     w.ctx.session.proxy = std::make_shared<ProxyState>();
@@ -193,13 +200,13 @@ void TestLoginProxy::rightLoginRememberedThenSignedOut() {
     m_proxy.required = kProxyLogin;
     QCOMPARE(questions.asked, 2);
     QVERIFY(questions.lastRefused);
-    QVERIFY(!QFile::exists(proxy_login_store::filePath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(settings::proxy_login_store::filePath(w.ctx.installRoot)));
     QCOMPARE(configFiles(w), QStringList());
 }
 
 void TestLoginProxy::proxyDown() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     useProxy(w, kNoProxyIp);
     ProxyQuestions questions;
     questions.install(w.ctx);

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 // Luma difference, out of 255, that a text pixel needs over its background to count; white on the
@@ -113,7 +115,7 @@ private:
         if (!w) {
             w = std::make_unique<LayoutWindow>();
             w->startUp(chinese);
-            MainWindowUi& ui = w->ui;
+            layout::MainWindowUi& ui = w->ui;
             ui.groupCombo->addItem(QStringLiteral("Plant 7"));
             ui.userCombo->addItem(QStringLiteral("engineer@example.com"));
             ui.passwordEdit->setText(QStringLiteral("secret"));
@@ -146,7 +148,7 @@ private:
 private slots:
     void initTestCase() {
         // The style the program picks away from Windows (offscreen starts with Fusion).
-        useReadableStyle();
+        layout::useReadableStyle();
         QVERIFY(QApplication::style()->objectName() == QLatin1String("windows"));
         QVERIFY(m_root.isValid());
         QVERIFY(QDir::setCurrent(m_root.path()));

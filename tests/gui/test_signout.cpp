@@ -13,6 +13,10 @@
 #include <QtWidgets/QTabWidget>
 #include <algorithm>
 
+using namespace app;
+using namespace login;
+using namespace settings;
+
 using namespace login_test;
 
 namespace {
@@ -135,11 +139,11 @@ void TestSignout::confirmedSignout() {
         QVERIFY(QFile::remove(provisionedFiles(w).at(1)));
     const int quitsBefore = m_lab.requests(QStringLiteral("quit")).size();
     // The login listed the files it wrote for the uninstaller.
-    const QString record = credentials_record::recordPath(w.ctx.installRoot);
+    const QString record = login::credentials_record::recordPath(w.ctx.installRoot);
     QFile listed(record);
     QVERIFY(listed.open(QIODevice::ReadOnly));
     QCOMPARE(listed.readAll(),
-             credentials_record::listBytes(w.ctx.session.provisionedFiles.writtenInFetchOrder()));
+             login::credentials_record::listBytes(w.ctx.session.provisionedFiles.writtenInFetchOrder()));
     listed.close();
     w.platform.clearCalls();
     QTest::mouseClick(w.ui.signOutButton, Qt::LeftButton);
@@ -226,7 +230,7 @@ void TestSignout::accountsFileGone() {
     QFETCH(bool, chinese);
     QFETCH(QString, message);
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = chinese;
+    w.ctx.paths.chinese = chinese;
     signIn(w, kUser);
     QVERIFY(QFile::remove(accountsFilePath()));
     const int connectionsBefore = m_lab.connections();
@@ -267,7 +271,7 @@ void TestSignout::noSavedAccount() {
 // something may take a file's place: the sign-out deletes only what still is the program's own.
 void TestSignout::foreignFilesSurviveTheSignout() {
     LoginWindow w(kServiceIp, m_lab.caFile());
-    w.ctx.window.chinese = false;
+    w.ctx.paths.chinese = false;
     signIn(w, kUser);
     const QString foreignCa = provisionedFiles(w).at(0);
     QVERIFY(service_test::writeFile(foreignCa, "another profile's CA\n"));
@@ -282,7 +286,7 @@ void TestSignout::foreignFilesSurviveTheSignout() {
     QVERIFY(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
     for (const int slot : {1, 3, 4})
         QVERIFY2(!QFile::exists(provisionedFiles(w).at(slot)), qPrintable(provisionedFiles(w).at(slot)));
-    QVERIFY(!QFile::exists(credentials_record::recordPath(w.ctx.installRoot)));
+    QVERIFY(!QFile::exists(login::credentials_record::recordPath(w.ctx.installRoot)));
     QCOMPARE(m_lab.requests(QStringLiteral("quit")).size(), quitsBefore + 1);
     QVERIFY(!openVpnRuns(w.platform));
     QCOMPARE(w.ui.tabs->currentWidget(), w.ui.loginTab);

@@ -31,6 +31,9 @@
 #include <QtTest>
 #include <memory>
 
+using namespace app;
+using namespace settings;
+
 namespace {
 
 // One start of the program up to the shown window, in the current working directory.
@@ -42,14 +45,14 @@ struct StartedWindow {
         ctx.window.main = &window;
         ctx.window.ui = &ui;
         ctx.window.savedAccounts = &savedAccounts;
-        buildMainWindow(ctx);
+        startUpMainWindow(ctx);
     }
 
     AppLog log;
     AppContext ctx;
     SavedAccountsForm savedAccounts;
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
 };
 
 QByteArray readFile(const QString& path) {
@@ -136,7 +139,7 @@ void TestStartup::storedEnglishIsAppliedWithoutRewritingTheChoice() {
     file.close();
     StartedWindow w(m_platform);
     QVERIFY(w.ui.englishRadio->isChecked());
-    QVERIFY(!w.ctx.window.chinese);
+    QVERIFY(!w.ctx.paths.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(w.ui.tabs->tabText(0), QStringLiteral("Login"));
     QVERIFY(readFile(QStringLiteral("Parameter/path.json")).endsWith("\"language\": false}]"));
@@ -179,7 +182,7 @@ void TestStartup::languageButtonsSwitchThroughAssistiveTechnology() {
     english->actionInterface()->doAction(action);
     QVERIFY(w.ui.englishRadio->isChecked());
     QVERIFY(english->state().checked);
-    QVERIFY(!w.ctx.window.chinese);
+    QVERIFY(!w.ctx.paths.chinese);
     QCOMPARE(w.ui.loginButton->text(), QStringLiteral("Login"));
     QCOMPARE(english->text(QAccessible::Name), QStringLiteral("Select language: English"));
     QCOMPARE(w.ui.tunnelButton->accessibleName(), QStringLiteral("Connection panel"));

@@ -49,15 +49,15 @@ struct StandinWindow {
     std::unique_ptr<platform::Platform> system = platform::createSystemPlatform();
     AppLog log{dir.filePath(QStringLiteral("PLR.log"))};
     AppContext ctx{*system, log};
-    MainWindowUi ui;
-    MainWindow window;
+    layout::MainWindowUi ui;
+    layout::MainWindow window;
     QList<int> barValues;
 
     StandinWindow() {
         QDir::setCurrent(dir.path());
         ctx.installRoot = dir.path();
         placeOpenVpnLog(ctx.tunnel, ctx.installRoot);
-        ctx.tools.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
+        ctx.paths.openVpnFolder = dir.filePath(QStringLiteral("vpn"));
         using ms = std::chrono::milliseconds;
         ctx.timings.afterElevatedStart = ms(100);
         ctx.timings.afterOpenVpnEnd = ms(100);

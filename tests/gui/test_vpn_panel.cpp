@@ -38,8 +38,8 @@ const QRgb kDownColour = qRgb(200, 0, 0);
 // colours, so that a test can tell which one the button shows.
 struct PanelWindow {
     TunnelFixture f;
-    MainWindowUi ui;
-    MainWindow window; // destroyed before ui, which only points into it
+    layout::MainWindowUi ui;
+    layout::MainWindow window; // destroyed before ui, which only points into it
 
     explicit PanelWindow(bool withPictures = true) {
         assembleMainWindow(f.ctx, ui, window);
@@ -109,7 +109,7 @@ void TestVpnPanel::indicator() {
     QFETCH(QString, label);
     QFETCH(QRgb, colour);
     PanelWindow w;
-    w.f.ctx.window.chinese = chinese;
+    w.f.ctx.paths.chinese = chinese;
     w.ui.userMessageLabel->setText(QStringLiteral("earlier text"));
     w.ui.tunnelButton->setIconSize(QSize(16, 16));
 
@@ -136,7 +136,7 @@ void TestVpnPanel::indicatorIsDescribed() {
     showTunnelState(w.f.ctx, false);
     QCOMPARE(button->accessibleDescription(), QStringLiteral("离线状态"));
 
-    w.f.ctx.window.chinese = false; // a language switch describes the state again
+    w.f.ctx.paths.chinese = false; // a language switch describes the state again
     describeTunnelState(w.f.ctx);
     QCOMPARE(button->accessibleDescription(), QStringLiteral("Disconnected"));
     showTunnelState(w.f.ctx, true);
@@ -273,9 +273,9 @@ void TestVpnPanel::panelToggles() {
     w.ui.searchButton->setHidden(!listView);
     w.ui.signOutPanel->show();
     w.ui.connectProgressBar->show();
-    w.f.ctx.tools.managerToolFolder = QStringLiteral("C:/Ornith");
-    w.f.ctx.tools.openVpnFolder = QStringLiteral("D:/vpn");
-    w.f.ctx.tools.vncViewerFolder = QStringLiteral("E:/vnc");
+    w.f.ctx.paths.managerToolFolder = QStringLiteral("C:/Ornith");
+    w.f.ctx.paths.openVpnFolder = QStringLiteral("D:/vpn");
+    w.f.ctx.paths.vncViewerFolder = QStringLiteral("E:/vnc");
     w.f.ctx.tunnel.shared.tunnelUp = true;
     w.f.write(QStringLiteral("openvpn.log"), "a\nb\n");
 
@@ -335,7 +335,7 @@ void TestVpnPanel::wiredControls() {
     QVERIFY(!w.ui.connectionPanel->isHidden());
 
     // Connect without an OpenVPN installation: the path test stops it.
-    w.f.ctx.tools.openVpnFolder = w.f.path(QStringLiteral("vpn"));
+    w.f.ctx.paths.openVpnFolder = w.f.path(QStringLiteral("vpn"));
     QTest::mouseClick(w.ui.connectButton, Qt::LeftButton);
     QCOMPARE(w.ui.userMessageLabel->text(), QStringLiteral("VPN 路径错误"));
     QVERIFY(w.ui.connectProgressBar->isHidden());

@@ -21,10 +21,11 @@ _MUTATORS = r"reset|append|clear|store|removeFirst|removeAt|insert|remove|push_b
 
 
 class Group:
-    def __init__(self, member, type_name, writers):
+    def __init__(self, member, type_name, writers, declared_as):
         self.member = member          # the AppContext member: "tunnel"
         self.type_name = type_name    # its type: "TunnelState"
         self.writers = writers        # folders that may write it: ["tunnel/"]
+        self.declared_as = declared_as  # the type the table gives, backticked or not
         context = r"\b(?:ctx|context|m_ctx)(?:\.|->)"
         field = r"(?:\.[A-Za-z_]\w*)*"
         self.write = re.compile(
@@ -57,15 +58,47 @@ def ownership_table(root):
         member = _BACKTICKED.findall(cells[0])
         if not member or not member[0].startswith("AppContext::"):
             continue
-        # A plain value (a QString) has no type of its own to hold: only its assignments are checked.
+        # A value (backticks left off) is made by its reader: only its assignments are checked.
         type_name = (_BACKTICKED.findall(cells[1]) or [None])[0]
+        declared_as = re.match(r"`?(\w+)", cells[1])
         writers = [token for token in _BACKTICKED.findall(cells[2]) if token.endswith("/")]
         if not writers:
             raise SystemExit(f"{path}: the row of {member[0]} names no folder that writes it")
-        groups.append(Group(member[0][len("AppContext::"):], type_name, writers))
+        groups.append(Group(member[0][len("AppContext::"):], type_name, writers,
+                            declared_as.group(1) if declared_as else ""))
     if not groups:
         raise SystemExit(f"{path}: the section {TABLE_HEADING!r} holds no group")
     return groups
+
+
+def context_members(root):
+    """{member: type} of the state AppContext declares (its reference members are services)."""
+    path = os.path.join(root, "common", "app_context.h")
+    with open(path, encoding="utf-8") as text:
+        body = re.search(r"\bstruct AppContext\s*\{(.*?)\n\};", text.read(), re.S)
+    if not body:
+        raise SystemExit(f"{path}: no struct AppContext")
+    members = {}
+    for line in body.group(1).splitlines():
+        declaration = re.match(r"\s*([\w:<>]+)\s+(\w+)\s*(?:\{[^}]*\})?;", code_of(line))
+        if declaration:
+            members[declaration.group(2)] = declaration.group(1)
+    return members
+
+
+def table_against_code(root, groups):
+    """The table's rows and AppContext's members, one for one, with the same types."""
+    members = context_members(root)
+    rows = {group.member: group for group in groups}
+    for member, declared in members.items():
+        if member not in rows:
+            yield f"docs/architecture.md: AppContext::{member} ({declared}) has no row in {TABLE_HEADING[3:]!r}"
+        elif rows[member].declared_as != declared:
+            yield (f"docs/architecture.md: the row of AppContext::{member} gives {rows[member].declared_as}, "
+                   f"common/app_context.h declares {declared}")
+    for member in rows:
+        if member not in members:
+            yield f"docs/architecture.md: AppContext has no member {member} (its row names a group that is gone)"
 
 
 def code_of(line):
@@ -79,6 +112,7 @@ def defines(text, type_name):
 
 def offences(root):
     groups = ownership_table(root)
+    yield from table_against_code(root, groups)
     for path in source_files(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
             lines = text.read().splitlines()

@@ -134,10 +134,35 @@ class GroupWriters(unittest.TestCase):
 | `AppContext::devices` | `DeviceViewState` | `devices/` | not this section's | |
 """
 
-    def verdict(self, files):
+    CONTEXT = """struct TunnelState {
+};
+struct AppContext {
+    platform::Platform& platform;
+    DeploymentSettings deployment;
+    TunnelState tunnel; // the tunnel
+};
+"""
+
+    def verdict(self, files, table=TABLE, context=CONTEXT):
         files = dict(files)
-        files["docs/architecture.md"] = self.TABLE
+        files["docs/architecture.md"] = table
+        files.setdefault("common/app_context.h", context)
         return list(group_writers.offences(tree(files)))
+
+    def test_the_table_follows_the_context(self):
+        cases = [
+            (self.CONTEXT.replace("    TunnelState tunnel;", "    TunnelState tunnel;\n    QString installRoot;"),
+             "AppContext::installRoot (QString) has no row"),
+            (self.CONTEXT.replace("DeploymentSettings deployment;", "Deployment deployment;"),
+             "the row of AppContext::deployment gives DeploymentSettings, common/app_context.h declares Deployment"),
+            (self.CONTEXT.replace("    DeploymentSettings deployment;\n", ""),
+             "AppContext has no member deployment"),
+        ]
+        for context, message in cases:
+            with self.subTest(message=message):
+                found = self.verdict({"login/a.cpp": ""}, context=context)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(message, found[0])
 
     def test_writes_from_outside_the_owner_are_named(self):
         cases = [
@@ -168,7 +193,7 @@ class GroupWriters(unittest.TestCase):
             "tunnel/core/a.cpp": "ctx.tunnel.logPath = p;\nvoid f(TunnelState& tunnel);\n",
             "app/a.cpp": "ctx.deployment = loadDeployment(root);\n",
             "service/a.h": "bool readDeploymentFile(DeploymentSettings& settings);\n",
-            "common/app_context.h": "struct TunnelState {\n};\nvoid f(TunnelState& t);\n",
+            "common/app_context.h": self.CONTEXT + "void f(TunnelState& t);\n",
             "devices/a.cpp": "ctx.devices.records.clear();\n",
             "layout/a.cpp": "ctx.devices.records.clear();\n",  # devices is outside the table's section
         }
@@ -176,10 +201,9 @@ class GroupWriters(unittest.TestCase):
 
     def test_a_row_without_writers_or_a_missing_table_fails(self):
         with self.assertRaises(SystemExit):
-            list(group_writers.offences(tree({"login/a.cpp": "", "docs/architecture.md": "# nothing\n"})))
-        broken = self.TABLE.replace("| `tunnel/` |", "| the tunnel |")
+            self.verdict({"login/a.cpp": ""}, table="# nothing\n")
         with self.assertRaises(SystemExit):
-            list(group_writers.offences(tree({"login/a.cpp": "", "docs/architecture.md": broken})))
+            self.verdict({"login/a.cpp": ""}, table=self.TABLE.replace("| `tunnel/` |", "| the tunnel |"))
 
 
 if __name__ == "__main__":

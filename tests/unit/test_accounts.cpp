@@ -16,9 +16,11 @@
 #include <QtTest>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
-using Json = jsonfile::Json;
+using Json = settings::json_file::Json;
 
 // What the fake platform stores for a protected password.
 QByteArray fakeProtected(const QByteArray& plain) {
@@ -68,8 +70,8 @@ struct Program {
     FakePlatform fake;
     AppLog log;
     AppContext ctx;
-    MainWindow window;
-    MainWindowUi ui;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
     SavedAccountsForm accounts;
 
     explicit Program(platform::Platform* platform = nullptr)

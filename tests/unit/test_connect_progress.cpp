@@ -46,7 +46,7 @@ public:
         events.append(connected ? QStringLiteral("indicator up") : QStringLiteral("indicator down"));
         const MessagePair up{"在线状态", "Connected"};
         const MessagePair down{"离线状态", "Disconnected"};
-        label = pick(connected ? up : down, m_ctx.window.chinese);
+        label = pick(connected ? up : down, m_ctx.paths.chinese);
     }
     void refreshLog() override { events.append(QStringLiteral("log view refilled")); }
 
@@ -115,7 +115,7 @@ struct ProgressFixture {
         ctx.tunnel.logPath = f.ctx.tunnel.logPath;
         ctx.timings = TunnelFixture::shrunkTimings();
         ctx.tunnel.connectProgressTimer = &timer;
-        ctx.tools.openVpnFolder = f.path(QStringLiteral("vpn"));
+        ctx.paths.openVpnFolder = f.path(QStringLiteral("vpn"));
     }
     // Runs ticks by hand until the tick stops itself (or `limit` ticks have run).
     int tickUntilStopped(int limit = 200) {
@@ -295,7 +295,7 @@ void TestConnectProgress::startBesideAProxy() {
 
 void TestConnectProgress::startThatVerifiesUp() {
     ProgressFixture p;
-    p.ctx.window.chinese = false;
+    p.ctx.paths.chinese = false;
     p.f.makeOpenVpnRoot(true, true);
     p.hooks.onStart = [&p](const std::string&) {
         p.f.write(QStringLiteral("openvpn.log"), successLogWhileUp(), true);
@@ -328,7 +328,7 @@ void TestConnectProgress::untrustedInstallationIsNotStarted_data() {
 void TestConnectProgress::untrustedInstallationIsNotStarted() {
     QFETCH(QString, opened);
     ProgressFixture p;
-    p.ctx.window.chinese = false;
+    p.ctx.paths.chinese = false;
     p.f.makeOpenVpnRoot(true, true);
     p.f.platform.pathsOthersMayChange = {p.f.path(opened).toStdString()};
 
@@ -420,7 +420,7 @@ void TestConnectProgress::stop() {
     QFETCH(bool, flagsAfter);
     QFETCH(int, foreign);
     ProgressFixture p;
-    p.ctx.window.chinese = !english;
+    p.ctx.paths.chinese = !english;
     p.ctx.tunnel.shared.tunnelUp = true;
     setPingAnswered(p.ctx.tunnel.shared, true);
     const std::string openvpn = platform::imageName("openvpn");

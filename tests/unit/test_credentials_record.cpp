@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+using namespace login;
+
 class TestCredentialsRecord : public QObject {
     Q_OBJECT
 
@@ -15,7 +17,7 @@ private slots:
     // Each file as its path, its size and its content's SHA-256, for the uninstaller to tell the
     // program's own file from another of the same name.
     void listIsUtf16WithWindowsSeparatorsAndCrLf() {
-        const QByteArray bytes = credentials_record::listBytes(
+        const QByteArray bytes = login::credentials_record::listBytes(
             {writtenFile(QStringLiteral("C:/Program Files/OpenVPN/config/ca.crt"), "abc"), WrittenFile{},
              writtenFile(QStringLiteral("D:\\VPN\\配置/config/demo.key"), QByteArray())});
         const QString expected =
@@ -34,25 +36,25 @@ private slots:
         TempInstallRoot root;
         QVERIFY(root.isValid());
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Parameter")));
-        const QString list = credentials_record::recordPath(root.path());
+        const QString list = login::credentials_record::recordPath(root.path());
         QCOMPARE(list, root.path() + QStringLiteral("/Parameter/credentials.lst"));
 
         const WrittenFile ca = writtenFile(QStringLiteral("/vpn/config/ca.crt"), "CA");
-        QVERIFY(credentials_record::record(root.path(), {ca}));
+        QVERIFY(login::credentials_record::record(root.path(), {ca}));
         QFile file(list);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), credentials_record::listBytes({ca}));
+        QCOMPARE(file.readAll(), login::credentials_record::listBytes({ca}));
         QCOMPARE(QFileInfo(list).permissions() & 0x0077, QFileDevice::Permissions());
 
         // Nothing written (a login that failed before its first file): no list.
-        QVERIFY(credentials_record::record(root.path(), {WrittenFile{}, WrittenFile{}}));
+        QVERIFY(login::credentials_record::record(root.path(), {WrittenFile{}, WrittenFile{}}));
         QVERIFY(!QFile::exists(list));
 
-        QVERIFY(credentials_record::record(root.path(),
-                                           {writtenFile(QStringLiteral("/vpn/config/ta.key"), "TA")}));
-        QVERIFY(credentials_record::forget(root.path()));
+        QVERIFY(login::credentials_record::record(root.path(),
+                                                  {writtenFile(QStringLiteral("/vpn/config/ta.key"), "TA")}));
+        QVERIFY(login::credentials_record::forget(root.path()));
         QVERIFY(!QFile::exists(list));
-        QVERIFY(credentials_record::forget(root.path()));
+        QVERIFY(login::credentials_record::forget(root.path()));
     }
 };
 

@@ -17,6 +17,8 @@
 
 using namespace devices;
 
+using namespace devices;
+
 namespace {
 
 const QString kToolName = QString::fromStdString(platform::imageName("RORuzadiz"));
@@ -173,8 +175,8 @@ private slots:
         QFETCH(int, flag);
         QFETCH(QString, word);
         const LaunchOutcome outcome = startManagerTool(
-            {QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")}, flag,
-            m_suite, m_root->path(), *m_log, m_launcher);
+            {QStringLiteral("10"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("5")},
+            CommandFlag(flag), m_suite, m_root->path(), *m_log, m_launcher);
         QCOMPARE(outcome, LaunchOutcome::Started);
         QCOMPARE(launchMessage(outcome, true), QString());
         const QStringList calls = waitForCalls(callsPath());

@@ -5,7 +5,7 @@
 #include "app_log_lines.h"
 #include "devices_log_lines.h"
 #include "layout_log_lines.h"
-#include "login_messages.h"
+#include "login_log_lines.h"
 #include "service_log_lines.h"
 #include "settings_log_lines.h"
 #include "tunnel_log_lines.h"
@@ -23,36 +23,36 @@ private slots:
 void TestLogLines::bytes_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("app_log_lines::kRetranslateChineseFailed")
-        << QByteArray(app_log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
-    QTest::newRow("app_log_lines::kRetranslateEnglishFailed")
-        << QByteArray(app_log_lines::kRetranslateEnglishFailed) << QByteArray("retranslateUi_english error");
-    QTest::newRow("app_log_lines::kCloseFailed")
-        << QByteArray(app_log_lines::kCloseFailed) << QByteArray("Main quit --closeEvent(): %1");
-    QTest::newRow("app_log_lines::kStartFailed")
-        << QByteArray(app_log_lines::kStartFailed) << QByteArray("main out : %1");
-    QTest::newRow("app_log_lines::kElevationRefused")
-        << QByteArray(app_log_lines::kElevationRefused) << QByteArray("is_admin elevation refused : %1");
-    QTest::newRow("app_log_lines::kStillNotElevated")
-        << QByteArray(app_log_lines::kStillNotElevated)
+    QTest::newRow("app::log_lines::kRetranslateChineseFailed")
+        << QByteArray(app::log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
+    QTest::newRow("app::log_lines::kRetranslateEnglishFailed")
+        << QByteArray(app::log_lines::kRetranslateEnglishFailed) << QByteArray("retranslateUi_english error");
+    QTest::newRow("app::log_lines::kCloseFailed")
+        << QByteArray(app::log_lines::kCloseFailed) << QByteArray("Main quit --closeEvent(): %1");
+    QTest::newRow("app::log_lines::kStartFailed")
+        << QByteArray(app::log_lines::kStartFailed) << QByteArray("main out : %1");
+    QTest::newRow("app::log_lines::kElevationRefused")
+        << QByteArray(app::log_lines::kElevationRefused) << QByteArray("is_admin elevation refused : %1");
+    QTest::newRow("app::log_lines::kStillNotElevated")
+        << QByteArray(app::log_lines::kStillNotElevated)
         << QByteArray("is_admin relaunched without administrator rights");
-    QTest::newRow("layout_log_lines::kDecorationFailed")
-        << QByteArray(layout_log_lines::kDecorationFailed) << QByteArray("InitUI %1");
-    QTest::newRow("layout_log_lines::kPasswordVisibilityFailed")
-        << QByteArray(layout_log_lines::kPasswordVisibilityFailed) << QByteArray("ShowHidePW:%1");
-    QTest::newRow("devices_log_lines::kStatusReplyUnreadable")
-        << QByteArray(devices_log_lines::kStatusReplyUnreadable)
+    QTest::newRow("layout::log_lines::kDecorationFailed")
+        << QByteArray(layout::log_lines::kDecorationFailed) << QByteArray("InitUI %1");
+    QTest::newRow("layout::log_lines::kPasswordVisibilityFailed")
+        << QByteArray(layout::log_lines::kPasswordVisibilityFailed) << QByteArray("ShowHidePW:%1");
+    QTest::newRow("devices::log_lines::kStatusReplyUnreadable")
+        << QByteArray(devices::log_lines::kStatusReplyUnreadable)
         << QByteArray("update_data--get_message Error");
-    QTest::newRow("devices_log_lines::kListViewFailed")
-        << QByteArray(devices_log_lines::kListViewFailed) << QByteArray("openlist %1 ");
-    QTest::newRow("devices_log_lines::kSortFailed")
-        << QByteArray(devices_log_lines::kSortFailed) << QByteArray("sort_item except");
-    QTest::newRow("devices_log_lines::kCardViewFailed")
-        << QByteArray(devices_log_lines::kCardViewFailed) << QByteArray("openviewer ");
-    QTest::newRow("devices_log_lines::kListLaunchFailed")
-        << QByteArray(devices_log_lines::kListLaunchFailed) << QByteArray("list_load error");
-    QTest::newRow("devices_log_lines::kCardLaunchFailed")
-        << QByteArray(devices_log_lines::kCardLaunchFailed) << QByteArray("view_load error");
+    QTest::newRow("devices::log_lines::kListViewFailed")
+        << QByteArray(devices::log_lines::kListViewFailed) << QByteArray("openlist %1 ");
+    QTest::newRow("devices::log_lines::kSortFailed")
+        << QByteArray(devices::log_lines::kSortFailed) << QByteArray("sort_item except");
+    QTest::newRow("devices::log_lines::kCardViewFailed")
+        << QByteArray(devices::log_lines::kCardViewFailed) << QByteArray("openviewer ");
+    QTest::newRow("devices::log_lines::kListLaunchFailed")
+        << QByteArray(devices::log_lines::kListLaunchFailed) << QByteArray("list_load error");
+    QTest::newRow("devices::log_lines::kCardLaunchFailed")
+        << QByteArray(devices::log_lines::kCardLaunchFailed) << QByteArray("view_load error");
     QTest::newRow("service::log_lines::kDeploymentUnreadable")
         << QByteArray(service::log_lines::kDeploymentUnreadable) << QByteArray("load_deployment ");
     QTest::newRow("service::log_lines::kCertificateNameFailed")
@@ -89,6 +89,21 @@ void TestLogLines::bytes_data() {
         << QByteArray(service::log_lines::kStatusRequestFailed) << QByteArray("send_request ");
     QTest::newRow("service::log_lines::kStatusReplyFailed")
         << QByteArray(service::log_lines::kStatusReplyFailed) << QByteArray("get_message:");
+    QTest::newRow("settings::log_lines::kFormFillFailed")
+        << QByteArray(settings::log_lines::kFormFillFailed) << QByteArray("UpdateUserInfoToUI error :%1");
+    QTest::newRow("settings::log_lines::kRegionChangeFailed")
+        << QByteArray(settings::log_lines::kRegionChangeFailed) << QByteArray("SeverComboxItemChanged  :%1");
+    QTest::newRow("settings::log_lines::kGroupChangeFailed")
+        << QByteArray(settings::log_lines::kGroupChangeFailed) << QByteArray("DomainComboxItemChanged :%1");
+    QTest::newRow("settings::log_lines::kUserChangeFailed")
+        << QByteArray(settings::log_lines::kUserChangeFailed) << QByteArray("NameComboxItemChannged :%1");
+    QTest::newRow("settings::log_lines::kAccountsNotSaved")
+        << QByteArray(settings::log_lines::kAccountsNotSaved) << QByteArray("write_log error");
+    QTest::newRow("settings::log_lines::kFormReadFailed")
+        << QByteArray(settings::log_lines::kFormReadFailed) << QByteArray("GetUserInfoFromUI error:%1");
+    QTest::newRow("settings::log_lines::kManagerToolRegistryFailed")
+        << QByteArray(settings::log_lines::kManagerToolRegistryFailed)
+        << QByteArray("GetManagerPathFormWinReg: %1 ");
     QTest::newRow("service::log_lines::kStatusReplyUnreadable")
         << QByteArray(service::log_lines::kStatusReplyUnreadable) << QByteArray("Receive Data Error!");
     QTest::newRow("service::log_lines::kDeviceStateFailed")
@@ -99,23 +114,8 @@ void TestLogLines::bytes_data() {
         << QByteArray(service::log_lines::kDiagnosisWithEvidence) << QByteArray("Diagnosis: %1 | %2");
     QTest::newRow("service::log_lines::kDiagnosisEvidenceSeparator")
         << QByteArray(service::log_lines::kDiagnosisEvidenceSeparator) << QByteArray("; ");
-    QTest::newRow("settings_log_lines::kFormFillFailed")
-        << QByteArray(settings_log_lines::kFormFillFailed) << QByteArray("UpdateUserInfoToUI error :%1");
-    QTest::newRow("settings_log_lines::kRegionChangeFailed")
-        << QByteArray(settings_log_lines::kRegionChangeFailed) << QByteArray("SeverComboxItemChanged  :%1");
-    QTest::newRow("settings_log_lines::kGroupChangeFailed")
-        << QByteArray(settings_log_lines::kGroupChangeFailed) << QByteArray("DomainComboxItemChanged :%1");
-    QTest::newRow("settings_log_lines::kUserChangeFailed")
-        << QByteArray(settings_log_lines::kUserChangeFailed) << QByteArray("NameComboxItemChannged :%1");
-    QTest::newRow("settings_log_lines::kAccountsNotSaved")
-        << QByteArray(settings_log_lines::kAccountsNotSaved) << QByteArray("write_log error");
-    QTest::newRow("settings_log_lines::kFormReadFailed")
-        << QByteArray(settings_log_lines::kFormReadFailed) << QByteArray("GetUserInfoFromUI error:%1");
-    QTest::newRow("settings_log_lines::kManagerToolRegistryFailed")
-        << QByteArray(settings_log_lines::kManagerToolRegistryFailed)
-        << QByteArray("GetManagerPathFormWinReg: %1 ");
-    QTest::newRow("settings_log_lines::kFoldersNotSaved")
-        << QByteArray(settings_log_lines::kFoldersNotSaved) << QByteArray("write_path error");
+    QTest::newRow("settings::log_lines::kFoldersNotSaved")
+        << QByteArray(settings::log_lines::kFoldersNotSaved) << QByteArray("write_path error");
     QTest::newRow("tunnel::log_lines::kTunnelStartFailed")
         << QByteArray(tunnel::log_lines::kTunnelStartFailed) << QByteArray("OpenVPN.DoConnect -- %1");
     QTest::newRow("tunnel::log_lines::kConnectTimedOut")
@@ -165,15 +165,92 @@ void TestLogLines::bytes_data() {
         << QByteArray(tunnel::log_lines::kDiagnosis) << QByteArray("Diagnosis: %1");
     QTest::newRow("tunnel::log_lines::kDiagnosisEvidence")
         << QByteArray(tunnel::log_lines::kDiagnosisEvidence) << QByteArray(" | %1");
-    QTest::newRow("login_messages::kLogConfirmSignoutError")
-        << QByteArray(login_messages::kLogConfirmSignoutError) << QByteArray("confirm_signout error");
-    QTest::newRow("login_messages::kLogDisconnectError")
-        << QByteArray(login_messages::kLogDisconnectError) << QByteArray("dis_connect_vpn error");
-    QTest::newRow("login_messages::kLogLoginError")
-        << QByteArray(login_messages::kLogLoginError) << QByteArray("login ");
-    QTest::newRow("login_messages::kLogOpenParameterFileFailed")
-        << QByteArray(login_messages::kLogOpenParameterFileFailed)
+    QTest::newRow("login::log_lines::kConfirmSignoutError")
+        << QByteArray(login::log_lines::kConfirmSignoutError) << QByteArray("confirm_signout error");
+    QTest::newRow("login::log_lines::kDisconnectError")
+        << QByteArray(login::log_lines::kDisconnectError) << QByteArray("dis_connect_vpn error");
+    QTest::newRow("login::log_lines::kLoginError")
+        << QByteArray(login::log_lines::kLoginError) << QByteArray("login ");
+    QTest::newRow("login::log_lines::kOpenParameterFileFailed")
+        << QByteArray(login::log_lines::kOpenParameterFileFailed)
         << QByteArray("\xE6\x89\x93\xE5\xBC\x80 Parameter \xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5!");
+    QTest::newRow("app::log_lines::kInstallRootUntrusted")
+        << QByteArray(app::log_lines::kInstallRootUntrusted) << QByteArray("install folder refused : %1");
+    QTest::newRow("app::log_lines::kStartupLanguageFailed")
+        << QByteArray(app::log_lines::kStartupLanguageFailed) << QByteArray("set UI language : %1");
+    QTest::newRow("app::log_lines::kAlreadyRunning")
+        << QByteArray(app::log_lines::kAlreadyRunning) << QByteArray(" has exist");
+    QTest::newRow("devices::log_lines::kToolUntrusted")
+        << QByteArray(devices::log_lines::kToolUntrusted) << QByteArray("tool refused : %1");
+    QTest::newRow("devices::log_lines::kParaFileNotWritten")
+        << QByteArray(devices::log_lines::kParaFileNotWritten) << QByteArray("Open Para.dat error");
+    QTest::newRow("settings::log_lines::kPathFileUnreadable")
+        << QByteArray(settings::log_lines::kPathFileUnreadable) << QByteArray("get path.json error");
+    QTest::newRow("settings::log_lines::kAccountsUnreadable")
+        << QByteArray(settings::log_lines::kAccountsUnreadable)
+        << QByteArray("open userinfo.json error\xEF\xBC\x9A %1");
+    QTest::newRow("settings::log_lines::kNoSavedAccountInFile")
+        << QByteArray(settings::log_lines::kNoSavedAccountInFile)
+        << QByteArray("no saved account in the file");
+    QTest::newRow("settings::log_lines::kNoSavedAccountRead")
+        << QByteArray(settings::log_lines::kNoSavedAccountRead) << QByteArray("no saved account was read");
+    QTest::newRow("settings::log_lines::kNoSuchRegion")
+        << QByteArray(settings::log_lines::kNoSuchRegion) << QByteArray("no region %1");
+    QTest::newRow("settings::log_lines::kFormWidgetMissing")
+        << QByteArray(settings::log_lines::kFormWidgetMissing)
+        << QByteArray("a widget of the login form is missing");
+    QTest::newRow("settings::log_lines::kPolicyUnreadable")
+        << QByteArray(settings::log_lines::kPolicyUnreadable) << QByteArray("machine policy: %1");
+    QTest::newRow("settings::log_lines::kPolicyValueIgnored")
+        << QByteArray(settings::log_lines::kPolicyValueIgnored)
+        << QByteArray("machine policy: %1 ignored: %2");
+    QTest::newRow("settings::log_lines::kPolicyFolderWithoutTool")
+        << QByteArray(settings::log_lines::kPolicyFolderWithoutTool)
+        << QByteArray("machine policy: %1 %2 does not hold its tool");
+    QTest::newRow("settings::log_lines::kSavedPasswordNotText")
+        << QByteArray(settings::log_lines::kSavedPasswordNotText)
+        << QByteArray("UseInfo.json: the password of saved account %1 is not a text");
+    QTest::newRow("settings::log_lines::kSavedPasswordNotUnprotected")
+        << QByteArray(settings::log_lines::kSavedPasswordNotUnprotected)
+        << QByteArray("UseInfo.json: the password of saved account %1 cannot be unprotected: %2");
+    QTest::newRow("settings::log_lines::kProxyLoginUnreadable")
+        << QByteArray(settings::log_lines::kProxyLoginUnreadable)
+        << QByteArray("proxy.json cannot be read: %1");
+    QTest::newRow("settings::log_lines::kProxyLoginNotALogin")
+        << QByteArray(settings::log_lines::kProxyLoginNotALogin) << QByteArray("not a proxy login");
+    QTest::newRow("settings::log_lines::kProxyLoginInClear")
+        << QByteArray(settings::log_lines::kProxyLoginInClear)
+        << QByteArray("proxy.json holds a password that is not protected; it is not used");
+    QTest::newRow("settings::log_lines::kProxyLoginNotUnprotected")
+        << QByteArray(settings::log_lines::kProxyLoginNotUnprotected)
+        << QByteArray("proxy.json: the password cannot be unprotected: %1");
+    QTest::newRow("login::log_lines::kLoginThroughProxy")
+        << QByteArray(login::log_lines::kLoginThroughProxy) << QByteArray("login through the proxy %1 (%2)");
+    QTest::newRow("login::log_lines::kProxySettingUnusable")
+        << QByteArray(login::log_lines::kProxySettingUnusable)
+        << QByteArray("login cannot use the system's proxy setting: %1");
+    QTest::newRow("login::log_lines::kProxyLoginNotSaved")
+        << QByteArray(login::log_lines::kProxyLoginNotSaved)
+        << QByteArray("login cannot remember the proxy login: %1");
+    QTest::newRow("login::log_lines::kProxyLoginNotWritten")
+        << QByteArray(login::log_lines::kProxyLoginNotWritten)
+        << QByteArray("login cannot write the proxy login for the tunnel: %1");
+    QTest::newRow("layout::log_lines::kWindowNotBuilt")
+        << QByteArray(layout::log_lines::kWindowNotBuilt) << QByteArray("the window is not built");
+    QTest::newRow("layout::log_lines::kDeviceTableMissing")
+        << QByteArray(layout::log_lines::kDeviceTableMissing) << QByteArray("the device table is missing");
+    QTest::newRow("layout::log_lines::kPasswordFieldMissing")
+        << QByteArray(layout::log_lines::kPasswordFieldMissing)
+        << QByteArray("the password field is missing");
+    QTest::newRow("settings::log_lines::kPolicyNotWholeNumber")
+        << QByteArray(settings::log_lines::kPolicyNotWholeNumber) << QByteArray("not a whole number");
+    QTest::newRow("settings::log_lines::kPolicyNotText")
+        << QByteArray(settings::log_lines::kPolicyNotText) << QByteArray("not a text");
+    QTest::newRow("settings::log_lines::kPolicyNotFullFolderPath")
+        << QByteArray(settings::log_lines::kPolicyNotFullFolderPath) << QByteArray("not a full folder path");
+    QTest::newRow("settings::log_lines::kPolicyNotOfThisProgram")
+        << QByteArray(settings::log_lines::kPolicyNotOfThisProgram)
+        << QByteArray("not a policy of this program");
 }
 
 void TestLogLines::bytes() {

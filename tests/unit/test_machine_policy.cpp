@@ -21,6 +21,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
 using platform::MachinePolicyRead;
@@ -74,8 +76,8 @@ private:
         FakePlatform fake;
         AppLog log;
         AppContext ctx;
-        MainWindow window;
-        MainWindowUi ui;
+        layout::MainWindow window;
+        layout::MainWindowUi ui;
         SavedAccountsForm accounts;
 
         explicit Program(Values values)
@@ -178,26 +180,29 @@ private slots:
         // The policy's VNC folder holds no viewer: the saved one stays, and the log says why.
         const QString itVnc = m_root->path(QStringLiteral("it-vnc"));
         QVERIFY(QDir().mkpath(itVnc));
-        jsonfile::Json saved = jsonfile::Json::object();
+        settings::json_file::Json saved = settings::json_file::Json::object();
         saved["Ornith Path"] = userSuite.toStdString();
         saved["VPN Path"] = userVpn.toStdString();
         saved["VNC Path"] = userVnc.toStdString();
         saved["language"] = true;
-        QVERIFY(jsonfile::writeFileAtomically(jsonfile::parameterFilePath(QStringLiteral("path.json")),
-                                              jsonfile::Json::array({saved})));
+        QVERIFY(settings::json_file::writeFileAtomically(
+            settings::json_file::parameterFilePath(QStringLiteral("path.json")),
+            settings::json_file::Json::array({saved})));
 
         Program p(Values{{"ManagerToolFolder", text(itSuite.toUtf8().constData())},
                          {"OpenVpnFolder", text(itVpn.toUtf8().constData())},
                          {"VncViewerFolder", text(itVnc.toUtf8().constData())},
                          {"Language", text("en")}});
-        QCOMPARE(loadPathSettings(p.ctx), PathLoadResult::Ready);
-        QCOMPARE(p.ctx.tools.managerToolFolder, itSuite);
-        QCOMPARE(p.ctx.tools.openVpnFolder, itVpn);
-        QCOMPARE(p.ctx.tools.vncViewerFolder, userVnc);
-        QVERIFY(!p.ctx.window.chinese);
-        const auto written = jsonfile::readFile(jsonfile::parameterFilePath(QStringLiteral("path.json")));
+        QCOMPARE(loadPathSettings(p.ctx.paths, p.ctx.policy, p.ctx.platform, p.ctx.log),
+                 PathLoadResult::Ready);
+        QCOMPARE(p.ctx.paths.managerToolFolder, itSuite);
+        QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
+        QCOMPARE(p.ctx.paths.vncViewerFolder, userVnc);
+        QVERIFY(!p.ctx.paths.chinese);
+        const auto written = settings::json_file::readFile(
+            settings::json_file::parameterFilePath(QStringLiteral("path.json")));
         QVERIFY(written.ok);
-        const jsonfile::Json& first = written.document.front();
+        const settings::json_file::Json& first = written.document.front();
         QCOMPARE(QString::fromStdString(first["Ornith Path"].get<std::string>()), itSuite);
         QCOMPARE(QString::fromStdString(first["VPN Path"].get<std::string>()), itVpn);
         QCOMPARE(QString::fromStdString(first["VNC Path"].get<std::string>()), userVnc);
@@ -211,9 +216,10 @@ private slots:
         const QString itVpn = m_root->makeTool(QStringLiteral("it-vpn"), ToolFolders::openVpnRelative());
         Program p(Values{{"OpenVpnFolder", text(itVpn.toUtf8().constData())}});
         // Without the preset no "vpn" folder beside the program would hold the client.
-        QCOMPARE(loadPathSettings(p.ctx), PathLoadResult::Ready);
-        QCOMPARE(p.ctx.tools.openVpnFolder, itVpn);
-        QVERIFY(p.ctx.window.chinese);
+        QCOMPARE(loadPathSettings(p.ctx.paths, p.ctx.policy, p.ctx.platform, p.ctx.log),
+                 PathLoadResult::Ready);
+        QCOMPARE(p.ctx.paths.openVpnFolder, itVpn);
+        QVERIFY(p.ctx.paths.chinese);
     }
 
     // ---- the login form -------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
 const QString kManager = ToolFolders::managerName();
@@ -35,8 +37,8 @@ struct Program {
     FakePlatform fake;
     AppLog log;
     AppContext ctx;
-    MainWindow window;
-    MainWindowUi ui;
+    layout::MainWindow window;
+    layout::MainWindowUi ui;
     // What the next folder dialog answers, and what it was asked.
     QString dialogAnswer;
     QList<DialogCall> dialogCalls;
@@ -58,12 +60,12 @@ QByteArray logText() {
 }
 
 QByteArray pathJson(const QString& ornith, const QString& vpn, const QString& vnc, bool chinese) {
-    jsonfile::Json settings = jsonfile::Json::object();
+    settings::json_file::Json settings = settings::json_file::Json::object();
     settings["Ornith Path"] = ornith.toStdString();
     settings["VPN Path"] = vpn.toStdString();
     settings["VNC Path"] = vnc.toStdString();
     settings["language"] = chinese;
-    return jsonfile::toOneLine(jsonfile::Json::array({settings}));
+    return settings::json_file::toOneLine(settings::json_file::Json::array({settings}));
 }
 
 QString nativeJoin(const QString& folder) {
@@ -104,24 +106,24 @@ private slots:
 
     void writerForm() {
         QFETCH(QByteArray, input);
-        const auto document = jsonfile::Json::parse(input.toStdString());
-        QTEST(jsonfile::toOneLine(document), "written");
+        const auto document = settings::json_file::Json::parse(input.toStdString());
+        QTEST(settings::json_file::toOneLine(document), "written");
         // Written atomically and read back the same.
         const QString file = m_root->path(QStringLiteral("Parameter/x.json"));
-        QVERIFY(jsonfile::writeFileAtomically(file, document));
+        QVERIFY(settings::json_file::writeFileAtomically(file, document));
         QTEST(TestRoot::read(file), "written");
-        const auto read = jsonfile::readFile(file);
+        const auto read = settings::json_file::readFile(file);
         QVERIFY(read.ok);
         QVERIFY(read.document == document);
     }
 
     void pathJsonIsByteExact() {
         Program p;
-        p.ctx.tools.managerToolFolder = QStringLiteral("C:\\Suite\\中文 \"x\"");
-        p.ctx.tools.openVpnFolder = QStringLiteral("D:/Program Files/OpenVPN");
-        p.ctx.tools.vncViewerFolder = QString();
-        p.ctx.window.chinese = false;
-        QVERIFY(saveToolFolders(p.ctx));
+        p.ctx.paths.managerToolFolder = QStringLiteral("C:\\Suite\\中文 \"x\"");
+        p.ctx.paths.openVpnFolder = QStringLiteral("D:/Program Files/OpenVPN");
+        p.ctx.paths.vncViewerFolder = QString();
+        p.ctx.paths.chinese = false;
+        QVERIFY(savePathSettings(p.ctx.paths, p.ctx.log));
         QCOMPARE(pathFile(), QByteArray("[{\"Ornith Path\": \"C:\\\\Suite\\\\中文 \\\"x\\\"\", "
                                         "\"VPN Path\": \"D:/Program Files/OpenVPN\", \"VNC Path\": \"\", "
                                         "\"language\": false}]"));
@@ -131,7 +133,7 @@ private slots:
     // any difference replaces it.
     void unchangedFileIsNotRewritten() {
         Program p;
-        QVERIFY(saveToolFolders(p.ctx));
+        QVERIFY(savePathSettings(p.ctx.paths, p.ctx.log));
         const QString file = m_root->path(QStringLiteral("Parameter/path.json"));
         const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
         {
@@ -139,11 +141,11 @@ private slots:
             QVERIFY(stamped.open(QIODevice::ReadWrite));
             QVERIFY(stamped.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }
-        QVERIFY(saveToolFolders(p.ctx));
+        QVERIFY(savePathSettings(p.ctx.paths, p.ctx.log));
         QCOMPARE(QFileInfo(file).lastModified().toUTC(), longAgo);
 
-        p.ctx.tools.vncViewerFolder = QStringLiteral("E:/vnc");
-        QVERIFY(saveToolFolders(p.ctx));
+        p.ctx.paths.vncViewerFolder = QStringLiteral("E:/vnc");
+        QVERIFY(savePathSettings(p.ctx.paths, p.ctx.log));
         QVERIFY(QFileInfo(file).lastModified().toUTC() != longAgo);
         QVERIFY(pathFile().contains("\"VNC Path\": \"E:/vnc\""));
     }
@@ -151,18 +153,18 @@ private slots:
     // A write that fails part-way keeps the previous file and leaves the values in force.
     void failedWriteKeepsPreviousFile() {
         Program p;
-        QVERIFY(saveToolFolders(p.ctx));
+        QVERIFY(savePathSettings(p.ctx.paths, p.ctx.log));
         const QByteArray before = pathFile();
-        p.ctx.tools.managerToolFolder = QString(300, QLatin1Char('o'));
+        p.ctx.paths.managerToolFolder = QString(300, QLatin1Char('o'));
         bool written = true;
         {
             FileSizeLimit limit(200);
             QVERIFY(limit.active());
-            written = saveToolFolders(p.ctx);
+            written = savePathSettings(p.ctx.paths, p.ctx.log);
         }
         QVERIFY(!written);
         QCOMPARE(pathFile(), before);
-        QCOMPARE(p.ctx.tools.managerToolFolder, QString(300, QLatin1Char('o')));
+        QCOMPARE(p.ctx.paths.managerToolFolder, QString(300, QLatin1Char('o')));
         QVERIFY(logText().endsWith(" - ERROR - write_path error\r\n"));
         QCOMPARE(QDir(m_root->path(QStringLiteral("Parameter"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("path.json")});
@@ -187,9 +189,9 @@ private slots:
             p.fake.registry[kRegistryKey] = "\"" + suite.toStdString() + "/Brastel Ornith.exe\" \"%1\"";
         if (vpnInstalled)
             m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
-        p.ctx.window.chinese = true;
+        p.ctx.paths.chinese = true;
 
-        QCOMPARE(loadToolFolders(p.ctx), vpnInstalled);
+        QCOMPARE(loadPathSettingsIntoPanel(p.ctx), vpnInstalled);
         const QString ornith = registryFindsSuite ? suite : QString();
         QCOMPARE(pathFile(), pathJson(ornith, nativeJoin(QStringLiteral("vpn")),
                                       nativeJoin(QStringLiteral("vnc")), true));
@@ -227,23 +229,23 @@ private slots:
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"),
                                 pathJson(storedSuite, storedVpn, storedViewer, false)));
 
-        QCOMPARE(loadToolFolders(p.ctx), vpnValid);
-        QCOMPARE(p.ctx.window.chinese, false);
-        QCOMPARE(p.ctx.tools.managerToolFolder, suiteValid ? storedSuite : registrySuite);
-        QCOMPARE(p.ctx.tools.vncViewerFolder, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
-        QCOMPARE(p.ctx.tools.openVpnFolder, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
-        QCOMPARE(pathFile(), pathJson(p.ctx.tools.managerToolFolder, p.ctx.tools.openVpnFolder,
-                                      p.ctx.tools.vncViewerFolder, false));
+        QCOMPARE(loadPathSettingsIntoPanel(p.ctx), vpnValid);
+        QCOMPARE(p.ctx.paths.chinese, false);
+        QCOMPARE(p.ctx.paths.managerToolFolder, suiteValid ? storedSuite : registrySuite);
+        QCOMPARE(p.ctx.paths.vncViewerFolder, viewerValid ? storedViewer : nativeJoin(QStringLiteral("vnc")));
+        QCOMPARE(p.ctx.paths.openVpnFolder, vpnValid ? storedVpn : nativeJoin(QStringLiteral("vpn")));
+        QCOMPARE(pathFile(), pathJson(p.ctx.paths.managerToolFolder, p.ctx.paths.openVpnFolder,
+                                      p.ctx.paths.vncViewerFolder, false));
         QCOMPARE(p.ui.openVpnFolderEdit->text(), vpnValid ? storedVpn : QString());
     }
 
     void missingLanguageMeansChinese() {
         Program p;
-        p.ctx.window.chinese = false;
+        p.ctx.paths.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"),
                                 "[{\"Ornith Path\": \"\", \"VPN Path\": \"\", \"VNC Path\": \"\"}]"));
-        loadToolFolders(p.ctx);
-        QVERIFY(p.ctx.window.chinese);
+        loadPathSettingsIntoPanel(p.ctx);
+        QVERIFY(p.ctx.paths.chinese);
         QVERIFY(pathFile().endsWith(", \"language\": true}]"));
     }
 
@@ -273,13 +275,13 @@ private slots:
         QFETCH(QByteArray, content);
         Program p;
         m_root->makeTool(QStringLiteral("vpn"), kOpenVpn);
-        p.ctx.tools.managerToolFolder = QStringLiteral("untouched");
-        p.ctx.window.chinese = false;
+        p.ctx.paths.managerToolFolder = QStringLiteral("untouched");
+        p.ctx.paths.chinese = false;
         QVERIFY(TestRoot::write(QStringLiteral("Parameter/path.json"), content));
-        QVERIFY(!loadToolFolders(p.ctx));
+        QVERIFY(!loadPathSettingsIntoPanel(p.ctx));
         QCOMPARE(pathFile(), content);
-        QTEST(p.ctx.tools.managerToolFolder, "ornithAfter");
-        QCOMPARE(p.ctx.window.chinese, false);
+        QTEST(p.ctx.paths.managerToolFolder, "ornithAfter");
+        QCOMPARE(p.ctx.paths.chinese, false);
         QCOMPARE(p.ui.openVpnFolderEdit->text(), QString());
         const QByteArray log = logText();
         QCOMPARE(log.count("\r\n"), 1);
@@ -289,7 +291,7 @@ private slots:
     void pathJsonFolderInsteadOfFile() {
         Program p;
         QVERIFY(QDir().mkpath(QStringLiteral("Parameter/path.json")));
-        QVERIFY(!loadToolFolders(p.ctx));
+        QVERIFY(!loadPathSettingsIntoPanel(p.ctx));
         QVERIFY(logText().endsWith(" - ERROR - get path.json error\r\n"));
     }
 
@@ -388,17 +390,17 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, shown);
         Program p;
-        p.ctx.window.chinese = chinese;
-        p.ctx.tools.managerToolFolder = QStringLiteral("old suite");
-        p.ctx.tools.openVpnFolder = QStringLiteral("old vpn");
-        p.ctx.tools.vncViewerFolder = QStringLiteral("old vnc");
+        p.ctx.paths.chinese = chinese;
+        p.ctx.paths.managerToolFolder = QStringLiteral("old suite");
+        p.ctx.paths.openVpnFolder = QStringLiteral("old vpn");
+        p.ctx.paths.vncViewerFolder = QStringLiteral("old vnc");
 
         const bool ornith = button.startsWith(QLatin1String("selectdir"));
         const bool vpn = button.startsWith(QLatin1String("select_vpn"));
         const QString tool = ornith ? kManager : vpn ? kOpenVpn : kViewer;
-        QString* target = ornith ? &p.ctx.tools.managerToolFolder
-                          : vpn  ? &p.ctx.tools.openVpnFolder
-                                 : &p.ctx.tools.vncViewerFolder;
+        QString* target = ornith ? &p.ctx.paths.managerToolFolder
+                          : vpn  ? &p.ctx.paths.openVpnFolder
+                                 : &p.ctx.paths.vncViewerFolder;
         const QString before = *target;
         const QString chosenFolder = m_root->path(QStringLiteral("Chosen Tool"));
         if (answer == QLatin1String("ok"))
@@ -426,8 +428,8 @@ private slots:
         if (shown.isEmpty()) {
             QCOMPARE(*target, chosenFolder);
             QCOMPARE(lineEdit->text(), chosenFolder);
-            QCOMPARE(pathFile(), pathJson(p.ctx.tools.managerToolFolder, p.ctx.tools.openVpnFolder,
-                                          p.ctx.tools.vncViewerFolder, true));
+            QCOMPARE(pathFile(), pathJson(p.ctx.paths.managerToolFolder, p.ctx.paths.openVpnFolder,
+                                          p.ctx.paths.vncViewerFolder, true));
         } else {
             QCOMPARE(lineEdit->text(), shown);
             QCOMPARE(*target, before);

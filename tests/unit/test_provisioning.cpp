@@ -82,16 +82,13 @@ private slots:
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
     std::unique_ptr<ClientFixture> client(const QString& ip = kGood, int networkMs = 5000) const;
-    QString target(const ClientFixture& f) const {
-        return service::configFolderFor(f.ctx.tools.openVpnFolder);
-    }
+    QString target(const ClientFixture& f) const { return service::configFolderFor(f.ctx.paths.openVpnFolder); }
     // The login's provisioning for `user` of the demo group into the config folder.
     bool provision(ClientFixture& f, const QString& user, const QString& password, service::MessageSink& sink,
-                   QList<WrittenFile>* written = nullptr,
-                   service::ServiceDiagnosis* diagnosis = nullptr) const {
+                   QList<WrittenFile>* written = nullptr, service::ServiceDiagnosis* diagnosis = nullptr) const {
         return service::provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
-                                             f.ctx.tools.openVpnFolder, target(f), sink,
-                                             f.ctx.session.provisionedFiles, written, diagnosis);
+                                    f.ctx.paths.openVpnFolder, target(f), sink,
+                                    f.ctx.session.provisionedFiles, written, diagnosis);
     }
     QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
     void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
@@ -176,7 +173,7 @@ void TestProvisioning::cleanupTestCase() {
 std::unique_ptr<ClientFixture> TestProvisioning::client(const QString& ip, int networkMs) const {
     auto f = std::make_unique<ClientFixture>(ip, QDir(m_data.path()).filePath(QStringLiteral("tls/ca.crt")),
                                              std::chrono::milliseconds(networkMs));
-    f->ctx.tools.openVpnFolder = f->path(QStringLiteral("tools/Open VPN"));
+    f->ctx.paths.openVpnFolder = f->path(QStringLiteral("tools/Open VPN"));
     f->ctx.session.provisionedFiles =
         ProvisionedFiles{QStringLiteral("earlier0"), QStringLiteral("earlier1"), QStringLiteral("earlier2"),
                          QStringLiteral("earlier3"), QStringLiteral("earlier4"), {}};
@@ -187,7 +184,7 @@ QByteArray TestProvisioning::expectedFile(const ClientFixture& f, const QString&
     QByteArray bytes = readFile(
         QDir(m_data.path()).filePath(QStringLiteral("certs/%1/%2").arg(certName, kStoredNames[slot])));
     if (slot == 4)
-        bytes = service::clientConfigWithAdditions(bytes, f.ctx.tools.openVpnFolder, certName);
+        bytes = service::clientConfigWithAdditions(bytes, f.ctx.paths.openVpnFolder, certName);
     return bytes;
 }
 

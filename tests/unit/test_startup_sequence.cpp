@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+using namespace app;
+
 namespace {
 int passed = 0;
 int failed = 0;

@@ -42,7 +42,7 @@ private slots:
     void aSessionWithKnownSecretsLeavesNoneInTheFile() {
         TunnelFixture f;
         const QString root = f.makeOpenVpnRoot(true, false);
-        f.ctx.tools.openVpnFolder = root;
+        f.ctx.paths.openVpnFolder = root;
         f.ctx.session.account =
             LoginAccount{QStringLiteral("PlantA"), QStringLiteral("eng@example.com"), kPassword};
         const QString nl = QStringLiteral("\n");

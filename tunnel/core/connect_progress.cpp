@@ -71,10 +71,10 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
     clearTunnelDiagnosis(ctx.tunnel);
     view.showMessage(QString());
     view.setBarVisible(true);
-    view.showMessage(pick(kConnecting, ctx.window.chinese));
+    view.showMessage(pick(kConnecting, ctx.paths.chinese));
     view.setBarValue(10);
 
-    const QString root = ctx.tools.openVpnFolder;
+    const QString root = ctx.paths.openVpnFolder;
     const StartCommand paths = startCommand(ctx.installRoot, root);
     bool executableThere = false;
     try {
@@ -83,7 +83,7 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
         ctx.log.error(QString::fromUtf8(log_lines::kPathTestFailed));
     }
     if (!executableThere) {
-        view.showMessage(pick(kPathIncorrect, ctx.window.chinese));
+        view.showMessage(pick(kPathIncorrect, ctx.paths.chinese));
         view.setBarVisible(false);
         reportTunnelDiagnosis(ctx.tunnel, ctx.log, diagnoseMissingOpenVpn(paths.executable));
         return;
@@ -91,7 +91,7 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
 
     view.setBarValue(20);
     if (!QFileInfo::exists(paths.configPath)) {
-        view.showMessage(pick(kNoCertificate, ctx.window.chinese));
+        view.showMessage(pick(kNoCertificate, ctx.paths.chinese));
         view.setBarVisible(false);
         return;
     }
@@ -100,7 +100,7 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
     const QString untrusted = untrustedInstallation(ctx.platform, ctx.installRoot, root);
     if (!untrusted.isEmpty()) {
         ctx.log.error(QString::fromUtf8(log_lines::kOpenVpnUntrusted).arg(untrusted));
-        view.showMessage(pick(kUntrustedToolFolder, ctx.window.chinese));
+        view.showMessage(pick(kUntrustedToolFolder, ctx.paths.chinese));
         view.setBarVisible(false);
         return;
     }
@@ -116,7 +116,7 @@ void runConnect(AppContext& ctx, ConnectionView& view) {
     }
     // A start that threw is told like one without its executable: nothing is there to follow.
     if (!outcome || *outcome == TunnelStart::ExecutableMissing) {
-        view.showMessage(pick(kCheckPathAndFile, ctx.window.chinese));
+        view.showMessage(pick(kCheckPathAndFile, ctx.paths.chinese));
         if (!QFileInfo::exists(paths.executable)) // gone while the earlier tunnel was ended
             reportTunnelDiagnosis(ctx.tunnel, ctx.log, diagnoseMissingOpenVpn(paths.executable));
         return;
@@ -139,7 +139,7 @@ void runConnectProgressTick(AppContext& ctx, ConnectionView& view) {
                 ctx.tunnel.connectProgressTimer->stop();
             view.showMessage(
                 pick(ctx.tunnel.udpBesideProxy ? kConnectionFailedUdpBesideProxy : kConnectionFailed,
-                     ctx.window.chinese));
+                     ctx.paths.chinese));
             view.refreshLog();
             view.setBarVisible(false);
             if (ctx.tunnel.openVpn) // a refused start was diagnosed when it happened
@@ -182,16 +182,16 @@ void runDisconnect(AppContext& ctx, ConnectionView& view) {
         const auto begun = clock::now();
         stopTunnel(ctx.tunnel, ctx.timings);
         for (;;) {
-            view.showMessage(pick(kDisconnecting, ctx.window.chinese));
+            view.showMessage(pick(kDisconnecting, ctx.paths.chinese));
             if (!openVpnRunning(ctx.tunnel)) {
-                view.showMessage(pick(kDisconnected, ctx.window.chinese));
+                view.showMessage(pick(kDisconnected, ctx.paths.chinese));
                 ctx.tunnel.shared.tunnelUp = false;
                 view.showIndicator(false);
                 setPingAnswered(ctx.tunnel.shared, false);
                 return;
             }
             if (clock::now() - begun > ctx.timings.disconnectWaitLimit) {
-                view.showMessage(pick(kDisconnectFailed, ctx.window.chinese));
+                view.showMessage(pick(kDisconnectFailed, ctx.paths.chinese));
                 return;
             }
         }

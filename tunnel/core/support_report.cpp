@@ -207,11 +207,11 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
 
     text += section(QStringLiteral("tool folders"));
     const QString vpnBin = QStringLiteral("bin/") + QString::fromStdString(platform::imageName("openvpn"));
-    text += toolLine(QStringLiteral("OpenVPN"), ctx.tools.openVpnFolder, vpnBin) + QLatin1Char('\n');
-    text += toolLine(QStringLiteral("manager tool"), ctx.tools.managerToolFolder,
+    text += toolLine(QStringLiteral("OpenVPN"), ctx.paths.openVpnFolder, vpnBin) + QLatin1Char('\n');
+    text += toolLine(QStringLiteral("manager tool"), ctx.paths.managerToolFolder,
                      QString::fromStdString(platform::imageName("RORuzadiz"))) +
             QLatin1Char('\n');
-    text += toolLine(QStringLiteral("VNC viewer"), ctx.tools.vncViewerFolder,
+    text += toolLine(QStringLiteral("VNC viewer"), ctx.paths.vncViewerFolder,
                      QString::fromStdString(platform::imageName("vncviewer"))) +
             QLatin1Char('\n');
 
@@ -227,9 +227,9 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
 
     text += section(QStringLiteral("served profile (client.ovpn), directives"));
     const QString profile =
-        ctx.tools.openVpnFolder.isEmpty()
+        ctx.paths.openVpnFolder.isEmpty()
             ? QString()
-            : readText(QDir(ctx.tools.openVpnFolder).filePath(QStringLiteral("config/client.ovpn")));
+            : readText(QDir(ctx.paths.openVpnFolder).filePath(QStringLiteral("config/client.ovpn")));
     text += profile.isEmpty()
                 ? QStringLiteral("not there\n")
                 : profileDirectivesForSupport(profile).join(QLatin1Char('\n')) + QLatin1Char('\n');

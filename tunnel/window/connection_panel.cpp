@@ -82,15 +82,15 @@ void showOpenVpnLog(AppContext& ctx) {
 }
 
 void toggleConnectionPanel(AppContext& ctx) {
-    MainWindowUi& ui = *ctx.window.ui;
+    layout::MainWindowUi& ui = *ctx.window.ui;
     ui.signOutPanel->hide();
     const bool listViewShown = !ui.deviceList->isHidden();
     if (ui.connectionPanel->isHidden()) {
         ui.connectionPanel->show();
         ui.connectProgressBar->hide();
-        ui.managerToolFolderEdit->setText(ctx.tools.managerToolFolder);
-        ui.openVpnFolderEdit->setText(ctx.tools.openVpnFolder);
-        ui.vncFolderEdit->setText(ctx.tools.vncViewerFolder);
+        ui.managerToolFolderEdit->setText(ctx.paths.managerToolFolder);
+        ui.openVpnFolderEdit->setText(ctx.paths.openVpnFolder);
+        ui.vncFolderEdit->setText(ctx.paths.vncViewerFolder);
         if (listViewShown) {
             ui.searchEdit->hide();
             ui.searchButton->hide();

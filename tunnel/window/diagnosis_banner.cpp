@@ -49,7 +49,7 @@ void showTunnelDiagnosis(AppContext& ctx) {
     QLabel* label = banner(ctx);
     if (!label)
         return;
-    const QString text = ctx.window.chinese ? ctx.tunnel.diagnosisChinese : ctx.tunnel.diagnosisEnglish;
+    const QString text = ctx.paths.chinese ? ctx.tunnel.diagnosisChinese : ctx.tunnel.diagnosisEnglish;
     if (text.isEmpty()) {
         label->clear();
         label->setToolTip(QString());

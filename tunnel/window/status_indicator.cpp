@@ -35,13 +35,13 @@ void showTunnelState(AppContext& ctx, bool connected) {
     }
     try {
         QPushButton* button = ctx.window.ui->tunnelButton;
-        button->setIconSize(laidOut(button, QSize(30, 30)));
+        button->setIconSize(layout::laidOut(button, QSize(30, 30)));
         if (connected) {
-            ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.window.chinese));
-            button->setIcon(parameterIcon(QStringLiteral("connect.png")));
+            ctx.window.ui->userMessageLabel->setText(pick(kUp, ctx.paths.chinese));
+            button->setIcon(layout::parameterIcon(QStringLiteral("connect.png")));
         } else {
-            ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.window.chinese));
-            button->setIcon(parameterIcon(QStringLiteral("unconnect.png")));
+            ctx.window.ui->userMessageLabel->setText(pick(kDown, ctx.paths.chinese));
+            button->setIcon(layout::parameterIcon(QStringLiteral("unconnect.png")));
         }
         const bool changed = ctx.tunnel.tunnelShownUp != connected;
         ctx.tunnel.tunnelShownUp = connected;
@@ -59,7 +59,7 @@ void showTunnelState(AppContext& ctx, bool connected) {
 void describeTunnelState(AppContext& ctx) {
     if (!ctx.window.ui || !ctx.tunnel.tunnelShownUp)
         return; // before the first state, the button's picture says nothing
-    const QString description = pick(*ctx.tunnel.tunnelShownUp ? kUp : kDown, ctx.window.chinese);
+    const QString description = pick(*ctx.tunnel.tunnelShownUp ? kUp : kDown, ctx.paths.chinese);
     QPushButton* button = ctx.window.ui->tunnelButton;
     if (button->accessibleDescription() == description)
         return;

@@ -43,7 +43,7 @@ public:
         : QObject(button), m_ctx(ctx), m_button(button) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            m_button->setText(buttonText(m_ctx.window.chinese));
+            m_button->setText(buttonText(m_ctx.paths.chinese));
             showTunnelDiagnosis(m_ctx);
         }
         return QObject::eventFilter(watched, event);
@@ -79,7 +79,7 @@ QPushButton* installSupportReportAction(AppContext& ctx) {
     button->setObjectName(kButtonName);
     // Beside the manager tool's folder row, where that row leaves the panel empty.
     button->setGeometry(QRect(590, 78, 250, 26));
-    button->setText(buttonText(ctx.window.chinese));
+    button->setText(buttonText(ctx.paths.chinese));
     ctx.window.ui->connectionPanel->installEventFilter(new FollowLanguageOnShow(ctx, button));
     const auto save = [&ctx] {
         const QString path = saveDiagnosticsNow(ctx);
@@ -88,11 +88,11 @@ QPushButton* installSupportReportAction(AppContext& ctx) {
         box->setObjectName(QStringLiteral("diagnosticsSavedBox"));
         box->setWindowTitle(QStringLiteral("Pellucor Viewer"));
         if (path.isEmpty())
-            box->setText(ctx.window.chinese
+            box->setText(ctx.paths.chinese
                              ? QStringLiteral("诊断文件无法保存，原因见 PLR.log。")
                              : QStringLiteral("The diagnostics file could not be saved; PLR.log says why."));
         else
-            box->setText((ctx.window.chinese
+            box->setText((ctx.paths.chinese
                               ? QStringLiteral("诊断文件已保存，请将其发给技术支持：\n")
                               : QStringLiteral("The diagnostics file is saved; send it to support:\n")) +
                          QDir::toNativeSeparators(path));

@@ -1,7 +1,0 @@
-#pragma once
-
-struct AppContext;
-
-// Connects the device views' controls: the card, list, VNC and refresh buttons, the list's header
-// and selection, and the search field and button.
-void connectDevicesHandlers(AppContext& ctx);
