@@ -5,6 +5,7 @@
 // the client configuration gets four lines pointing OpenVPN at the other four. Messages go to the
 // sink (the login tab's `loginMessageLabel`); log lines to the log. The password is never logged.
 
+#include "service_diagnosis.h"
 #include "written_file.h"
 
 #include <QByteArray>
@@ -20,7 +21,6 @@ struct ServiceEndpoint;
 namespace service {
 
 class MessageSink;
-struct ServiceDiagnosis;
 
 // The OpenVPN root joined with "config", with forward slashes ("C:\Program Files\OpenVPN" gives
 // "C:/Program Files/OpenVPN/config").

@@ -6,27 +6,14 @@ namespace service {
 
 namespace {
 
-struct Texts {
-    const char* chinese;
-    const char* english;
-};
-
-ServiceDiagnosis make(ServiceFault fault, const Texts& texts, QStringList evidence) {
-    ServiceDiagnosis d;
-    d.fault = fault;
-    d.chinese = QString::fromUtf8(texts.chinese);
-    d.english = QString::fromUtf8(texts.english);
-    d.evidence = std::move(evidence);
-    return d;
-}
-
 QString where(const QString& address, quint16 port) {
     return QStringLiteral("%1:%2").arg(address).arg(port);
 }
 
 // The texts with %1 standing for the service's address:port.
-ServiceDiagnosis makeAt(ServiceFault fault, const Texts& texts, const QString& at, QStringList evidence) {
-    ServiceDiagnosis d = make(fault, texts, std::move(evidence));
+ServiceDiagnosis makeAt(ServiceFault fault, const DiagnosisTexts& texts, const QString& at,
+                        QStringList evidence) {
+    ServiceDiagnosis d = makeDiagnosis(fault, texts, std::move(evidence));
     d.chinese = d.chinese.arg(at);
     d.english = d.english.arg(at);
     return d;
@@ -63,17 +50,17 @@ bool isTrustError(QSslError::SslError e) {
     }
 }
 
-constexpr Texts kUntrusted{
+constexpr DiagnosisTexts kUntrusted{
     "区域服务器的证书不受信任（不是由本程序信任的证书颁发机构签发的）。网络可能转接了连接（例如公司的安全网关"
     "）："
     "请换一个网络再试，或联系网络管理员或技术支持。",
     "The region service's certificate is not trusted: the authority this program trusts did not sign "
     "it. The network may be redirecting the connection; try another network, or ask support."};
-constexpr Texts kOtherName{
+constexpr DiagnosisTexts kOtherName{
     "区域服务器的证书是为其他名称签发的。网络可能把连接转到了其他服务器：请换一个网络再试，或联系技术支持。",
     "The region service's certificate was issued for another name. The network may be sending the "
     "connection to another server: try another network, or contact support."};
-constexpr Texts kDates{
+constexpr DiagnosisTexts kDates{
     "区域服务器的证书已过期或尚未生效。请检查电脑的日期、时间和时区是否正确；如正确，请联系技术支持。",
     "The region service's certificate has expired or is not yet valid. Check that the computer's date, "
     "time and time zone are right; if they are, contact support."};
@@ -112,7 +99,7 @@ ServiceDiagnosis diagnoseConnectFailure(QAbstractSocket::SocketError error, cons
 
 ServiceDiagnosis diagnoseNoAnswer(const QString& address, quint16 port, const QString& step) {
     const QString at = where(address, port);
-    ServiceDiagnosis d = make(
+    ServiceDiagnosis d = makeDiagnosis(
         ServiceFault::NoAnswer,
         {"区域服务器 %1 在时限内没有应答。防火墙可能阻止了 TCP 端口 "
          "%2：请让网络管理员放行该端口，或换一个网络再试。",
@@ -139,20 +126,21 @@ ServiceDiagnosis diagnoseHandshakeFailure(const QList<QSslError>& errors, const 
         evidence << errorText;
     // A certificate from a foreign authority says nothing by its dates or name: that comes first.
     if (untrusted)
-        return make(ServiceFault::CertificateUntrusted, kUntrusted, evidence);
+        return makeDiagnosis(ServiceFault::CertificateUntrusted, kUntrusted, evidence);
     if (dates)
-        return make(ServiceFault::CertificateDates, kDates, evidence);
+        return makeDiagnosis(ServiceFault::CertificateDates, kDates, evidence);
     if (name)
-        return make(ServiceFault::CertificateOtherName, kOtherName, evidence);
-    return make(ServiceFault::Unknown,
-                {"与区域服务器的安全连接（TLS）失败，原因不明。请将 PLR.log 发给技术支持。",
-                 "The secure connection (TLS) to the region service failed for a reason the program does "
-                 "not know. Send PLR.log to support."},
-                evidence);
+        return makeDiagnosis(ServiceFault::CertificateOtherName, kOtherName, evidence);
+    return makeDiagnosis(
+        ServiceFault::Unknown,
+        {"与区域服务器的安全连接（TLS）失败，原因不明。请将 PLR.log 发给技术支持。",
+         "The secure connection (TLS) to the region service failed for a reason the program does "
+         "not know. Send PLR.log to support."},
+        evidence);
 }
 
 ServiceDiagnosis diagnoseAccountRefused() {
-    return make(
+    return makeDiagnosis(
         ServiceFault::AccountRefused,
         {"区域服务器拒绝了此账号：请检查域、用户名和密码，以及所选的区域；账号也可能已停用，请联系管理员。",
          "The region service refused this account: check the domain, user name and password, and "
@@ -167,14 +155,6 @@ ServiceDiagnosis diagnoseRefusedFile(const QString& file, const QString& check) 
                    "A file the region service sent, %1, failed its check and was not saved; OpenVPN will "
                    "not use it. Contact support with PLR.log."},
                   file, {file + QStringLiteral(": ") + check});
-}
-
-QString serviceDiagnosisLogLine(const ServiceDiagnosis& diagnosis) {
-    if (diagnosis.evidence.isEmpty())
-        return QString::fromUtf8(log_lines::kDiagnosis).arg(diagnosis.english);
-    return QString::fromUtf8(log_lines::kDiagnosisWithEvidence)
-        .arg(diagnosis.english,
-             diagnosis.evidence.join(QString::fromUtf8(log_lines::kDiagnosisEvidenceSeparator)));
 }
 
 } // namespace service

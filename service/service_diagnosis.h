@@ -5,6 +5,8 @@
 // served file. Each diagnosis names the layer in plain words, in both languages, says what to do,
 // and keeps what it was drawn from (never a secret). Pure functions; no widgets.
 
+#include "diagnosis.h"
+
 #include <QAbstractSocket>
 #include <QList>
 #include <QSslError>
@@ -26,15 +28,7 @@ enum class ServiceFault {
     Unknown,              // none of the above: what was seen is shown
 };
 
-struct ServiceDiagnosis {
-    ServiceFault fault = ServiceFault::None;
-    QString chinese;
-    QString english;
-    QStringList evidence;
-
-    bool isEmpty() const { return fault == ServiceFault::None; }
-    QString text(bool chinese_) const { return chinese_ ? chinese : english; }
-};
+using ServiceDiagnosis = Diagnosis<ServiceFault>;
 
 // A TCP connection to address:port that failed with `error` (its text in `errorText`).
 ServiceDiagnosis diagnoseConnectFailure(QAbstractSocket::SocketError error, const QString& errorText,
@@ -52,8 +46,5 @@ ServiceDiagnosis diagnoseAccountRefused();
 
 // A served file the guard refused: `file` its saved name, `check` which check refused it.
 ServiceDiagnosis diagnoseRefusedFile(const QString& file, const QString& check);
-
-// The PLR.log line: "Diagnosis: <English text> | <evidence; ...>".
-QString serviceDiagnosisLogLine(const ServiceDiagnosis& diagnosis);
 
 } // namespace service

@@ -24,9 +24,5 @@ inline constexpr const char* kStatusRequestFailed = "send_request ";
 inline constexpr const char* kStatusReplyFailed = "get_message:";
 inline constexpr const char* kStatusReplyUnreadable = "Receive Data Error!";
 inline constexpr const char* kDeviceStateFailed = "Get Device State Error!";
-// A diagnosis of a failed exchange: its English text, then what was seen, if anything.
-inline constexpr const char* kDiagnosis = "Diagnosis: %1";
-inline constexpr const char* kDiagnosisWithEvidence = "Diagnosis: %1 | %2";
-inline constexpr const char* kDiagnosisEvidenceSeparator = "; ";
 
 } // namespace service::log_lines

@@ -60,7 +60,7 @@ void reportLoginDiagnosis(AppContext& ctx, const service::ServiceDiagnosis& diag
         }
         return;
     }
-    const QString line = service::serviceDiagnosisLogLine(diagnosis);
+    const QString line = diagnosisLogLine(diagnosis);
     ctx.log.warning(line);
     tunnel::rememberDiagnosisLine(ctx.tunnel, line);
     if (!label)

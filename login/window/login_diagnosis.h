@@ -3,12 +3,11 @@
 // Why a login failed at the region service, on the login tab under the login's own message (which
 // stays as it is) and in PLR.log.
 
+#include "service_diagnosis.h"
+
 class QLabel;
 struct AppContext;
 struct WindowParts;
-namespace service {
-struct ServiceDiagnosis;
-}
 
 namespace login {
 

@@ -4,10 +4,12 @@
 
 #include "app_log_lines.h"
 #include "devices_log_lines.h"
+#include "diagnosis.h"
 #include "layout_log_lines.h"
 #include "login_log_lines.h"
 #include "service_log_lines.h"
 #include "settings_log_lines.h"
+#include "start_failure_text.h"
 #include "tunnel_log_lines.h"
 
 #include <QtTest>
@@ -23,6 +25,13 @@ private slots:
 void TestLogLines::bytes_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("expected");
+    // What several parts write: a diagnosis, a program start the system refused.
+    QTest::newRow("kDiagnosisLogLine") << QByteArray(kDiagnosisLogLine) << QByteArray("Diagnosis: %1");
+    QTest::newRow("kDiagnosisEvidence") << QByteArray(kDiagnosisEvidence) << QByteArray(" | %1");
+    QTest::newRow("kDiagnosisEvidenceSeparator")
+        << QByteArray(kDiagnosisEvidenceSeparator) << QByteArray("; ");
+    QTest::newRow("kStartFailedLogLine")
+        << QByteArray(kStartFailedLogLine) << QByteArray("Cannot start %1: %2");
     QTest::newRow("app::log_lines::kRetranslateChineseFailed")
         << QByteArray(app::log_lines::kRetranslateChineseFailed) << QByteArray("retranslateUi error");
     QTest::newRow("app::log_lines::kRetranslateEnglishFailed")
@@ -108,12 +117,6 @@ void TestLogLines::bytes_data() {
         << QByteArray(service::log_lines::kStatusReplyUnreadable) << QByteArray("Receive Data Error!");
     QTest::newRow("service::log_lines::kDeviceStateFailed")
         << QByteArray(service::log_lines::kDeviceStateFailed) << QByteArray("Get Device State Error!");
-    QTest::newRow("service::log_lines::kDiagnosis")
-        << QByteArray(service::log_lines::kDiagnosis) << QByteArray("Diagnosis: %1");
-    QTest::newRow("service::log_lines::kDiagnosisWithEvidence")
-        << QByteArray(service::log_lines::kDiagnosisWithEvidence) << QByteArray("Diagnosis: %1 | %2");
-    QTest::newRow("service::log_lines::kDiagnosisEvidenceSeparator")
-        << QByteArray(service::log_lines::kDiagnosisEvidenceSeparator) << QByteArray("; ");
     QTest::newRow("settings::log_lines::kFoldersNotSaved")
         << QByteArray(settings::log_lines::kFoldersNotSaved) << QByteArray("write_path error");
     QTest::newRow("tunnel::log_lines::kTunnelStartFailed")
@@ -161,10 +164,6 @@ void TestLogLines::bytes_data() {
     QTest::newRow("tunnel::log_lines::kDiagnosticsNotSaved")
         << QByteArray(tunnel::log_lines::kDiagnosticsNotSaved)
         << QByteArray("Cannot save the diagnostics file %1: %2");
-    QTest::newRow("tunnel::log_lines::kDiagnosis")
-        << QByteArray(tunnel::log_lines::kDiagnosis) << QByteArray("Diagnosis: %1");
-    QTest::newRow("tunnel::log_lines::kDiagnosisEvidence")
-        << QByteArray(tunnel::log_lines::kDiagnosisEvidence) << QByteArray(" | %1");
     QTest::newRow("login::log_lines::kConfirmSignoutError")
         << QByteArray(login::log_lines::kConfirmSignoutError) << QByteArray("confirm_signout error");
     QTest::newRow("login::log_lines::kDisconnectError")

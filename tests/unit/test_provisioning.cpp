@@ -82,13 +82,16 @@ private slots:
 private:
     // A client whose OpenVPN root is "tools/Open VPN" in a fresh install root (nothing of it exists).
     std::unique_ptr<ClientFixture> client(const QString& ip = kGood, int networkMs = 5000) const;
-    QString target(const ClientFixture& f) const { return service::configFolderFor(f.ctx.paths.openVpnFolder); }
+    QString target(const ClientFixture& f) const {
+        return service::configFolderFor(f.ctx.paths.openVpnFolder);
+    }
     // The login's provisioning for `user` of the demo group into the config folder.
     bool provision(ClientFixture& f, const QString& user, const QString& password, service::MessageSink& sink,
-                   QList<WrittenFile>* written = nullptr, service::ServiceDiagnosis* diagnosis = nullptr) const {
+                   QList<WrittenFile>* written = nullptr,
+                   service::ServiceDiagnosis* diagnosis = nullptr) const {
         return service::provisionCredentials(f.service(), f.log, LoginAccount{kGroup, user, password},
-                                    f.ctx.paths.openVpnFolder, target(f), sink,
-                                    f.ctx.session.provisionedFiles, written, diagnosis);
+                                             f.ctx.paths.openVpnFolder, target(f), sink,
+                                             f.ctx.session.provisionedFiles, written, diagnosis);
     }
     QByteArray expectedFile(const ClientFixture& f, const QString& certName, int slot) const;
     void checkFiles(const ClientFixture& f, const QString& certName, int count) const;
@@ -368,7 +371,7 @@ void TestProvisioning::failures() {
     QCOMPARE(provision(*f, user, password, sink, nullptr, &diagnosis), result);
     QCOMPARE(sink.english, messages);
     QCOMPARE(diagnosis.fault, fault);
-    QVERIFY(!service::serviceDiagnosisLogLine(diagnosis).contains(password));
+    QVERIFY(!diagnosisLogLine(diagnosis).contains(password));
 
     const QStringList lines = f->logLines();
     if (logLine.isEmpty()) {
@@ -442,8 +445,8 @@ void TestProvisioning::refusedContent() {
     QVERIFY2(diagnosis.evidence[0].startsWith(savedName(refusedSlot, certName) + QStringLiteral(": ")),
              qPrintable(diagnosis.evidence[0]));
     QVERIFY2(diagnosis.evidence[0].contains(check), qPrintable(diagnosis.evidence[0]));
-    QVERIFY(!service::serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("evil")));
-    QVERIFY(!service::serviceDiagnosisLogLine(diagnosis).contains(QStringLiteral("BEGIN")));
+    QVERIFY(!diagnosisLogLine(diagnosis).contains(QStringLiteral("evil")));
+    QVERIFY(!diagnosisLogLine(diagnosis).contains(QStringLiteral("BEGIN")));
 
     const QStringList lines = f->logLines();
     QCOMPARE(lines.size(), 1);

@@ -138,12 +138,11 @@ void TestServiceDiagnosis::everyFaultSaysWhatToDo() {
 void TestServiceDiagnosis::logLine() {
     const service::ServiceDiagnosis d =
         service::diagnoseRefusedFile(QStringLiteral("client.ovpn"), QStringLiteral("check one"));
-    QCOMPARE(service::serviceDiagnosisLogLine(d),
+    QCOMPARE(diagnosisLogLine(d),
              QStringLiteral("Diagnosis: ") + d.english + QStringLiteral(" | client.ovpn: check one"));
     service::ServiceDiagnosis twoLines = d;
     twoLines.evidence << QStringLiteral("second");
-    QVERIFY(service::serviceDiagnosisLogLine(twoLines).endsWith(
-        QStringLiteral(" | client.ovpn: check one; second")));
+    QVERIFY(diagnosisLogLine(twoLines).endsWith(QStringLiteral(" | client.ovpn: check one; second")));
 }
 
 QTEST_GUILESS_MAIN(TestServiceDiagnosis)

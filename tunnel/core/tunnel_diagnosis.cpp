@@ -12,24 +12,10 @@ namespace {
 // How many of OpenVPN's last lines an unknown failure shows.
 constexpr int kLinesShown = 5;
 
-struct Texts {
-    const char* chinese;
-    const char* english;
-};
-
-const Texts kOpenVpnMissing{"找不到 OpenVPN 程序。请在连接面板中检查 OpenVPN 的路径，或重新安装 OpenVPN。",
-                            "The OpenVPN program was not found. Check OpenVPN's folder in the connection "
-                            "panel, or reinstall OpenVPN."};
-
-// The evidence is shown beneath the text and logged after it.
-TunnelDiagnosis make(TunnelFault fault, const Texts& texts, QStringList evidence) {
-    TunnelDiagnosis d;
-    d.fault = fault;
-    d.chinese = QString::fromUtf8(texts.chinese);
-    d.english = QString::fromUtf8(texts.english);
-    d.evidence = std::move(evidence);
-    return d;
-}
+const DiagnosisTexts kOpenVpnMissing{
+    "找不到 OpenVPN 程序。请在连接面板中检查 OpenVPN 的路径，或重新安装 OpenVPN。",
+    "The OpenVPN program was not found. Check OpenVPN's folder in the connection "
+    "panel, or reinstall OpenVPN."};
 
 QString trimmedLine(const QString& line) {
     return line.trimmed();
@@ -40,7 +26,7 @@ QString trimmedLine(const QString& line) {
 struct LineRule {
     TunnelFault fault;
     QStringList fragments; // any of them, letter case ignored
-    Texts texts;
+    DiagnosisTexts texts;
 };
 
 const QList<LineRule>& lineRules() {
@@ -122,8 +108,9 @@ QString serverAcceptedThenSilent(const QStringList& lines) {
 }
 
 TunnelDiagnosis clientCertificateRefusedSilently(const QString& verifiedLine) {
-    return make(TunnelFault::ClientCertificateRefused, ruleFor(TunnelFault::ClientCertificateRefused).texts,
-                {verifiedLine, QStringLiteral("no session followed the server's certificate")});
+    return makeDiagnosis(TunnelFault::ClientCertificateRefused,
+                         ruleFor(TunnelFault::ClientCertificateRefused).texts,
+                         {verifiedLine, QStringLiteral("no session followed the server's certificate")});
 }
 
 // OpenVPN's last words before it gives up; the line before them says why.
@@ -186,8 +173,8 @@ bool inNetwork(quint32 address, const LocalNetwork& network) {
 } // namespace
 
 TunnelDiagnosis diagnoseMissingOpenVpn(const QString& program) {
-    return make(TunnelFault::ExecutableMissing, kOpenVpnMissing,
-                {program + QStringLiteral(": no such file")});
+    return makeDiagnosis(TunnelFault::ExecutableMissing, kOpenVpnMissing,
+                         {program + QStringLiteral(": no such file")});
 }
 
 TunnelDiagnosis diagnoseStartFailure(const QString& program, const platform::StartFailure& failure) {
@@ -195,20 +182,21 @@ TunnelDiagnosis diagnoseStartFailure(const QString& program, const platform::Sta
     const QStringList evidence{program + QStringLiteral(": ") + reason};
     // ENOENT and ERROR_FILE_NOT_FOUND are both 2, ERROR_PATH_NOT_FOUND is 3.
     if (failure.code == 2 || failure.code == 3)
-        return make(TunnelFault::ExecutableMissing, kOpenVpnMissing, evidence);
+        return makeDiagnosis(TunnelFault::ExecutableMissing, kOpenVpnMissing, evidence);
     // EACCES, EPERM; ERROR_ACCESS_DENIED, ERROR_ELEVATION_REQUIRED, ERROR_CANCELLED (prompt declined).
     if (failure.code == 13 || failure.code == 1 || failure.code == 5 || failure.code == 740 ||
         failure.code == 1223)
-        return make(TunnelFault::StartRefused,
-                    {"系统拒绝启动 "
-                     "OpenVPN（管理员权限被拒绝或没有运行权限）。请以管理员身份运行本程序，并在提示时允许。",
-                     "The system refused to start OpenVPN (administrator rights declined, or no right to run "
-                     "it). Run this program as administrator and allow it when asked."},
-                    evidence);
-    return make(TunnelFault::StartFailed,
-                {"OpenVPN 无法启动。请将诊断文件发给技术支持。",
-                 "OpenVPN could not be started. Send the diagnostics file to support."},
-                evidence);
+        return makeDiagnosis(
+            TunnelFault::StartRefused,
+            {"系统拒绝启动 "
+             "OpenVPN（管理员权限被拒绝或没有运行权限）。请以管理员身份运行本程序，并在提示时允许。",
+             "The system refused to start OpenVPN (administrator rights declined, or no right to run "
+             "it). Run this program as administrator and allow it when asked."},
+            evidence);
+    return makeDiagnosis(TunnelFault::StartFailed,
+                         {"OpenVPN 无法启动。请将诊断文件发给技术支持。",
+                          "OpenVPN could not be started. Send the diagnostics file to support."},
+                         evidence);
 }
 
 TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool ended) {
@@ -220,7 +208,7 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
         for (const QString& line : linesOfThisStart) {
             for (const QString& fragment : rule.fragments) {
                 if (line.contains(fragment, Qt::CaseInsensitive))
-                    return make(rule.fault, rule.texts, {trimmedLine(line)});
+                    return makeDiagnosis(rule.fault, rule.texts, {trimmedLine(line)});
             }
         }
     }
@@ -237,8 +225,9 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
                        line.contains(QStringLiteral("Peer Connection Initiated"));
         }
         if (!link.isEmpty() && !answered)
-            return make(TunnelFault::ServerNotAnswering, ruleFor(TunnelFault::ServerNotAnswering).texts,
-                        {link, QStringLiteral("no packet from the server since")});
+            return makeDiagnosis(TunnelFault::ServerNotAnswering,
+                                 ruleFor(TunnelFault::ServerNotAnswering).texts,
+                                 {link, QStringLiteral("no packet from the server since")});
     }
     if (ended) {
         QString lastError;
@@ -254,7 +243,7 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
             }
         }
         if (!lastError.isEmpty())
-            return make(
+            return makeDiagnosis(
                 TunnelFault::OpenVpnEnded,
                 {"OpenVPN "
                  "已退出，它最后报告的错误见下方。请检查该错误；如无法解决，请将诊断文件发给技术支持。",
@@ -267,18 +256,20 @@ TunnelDiagnosis diagnoseOpenVpnLines(const QStringList& linesOfThisStart, bool e
 }
 
 TunnelDiagnosis unknownTunnelFailure(const QStringList& linesOfThisStart, bool ended) {
-    const Texts endedTexts{"OpenVPN 已退出，原因不明。它最后的记录见下方；请将诊断文件发给技术支持。",
-                           "OpenVPN has ended for a reason not known. Its last lines are below; send the "
-                           "diagnostics file to support."};
-    const Texts runningTexts{"隧道没有建立，原因不明。OpenVPN 最后的记录见下方；请将诊断文件发给技术支持。",
-                             "The tunnel did not come up, for a reason not known. OpenVPN's last lines are "
-                             "below; send the diagnostics file to support."};
-    return make(TunnelFault::Unknown, ended ? endedTexts : runningTexts,
-                lastLines(linesOfThisStart, kLinesShown));
+    const DiagnosisTexts endedTexts{
+        "OpenVPN 已退出，原因不明。它最后的记录见下方；请将诊断文件发给技术支持。",
+        "OpenVPN has ended for a reason not known. Its last lines are below; send the "
+        "diagnostics file to support."};
+    const DiagnosisTexts runningTexts{
+        "隧道没有建立，原因不明。OpenVPN 最后的记录见下方；请将诊断文件发给技术支持。",
+        "The tunnel did not come up, for a reason not known. OpenVPN's last lines are "
+        "below; send the diagnostics file to support."};
+    return makeDiagnosis(TunnelFault::Unknown, ended ? endedTexts : runningTexts,
+                         lastLines(linesOfThisStart, kLinesShown));
 }
 
 TunnelDiagnosis diagnoseHeartbeatLost(const QString& serverAddress) {
-    return make(
+    return makeDiagnosis(
         TunnelFault::HeartbeatFailing,
         {"隧道已建立，但隧道服务器不再应答检测（ping）。网络可能已中断或屏蔽了隧道流量；请断开后重新连接。",
          "The tunnel is up, but the tunnel server no longer answers the heartbeat (ping). The network "
@@ -307,7 +298,7 @@ TunnelDiagnosis diagnoseNetworkOverlap(const QList<LocalNetwork>& networks, cons
     }
     if (clashes.isEmpty())
         return {};
-    return make(
+    return makeDiagnosis(
         TunnelFault::NetworkOverlap,
         {"本机所在的网络与隧道的网络（或设备地址）重叠，发往隧道的数据会留在本地网络中。请更换本地网络的网段"
          "，或请管理员调整隧道网络。",
@@ -315,14 +306,6 @@ TunnelDiagnosis diagnoseNetworkOverlap(const QList<LocalNetwork>& networks, cons
          "meant for the tunnel stays on the local network. Use a local network with other addresses, "
          "or ask the administrator to change the tunnel's network."},
         clashes);
-}
-
-QString diagnosisLogLine(const TunnelDiagnosis& diagnosis) {
-    QString line = QString::fromUtf8(log_lines::kDiagnosis).arg(diagnosis.english);
-    if (!diagnosis.evidence.isEmpty())
-        line += QString::fromUtf8(log_lines::kDiagnosisEvidence)
-                    .arg(diagnosis.evidence.join(QStringLiteral("; ")));
-    return line;
 }
 
 } // namespace tunnel

@@ -5,6 +5,8 @@
 // Each diagnosis names the part that failed in plain words, in both languages, says what to do, and
 // keeps the lines it was drawn from. Pure functions; no widgets.
 
+#include "diagnosis.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,15 +34,7 @@ enum class TunnelFault {
     Unknown,          // none of the above: the lines it saw are shown
 };
 
-struct TunnelDiagnosis {
-    TunnelFault fault = TunnelFault::None;
-    QString chinese;
-    QString english;
-    QStringList evidence; // the lines or facts it was drawn from, as they were
-
-    bool isEmpty() const { return fault == TunnelFault::None; }
-    QString text(bool chinese_) const { return chinese_ ? chinese : english; }
-};
+using TunnelDiagnosis = Diagnosis<TunnelFault>;
 
 // OpenVPN's executable is not where the OpenVPN folder says, seen before any start.
 TunnelDiagnosis diagnoseMissingOpenVpn(const QString& program);
@@ -72,8 +66,5 @@ struct LocalNetwork {
 // stays on the local network. Empty when nothing overlaps.
 TunnelDiagnosis diagnoseNetworkOverlap(const QList<LocalNetwork>& networks, const QString& serverAddress,
                                        const QStringList& deviceAddresses);
-
-// The PLR.log line of a diagnosis: "Diagnosis: <English text> | <evidence; ...>".
-QString diagnosisLogLine(const TunnelDiagnosis& diagnosis);
 
 } // namespace tunnel

@@ -28,8 +28,5 @@ inline constexpr const char* kOpenVpnUntrusted = "OpenVPN refused : %1";
 // Lines of this version, beside the ones above.
 inline constexpr const char* kOpenVpnEndedByItself = "OpenVPN ended by itself";
 inline constexpr const char* kDiagnosticsNotSaved = "Cannot save the diagnostics file %1: %2";
-// A diagnosis: its English text, then " | " and its evidence joined by "; " when it has any.
-inline constexpr const char* kDiagnosis = "Diagnosis: %1";
-inline constexpr const char* kDiagnosisEvidence = " | %1";
 
 } // namespace tunnel::log_lines
