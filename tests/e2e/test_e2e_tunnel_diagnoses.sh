@@ -8,6 +8,7 @@
 #   - the tunnel server's UDP dropped (nft in the lab's namespace): the server does not answer, UDP
 #     may be blocked;
 #   - a configuration OpenVPN refuses: "Options error", said as soon as OpenVPN has ended;
+#   - (Linux) a tunnel device OpenVPN cannot open: no adapter, with OpenVPN's error;
 #   - OpenVPN's executable missing, and (Linux) its start refused by the system, with its reason;
 #   - a local interface on the tunnel's network: the clash is said before the start goes on;
 #   - a client certificate the tunnel server refuses, served by the region service at a new login:
@@ -93,6 +94,17 @@ vs_shot options-error
 grep -F 'Diagnosis: OpenVPN refused its configuration' "$VS_ROOT/PLR.log" | tail -n 1 | grep -q 'Options error' ||
     vs_fail "the diagnosis does not quote OpenVPN's Options error line"
 cp "$VS_WORK/client.ovpn.good" "$config"
+
+if [ -z "${VS_WINDOWS:-}" ]; then
+    vs_note "no tunnel device OpenVPN can open: said as soon as OpenVPN has ended"
+    printf 'dev-node /nonexistent/net/tun\r\n' >>"$config"
+    connect_again
+    vs_wait_for 30 "the diagnosis of the missing tunnel device" diagnosed "No TAP/Wintun network adapter is free"
+    vs_shot no-adapter
+    grep -F 'Diagnosis: No TAP/Wintun network adapter is free' "$VS_ROOT/PLR.log" | tail -n 1 |
+        grep -q 'Cannot open TUN/TAP dev /nonexistent/net/tun' || vs_fail "the diagnosis does not quote OpenVPN's error"
+    cp "$VS_WORK/client.ovpn.good" "$config"
+fi
 
 vs_note "OpenVPN's executable missing: said at the Connect"
 bin=$VS_ROOT/vpn/bin

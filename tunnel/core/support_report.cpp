@@ -41,12 +41,11 @@ QStringList tail(const QString& text, int count) {
 
 // The secrets of this session that must not reach the file: the password of the last login, and
 // every line of the private key and the TLS-auth key that were provisioned.
-QStringList sessionSecrets(const AppContext& ctx) {
+QStringList sessionSecrets(const LoginSession& session, const QString& installRoot) {
     QStringList secrets;
-    if (ctx.session.account && !ctx.session.account->password.isEmpty())
-        secrets.append(ctx.session.account->password);
-    for (const QString& path :
-         {ctx.session.provisionedFiles.clientKey, ctx.session.provisionedFiles.tlsAuthKey}) {
+    if (session.account && !session.account->password.isEmpty())
+        secrets.append(session.account->password);
+    for (const QString& path : {session.provisionedFiles.clientKey, session.provisionedFiles.tlsAuthKey}) {
         if (path.isEmpty())
             continue;
         for (const QString& line : readText(path).split(QLatin1Char('\n'))) {
@@ -57,8 +56,7 @@ QStringList sessionSecrets(const AppContext& ctx) {
         }
     }
     // The protected passwords of the saved accounts, as "UseInfo.json" keeps them.
-    const QString accounts =
-        readText(QDir(ctx.installRoot).filePath(QStringLiteral("Parameter/UseInfo.json")));
+    const QString accounts = readText(QDir(installRoot).filePath(QStringLiteral("Parameter/UseInfo.json")));
     for (const QString& marker : {QStringLiteral("enc:v1:"), QStringLiteral("dpapi:")}) {
         int at = accounts.indexOf(marker);
         while (at >= 0) {
@@ -99,14 +97,14 @@ QStringList interfacesAndRoutes() {
     return lines;
 }
 
-QStringList proxyLines(const AppContext& ctx) {
+QStringList proxyLines(const LoginSession& session, const DeploymentSettings& deployment) {
     QStringList lines;
-    const QString address = ctx.session.serviceAddress.isEmpty() ? ctx.deployment.regions[0].serviceAddress
-                                                                 : ctx.session.serviceAddress;
+    const QString address =
+        session.serviceAddress.isEmpty() ? deployment.regions[0].serviceAddress : session.serviceAddress;
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(address);
-    url.setPort(ctx.deployment.servicePort);
+    url.setPort(deployment.servicePort);
     for (const QNetworkProxy& proxy : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url))) {
         lines.append(proxy.type() == QNetworkProxy::NoProxy
                          ? QStringLiteral("%1: no proxy").arg(url.toString())
@@ -218,7 +216,7 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
     text += section(QStringLiteral("network interfaces and routes"));
     text += interfacesAndRoutes().join(QLatin1Char('\n')) + QLatin1Char('\n');
     text += section(QStringLiteral("proxy"));
-    text += proxyLines(ctx).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    text += proxyLines(ctx.session, ctx.deployment).join(QLatin1Char('\n')) + QLatin1Char('\n');
 
     text += section(QStringLiteral("last diagnoses"));
     text += ctx.tunnel.recentDiagnoses.isEmpty()
@@ -239,7 +237,7 @@ QByteArray buildSupportReport(AppContext& ctx, const SupportReportExtras& extras
     text += section(QStringLiteral("openvpn.log, last lines"));
     text += openVpnLog.join(QLatin1Char('\n')) + QLatin1Char('\n');
 
-    return withoutSecrets(text, sessionSecrets(ctx)).toUtf8();
+    return withoutSecrets(text, sessionSecrets(ctx.session, ctx.installRoot)).toUtf8();
 }
 
 bool saveSupportReport(AppContext& ctx, const SupportReportExtras& extras, const QString& path,

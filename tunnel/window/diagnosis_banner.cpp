@@ -15,16 +15,16 @@ namespace {
 
 const QString kObjectName = QStringLiteral("tunnelDiagnosisLabel");
 
-QLabel* banner(AppContext& ctx) {
-    if (!ctx.window.ui || !ctx.window.ui->connectionPanel)
+QLabel* banner(const WindowParts& window) {
+    if (!window.ui || !window.ui->connectionPanel)
         return nullptr;
-    return ctx.window.ui->connectionPanel->findChild<QLabel*>(kObjectName);
+    return window.ui->connectionPanel->findChild<QLabel*>(kObjectName);
 }
 
 } // namespace
 
 QLabel* installDiagnosisBanner(AppContext& ctx) {
-    if (QLabel* existing = banner(ctx))
+    if (QLabel* existing = banner(ctx.window))
         return existing;
     if (!ctx.window.ui || !ctx.window.ui->connectionPanel || !ctx.window.ui->openVpnLogView)
         return nullptr;
@@ -46,7 +46,7 @@ QLabel* installDiagnosisBanner(AppContext& ctx) {
 }
 
 void showTunnelDiagnosis(AppContext& ctx) {
-    QLabel* label = banner(ctx);
+    QLabel* label = banner(ctx.window);
     if (!label)
         return;
     const QString text = ctx.paths.chinese ? ctx.tunnel.diagnosisChinese : ctx.tunnel.diagnosisEnglish;

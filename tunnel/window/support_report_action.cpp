@@ -22,12 +22,12 @@ namespace {
 
 const QString kButtonName = QStringLiteral("saveDiagnosticsButton");
 
-QString displayScale(const AppContext& ctx) {
-    if (!ctx.window.main)
+QString displayScale(const WindowParts& window) {
+    if (!window.main)
         return QString();
     return QStringLiteral("%1 (%2 dpi)")
-        .arg(ctx.window.main->devicePixelRatioF())
-        .arg(ctx.window.main->logicalDpiX());
+        .arg(window.main->devicePixelRatioF())
+        .arg(window.main->logicalDpiX());
 }
 
 QString buttonText(bool chinese) {
@@ -63,7 +63,7 @@ QString saveDiagnosticsNow(AppContext& ctx) {
             .filePath(QStringLiteral("PellucorViewer-diagnostics-%1.txt")
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     QString error;
-    if (!saveSupportReport(ctx, SupportReportExtras{displayScale(ctx)}, path, &error)) {
+    if (!saveSupportReport(ctx, SupportReportExtras{displayScale(ctx.window)}, path, &error)) {
         ctx.log.error(QString::fromUtf8(log_lines::kDiagnosticsNotSaved).arg(path, error));
         return QString();
     }
