@@ -2,6 +2,7 @@
 // 12000 lines of OpenVPN's log): the read, the decoding and the list fill, as the user waits on it.
 // Prints "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it" rows.
 
+#include "bench_row.h"
 #include "bench_window.h"
 #include "connection_panel.h"
 
@@ -47,14 +48,6 @@ QByteArray realisticLog(int size) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-void row(const char* figure, double value, const char* unit, const char* beside) {
-    std::printf("BENCH\t%s\t%.1f\t%s\t%s\n", figure, value, unit, beside);
-}
-
-void row(const char* figure, int value, const char* unit, const char* beside) {
-    std::printf("BENCH\t%s\t%d\t%s\t%s\n", figure, value, unit, beside);
 }
 
 } // namespace
@@ -109,8 +102,9 @@ int main(int argc, char** argv) {
         oneByOne.push_back(clock.nsecsElapsed() / 1e6);
     }
 
-    row("connection panel open, 1000000-byte log (median of 9)", median(open), "ms", "target < 50");
-    row("same lines, one addItem each, no uniform sizes (median of 3)", median(oneByOne), "ms", "baseline");
-    row("connection panel log lines", lineCount, "lines", "about 12000");
+    benchRow("connection panel open, 1000000-byte log (median of 9)", median(open), "ms", "target < 50");
+    benchRow("same lines, one addItem each, no uniform sizes (median of 3)", median(oneByOne), "ms",
+             "baseline");
+    benchRow("connection panel log lines", lineCount, "lines", "about 12000");
     return 0;
 }

@@ -5,6 +5,7 @@
 // only the end of the process can bring the indicator down. Twenty runs.
 // Prints rows "BENCH<TAB>figure<TAB>value<TAB>unit<TAB>beside it".
 
+#include "bench_row.h"
 #include "bench_window.h"
 #include "openvpn.h"
 #include "status_indicator.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr int kRuns = 20;
 constexpr qint64 kGiveUpMs = 20000;
-
-void row(const char* figure, double value, const char* unit, const char* beside) {
-    std::printf("BENCH\t%s\t%.1f\t%s\t%s\n", figure, value, unit, beside);
-}
 
 } // namespace
 
@@ -83,8 +80,8 @@ int main(int argc, char** argv) {
     tunnel::waitHeartbeatAndPoll(ctx.tunnel, ctx.platform);
 
     std::sort(delays.begin(), delays.end());
-    row("tunnel end to indicator down, median", delays[delays.size() / 2], "ms",
-        "goal < 1000; before: up to 15000 (next failed ping + poll)");
-    row("tunnel end to indicator down, worst of 20", delays.back(), "ms", "goal < 1000");
+    benchRow("tunnel end to indicator down, median", delays[delays.size() / 2], "ms",
+             "goal < 1000; before: up to 15000 (next failed ping + poll)");
+    benchRow("tunnel end to indicator down, worst of 20", delays.back(), "ms", "goal < 1000");
     return 0;
 }
