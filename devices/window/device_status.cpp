@@ -62,7 +62,8 @@ void refreshDevices(AppContext& ctx) {
     ctx.window.ui->signOutPanel->hide();
     const bool ok = ctx.session.account && queryDeviceStatus(ctx, *ctx.session.account, std::nullopt);
     if (!ok) {
-        ctx.window.ui->userMessageLabel->setText(pick(service::status_query::kUpdateFailed, ctx.paths.chinese));
+        ctx.window.ui->userMessageLabel->setText(
+            pick(service::status_query::kUpdateFailed, ctx.paths.chinese));
         ctx.log.error(QString::fromUtf8(devices::log_lines::kStatusReplyUnreadable));
     }
 }
